@@ -1,0 +1,318 @@
+#include "platform/Forms.h"
+
+#include "platform/OpenGL12.h"
+#include "platform/RunTime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// Timers by serial number. The SDL timer thread only looks them up and
+// posts an event; the timer itself is touched on the GUI thread alone.
+std::mutex TimerLock;
+std::map<int, TTimer*> Timers;
+std::set<int> PendingTicks;
+int NextTimerSerial = 1;
+
+Uint32 TimerCallback(Uint32 Interval, void* Param) {
+  int Serial = static_cast<int>(reinterpret_cast<std::intptr_t>(Param));
+  std::lock_guard<std::mutex> Guard(TimerLock);
+  if (Timers.count(Serial) && PendingTicks.insert(Serial).second) {
+    SDL_Event Event{};
+    Event.type = Application.TimerEventType();
+    Event.user.code = Serial;
+    SDL_PushEvent(&Event);
+  }
+  return Interval;
+}
+
+// Calls Handler for each character of UTF-8 text that fits in 8 bits.
+template <class F>
+void ForEachLatin1(const char* Text, F Handler) {
+  const auto* P = reinterpret_cast<const unsigned char*>(Text);
+  while (*P) {
+    unsigned CodePoint;
+    int Extra;
+    if (*P < 0x80) {
+      CodePoint = *P;
+      Extra = 0;
+    } else if ((*P & 0xE0) == 0xC0) {
+      CodePoint = *P & 0x1F;
+      Extra = 1;
+    } else if ((*P & 0xF0) == 0xE0) {
+      CodePoint = *P & 0x0F;
+      Extra = 2;
+    } else {
+      CodePoint = *P & 0x07;
+      Extra = 3;
+    }
+    ++P;
+    for (; Extra > 0 && (*P & 0xC0) == 0x80; --Extra, ++P) CodePoint = (CodePoint << 6) | (*P & 0x3F);
+    if (Extra == 0 && CodePoint < 256) Handler(static_cast<char>(static_cast<unsigned char>(CodePoint)));
+  }
+}
+
+}  // namespace
+
+TApplication Application;
+
+bool DisplayIsVisible() {
+  const char* Driver = SDL_GetCurrentVideoDriver();
+  return Driver && std::strcmp(Driver, "offscreen") != 0 && std::strcmp(Driver, "dummy") != 0;
+}
+
+// ---------------------------------------------------------------- TForm
+
+TForm::TForm() = default;
+
+TForm::~TForm() {
+  if (Window_) SDL_DestroyWindow(Window_);
+}
+
+void TForm::SetCaption(const std::string& Caption) {
+  Caption_ = Caption;
+  if (Window_) SDL_SetWindowTitle(Window_, Caption_.c_str());
+}
+
+int TForm::ClientWidth() const {
+  if (!Window_) return Width - BorderLeft_ - BorderRight_;
+  int W = 0, H = 0;
+  SDL_GL_GetDrawableSize(Window_, &W, &H);
+  return W;
+}
+
+int TForm::ClientHeight() const {
+  if (!Window_) return Height - BorderTop_ - BorderBottom_;
+  int W = 0, H = 0;
+  SDL_GL_GetDrawableSize(Window_, &W, &H);
+  return H;
+}
+
+HWND TForm::Handle() {
+  if (!Window_) {
+    ApplyPixelFormatAttributes(WindowPixelFormat());
+    Window_ = SDL_CreateWindow(Caption_.c_str(), Left, Top, Width, Height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!Window_) throw EOSError(std::string("Systemfehler: Das Fenster kann nicht erzeugt werden: ") + SDL_GetError());
+  }
+  return Window_;
+}
+
+std::uint32_t TForm::WindowID() const { return Window_ ? SDL_GetWindowID(Window_) : 0; }
+
+void TForm::Show() {
+  SDL_ShowWindow(Handle());
+  FitFrame();
+}
+
+// Left, Top, Width and Height are the outer frame. Where the window system
+// tells the frame extents, the client area is the frame less them; where it
+// tells none (no window manager) the client area is the whole size.
+void TForm::FitFrame() {
+  int T = 0, L = 0, B = 0, R = 0;
+  if (SDL_GetWindowBordersSize(Window_, &T, &L, &B, &R) != 0) return;
+  if (T == BorderTop_ && L == BorderLeft_ && B == BorderBottom_ && R == BorderRight_) return;
+  BorderTop_ = T;
+  BorderLeft_ = L;
+  BorderBottom_ = B;
+  BorderRight_ = R;
+  SDL_SetWindowSize(Window_, std::max(1, Width - L - R), std::max(1, Height - T - B));
+  SDL_SetWindowPosition(Window_, Left + L, Top + T);
+}
+
+void TForm::DoCreate() {
+  try {
+    if (OnCreate) OnCreate(this);
+  } catch (const std::exception& E) {
+    Application.HandleException(E);
+  }
+}
+
+void TForm::DoResize() {
+  if (OnResize) OnResize(this);
+}
+
+void TForm::HandleEvent(const SDL_Event& Event) {
+  switch (Event.type) {
+    case SDL_WINDOWEVENT:
+      if (Event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) DoResize();
+      if (Event.window.event == SDL_WINDOWEVENT_CLOSE && Application.MainForm() == this) Application.Terminate();
+      break;
+    case SDL_TEXTINPUT:
+      ForEachLatin1(Event.text.text, [this](char C) {
+        char Key = C;
+        if (OnKeyPress) OnKeyPress(this, Key);
+      });
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- TTimer
+
+TTimer::TTimer() {
+  {
+    std::lock_guard<std::mutex> Guard(TimerLock);
+    Serial_ = NextTimerSerial++;
+    Timers[Serial_] = this;
+  }
+  Restart();
+}
+
+TTimer::~TTimer() {
+  if (TimerID_) SDL_RemoveTimer(TimerID_);
+  std::lock_guard<std::mutex> Guard(TimerLock);
+  Timers.erase(Serial_);
+  PendingTicks.erase(Serial_);
+}
+
+void TTimer::SetInterval(std::uint32_t Milliseconds) {
+  Interval_ = Milliseconds;
+  Restart();
+}
+
+void TTimer::SetEnabled(bool Enabled) {
+  Enabled_ = Enabled;
+  Restart();
+}
+
+void TTimer::Restart() {
+  if (TimerID_) SDL_RemoveTimer(TimerID_);
+  TimerID_ = 0;
+  if (Enabled_ && Interval_ > 0)
+    TimerID_ = SDL_AddTimer(Interval_, TimerCallback, reinterpret_cast<void*>(static_cast<std::intptr_t>(Serial_)));
+}
+
+void TTimer::Fire() {
+  if (Enabled_ && OnTimer) OnTimer(this);
+}
+
+// ---------------------------------------------------------------- TApplicationEvents
+
+TApplicationEvents::TApplicationEvents() { Application.AddIdleHandler(this); }
+TApplicationEvents::~TApplicationEvents() { Application.RemoveIdleHandler(this); }
+
+// ---------------------------------------------------------------- TApplication
+
+void TApplication::Initialize(bool AllowHeadless) {
+  if (Initialized_) return;
+#ifdef __linux__
+  // Probing Wayland without a compositor only makes libwayland complain.
+  if (!SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM,offscreen,dummy");
+#endif
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
+    throw EOSError(std::string("no display available (") + SDL_GetError() + ")");
+  // Without a display SDL falls back to its invisible drivers by itself;
+  // they are taken only when asked for (SDL_VIDEODRIVER, or headless use).
+  const char* Asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!AllowHeadless && !DisplayIsVisible() && !(Asked && *Asked)) {
+    SDL_Quit();
+    throw EOSError("no display available: set DISPLAY to a running X server, or run under xvfb-run");
+  }
+  SDL_StartTextInput();
+  Initialized_ = true;
+}
+
+std::uint32_t TApplication::TimerEventType() {
+  static const std::uint32_t Type = SDL_RegisterEvents(1);
+  return Type;
+}
+
+void TApplication::AddIdleHandler(TApplicationEvents* Events) { IdleHandlers_.push_back(Events); }
+
+void TApplication::RemoveIdleHandler(TApplicationEvents* Events) {
+  IdleHandlers_.erase(std::remove(IdleHandlers_.begin(), IdleHandlers_.end(), Events), IdleHandlers_.end());
+}
+
+void TApplication::Dispatch(const SDL_Event& Event) {
+  try {
+    if (Event.type == TimerEventType()) {
+      TTimer* Timer = nullptr;
+      {
+        std::lock_guard<std::mutex> Guard(TimerLock);
+        PendingTicks.erase(Event.user.code);
+        auto It = Timers.find(Event.user.code);
+        if (It != Timers.end()) Timer = It->second;
+      }
+      if (Timer) Timer->Fire();
+      return;
+    }
+    if (Event.type == SDL_QUIT) {
+      Terminate();
+      return;
+    }
+    std::uint32_t Window = 0;
+    if (Event.type == SDL_WINDOWEVENT) Window = Event.window.windowID;
+    else if (Event.type == SDL_TEXTINPUT) Window = Event.text.windowID;
+    else return;
+    for (auto& Form : Forms_)
+      if (Form->HandleAllocated() && Form->WindowID() == Window) Form->HandleEvent(Event);
+  } catch (const std::exception& E) {
+    HandleException(E);
+  }
+}
+
+bool TApplication::Idle() {
+  bool Done = true;
+  try {
+    for (TApplicationEvents* Events : std::vector<TApplicationEvents*>(IdleHandlers_))
+      if (Events->OnIdle) Events->OnIdle(Events, Done);
+  } catch (const std::exception& E) {
+    HandleException(E);
+  }
+  return Done;
+}
+
+void TApplication::HandleMessage() {
+  SDL_Event Event;
+  if (SDL_PollEvent(&Event)) {
+    Dispatch(Event);
+    return;
+  }
+  if (Idle() && !Terminated_ && SDL_WaitEvent(&Event)) Dispatch(Event);
+}
+
+void TApplication::ProcessMessages() {
+  SDL_Event Event;
+  while (SDL_PollEvent(&Event)) Dispatch(Event);
+}
+
+void TApplication::Run() {
+  if (!MainForm_) return;
+  try {
+    MainForm_->Show();
+    // A shown window gets no size event of its own: give the form its first.
+    MainForm_->DoResize();
+  } catch (const std::exception& E) {
+    HandleException(E);
+  }
+  while (!Terminated_) HandleMessage();
+}
+
+void TApplication::HandleException(const std::exception& E) {
+  if (OnException)
+    OnException(this, E);
+  else
+    ShowException(E);
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());
+  std::fflush(stderr);
+  if (Initialized_ && DisplayIsVisible()) {
+    SDL_Window* Parent = MainForm_ && MainForm_->HandleAllocated() ? MainForm_->Handle() : nullptr;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), E.what(), Parent);
+  }
+}
+
+void TApplication::DestroyForms() {
+  MainForm_ = nullptr;
+  Forms_.clear();
+}

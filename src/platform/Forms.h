@@ -1,0 +1,165 @@
+// A small form framework on SDL: the application object with its message
+// loop and default exception handler, forms with caption, frame and client
+// size and their events, a periodic timer and the application's idle event.
+#pragma once
+
+#include "platform/WinApi.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TObject {
+public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+
+class TForm : public TObject {
+public:
+  TForm();
+  ~TForm() override;
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  const std::string& Caption() const { return Caption_; }
+  void SetCaption(const std::string& Caption);
+
+  // Outer frame, in screen pixels.
+  int Left = 0, Top = 0, Width = 320, Height = 240;
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  // Creates the window when first asked for.
+  HWND Handle();
+  bool HandleAllocated() const { return Window_ != nullptr; }
+  void Show();
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnResize;
+  TKeyPressEvent OnKeyPress;
+
+  // Called by the application.
+  void HandleEvent(const SDL_Event& Event);
+  void DoCreate();
+  void DoResize();
+  std::uint32_t WindowID() const;
+
+private:
+  void FitFrame();
+  std::string Caption_;
+  SDL_Window* Window_ = nullptr;
+  int BorderLeft_ = 0, BorderTop_ = 0, BorderRight_ = 0, BorderBottom_ = 0;
+};
+
+// A periodic timer whose event arrives through the event queue on the GUI
+// thread, between other events, so it never interrupts a handler. Ticks do
+// not pile up: at most one is pending at a time.
+class TTimer : public TObject {
+public:
+  TTimer();
+  ~TTimer() override;
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  void SetInterval(std::uint32_t Milliseconds);
+  std::uint32_t Interval() const { return Interval_; }
+  void SetEnabled(bool Enabled);
+  bool Enabled() const { return Enabled_; }
+  TNotifyEvent OnTimer;
+
+  void Fire();  // called by the application for the timer's event
+
+private:
+  void Restart();
+  std::uint32_t Interval_ = 1000;
+  bool Enabled_ = true;
+  int TimerID_ = 0;
+  int Serial_;
+};
+
+// Relays the application's idle event.
+class TApplicationEvents : public TObject {
+public:
+  TApplicationEvents();
+  ~TApplicationEvents() override;
+  TApplicationEvents(const TApplicationEvents&) = delete;
+  TApplicationEvents& operator=(const TApplicationEvents&) = delete;
+  TIdleEvent OnIdle;
+};
+
+class TApplication : public TObject {
+public:
+  // Starts the window system. Raises EOSError when there is no display,
+  // unless AllowHeadless accepts SDL's offscreen driver in its place.
+  void Initialize(bool AllowHeadless = false);
+  bool Initialized() const { return Initialized_; }
+
+  // Constructs the form, assigns it to the reference, and runs its OnCreate;
+  // an exception out of OnCreate goes to the default handler. The first form
+  // becomes the main form.
+  template <class TF>
+  void CreateForm(TF*& Reference) {
+    auto Form = std::make_unique<TF>();
+    Reference = Form.get();
+    TForm* Created = Form.get();
+    Forms_.push_back(std::move(Form));
+    if (!MainForm_) MainForm_ = Created;
+    Created->DoCreate();
+  }
+  TForm* MainForm() const { return MainForm_; }
+
+  // Shows the main form and runs the message loop until it is closed.
+  void Run();
+  // One pass of the loop: dispatch one pending event, or, with the queue
+  // empty, raise the idle event and wait for the next event unless a
+  // handler set Done to false.
+  void HandleMessage();
+  // Dispatches every pending event without idling.
+  void ProcessMessages();
+  void Terminate() { Terminated_ = true; }
+  bool Terminated() const { return Terminated_; }
+
+  // The default exception handler: the message on stderr and, where the
+  // window system can show one, in a message box. OnException replaces it.
+  void HandleException(const std::exception& E);
+  void ShowException(const std::exception& E);
+  TExceptionEvent OnException;
+  std::string Title = "kelvarin";
+
+  // Frees the forms (tests; the program leaves this to the process end).
+  void DestroyForms();
+
+  // Internal registrations.
+  void AddIdleHandler(TApplicationEvents* Events);
+  void RemoveIdleHandler(TApplicationEvents* Events);
+  std::uint32_t TimerEventType();
+  void Dispatch(const SDL_Event& Event);
+
+private:
+  bool Idle();
+  bool Initialized_ = false;
+  bool Terminated_ = false;
+  std::uint32_t TimerEvent_ = 0;
+  TForm* MainForm_ = nullptr;
+  // Declared before the forms so that it outlives them: their components
+  // unregister from it when the forms are destroyed.
+  std::vector<TApplicationEvents*> IdleHandlers_;
+  std::vector<std::unique_ptr<TForm>> Forms_;
+};
+
+extern TApplication Application;
+
+// True when the window system can show windows to a person (not the
+// offscreen or dummy driver).
+bool DisplayIsVisible();

@@ -1,0 +1,136 @@
+// Run-time helpers: the exceptions with their German texts, file access
+// (existence test, binary files, text files read line by line), the strict
+// integer conversion and ASCII string helpers that the loaders rely on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Base of every exception the program raises; what() is the message.
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string Message) : Message_(std::move(Message)) {}
+  const char* what() const noexcept override { return Message_.c_str(); }
+  const std::string& Message() const noexcept { return Message_; }
+
+private:
+  std::string Message_;
+};
+
+// Input/output error with its run-time error code.
+class EInOutError : public Exception {
+public:
+  explicit EInOutError(int Code);
+  int ErrorCode;
+};
+
+// A text that is no integer.
+class EConvertError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// An array sized to a negative length.
+class ERangeError : public Exception {
+public:
+  ERangeError();
+};
+
+// A buffer that cannot be allocated.
+class EOutOfMemory : public Exception {
+public:
+  EOutOfMemory();
+};
+
+// A failed assertion (used by the GL binding).
+class EAssertionFailed : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// A failure reported by the operating system or the window system.
+class EOSError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Input/output error codes of the run time.
+enum : int {
+  ioFileNotFound = 2,
+  ioInvalidFileName = 3,
+  ioTooManyOpenFiles = 4,
+  ioAccessDenied = 5,
+  ioReadBeyondEnd = 100,
+  ioDiskFull = 101,
+  ioInvalidInput = 106,
+};
+
+std::string InOutErrorMessage(int Code);
+// The run-time code for a system errno value.
+int InOutCodeFromErrno(int Err);
+[[noreturn]] void RaiseInOutError(int Code);
+[[noreturn]] void RaiseRangeError();
+
+// True for a regular file that exists; a folder is no file.
+bool FileExists(const std::string& Name);
+
+// A file opened read-only for block reads. Every failure raises EInOutError.
+class TBinaryFile {
+public:
+  TBinaryFile() = default;
+  explicit TBinaryFile(const std::string& Name) { Open(Name); }
+  ~TBinaryFile();
+  TBinaryFile(const TBinaryFile&) = delete;
+  TBinaryFile& operator=(const TBinaryFile&) = delete;
+
+  void Open(const std::string& Name);
+  // Reads exactly Count bytes or raises ("Versuch hinter dem Dateiende zu lesen").
+  void BlockRead(void* Buffer, std::size_t Count);
+  // Reads up to Count bytes and returns how many arrived.
+  std::size_t ReadSome(void* Buffer, std::size_t Count);
+  void Seek(std::int64_t Position);
+  std::int64_t Position();
+  std::int64_t Size();
+  void Close();
+  bool IsOpen() const { return File_ != nullptr; }
+
+private:
+  std::FILE* File_ = nullptr;
+};
+
+// A text file read line by line: a line ends at LF or CR LF, every CR is
+// dropped from the line (so a lone CR disappears), the last line needs no
+// line end, and a byte 0x1A ends the file.
+class TTextFile {
+public:
+  TTextFile() = default;
+  explicit TTextFile(const std::string& Name) { Open(Name); }
+  void Open(const std::string& Name);
+  // Gives the next line; false when no lines remain.
+  bool ReadLine(std::string& Line);
+  void Close() { File_.Close(); }
+
+private:
+  int Next();  // next byte, or -1 at the end of the file
+  int Peek();
+  TBinaryFile File_;
+  unsigned char Buffer_[4096];
+  std::size_t Fill_ = 0;
+  std::size_t At_ = 0;
+  bool Ended_ = false;
+};
+
+// The strict integer conversion: optional leading spaces, then an optional
+// sign and decimal digits, or (without sign) hexadecimal digits after "$",
+// "x" or "0x". Anything else raises EConvertError with the text.
+std::int32_t StrToInt(std::string_view Text);
+
+// Upper-cases the ASCII letters a to z only.
+std::string UpperCase(std::string_view Text);
+// 1-based position of Sub in Text, 0 when absent.
+int Pos(std::string_view Sub, std::string_view Text);

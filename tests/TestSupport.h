@@ -1,0 +1,49 @@
+// Shared helpers of the tests: temporary folders and files, and a headless
+// GL context on a window of its own.
+#pragma once
+
+#include "platform/Forms.h"
+#include "platform/OpenGL12.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using TBytes = std::vector<std::uint8_t>;
+
+class TTempDir {
+public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+  const std::filesystem::path& Path() const { return Path_; }
+  // Full path of a name inside the folder, as a string.
+  std::string File(const std::string& Name) const { return (Path_ / Name).string(); }
+  std::string Write(const std::string& Name, const TBytes& Bytes) const;
+  std::string Write(const std::string& Name, const std::string& Text) const;
+
+private:
+  std::filesystem::path Path_;
+};
+
+// A window of the given client size with a current GL context made as the
+// program makes its own. Released (and the context deleted) on destruction.
+class TGLTestContext {
+public:
+  explicit TGLTestContext(int Width = 64, int Height = 64);
+  ~TGLTestContext();
+  TGLTestContext(const TGLTestContext&) = delete;
+  TGLTestContext& operator=(const TGLTestContext&) = delete;
+  HDC DC = nullptr;
+  HGLRC RC = nullptr;
+  TForm Window;
+};
+
+struct TRGBA {
+  std::uint8_t r, g, b, a;
+};
+
+// The colour buffer of the current context, bottom row first.
+std::vector<TRGBA> ReadFramebuffer(int Width, int Height);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 TTempDir::TTempDir() {
@@ -48,6 +50,10 @@ TGLTestContext::~TGLTestContext() {
   DestroyContext(RC);
 }
 
+std::ostream& operator<<(std::ostream& Out, const TRGBA& P) {
+  return Out << "(" << int(P.r) << "," << int(P.g) << "," << int(P.b) << "," << int(P.a) << ")";
+}
+
 std::vector<TRGBA> ReadFramebuffer(int Width, int Height) {
   std::vector<TRGBA> Pixels(static_cast<std::size_t>(Width) * Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -55,3 +61,34 @@ std::vector<TRGBA> ReadFramebuffer(int Width, int Height) {
   glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
   return Pixels;
 }
+
+// ---------------------------------------------------------------- allocation watch
+
+namespace {
+std::atomic<int> Watching{0};
+std::atomic<std::size_t> LargestAllocation{0};
+
+void* Allocate(std::size_t Size) {
+  if (Watching.load(std::memory_order_relaxed) > 0) {
+    std::size_t Seen = LargestAllocation.load(std::memory_order_relaxed);
+    while (Size > Seen && !LargestAllocation.compare_exchange_weak(Seen, Size)) {
+    }
+  }
+  if (void* P = std::malloc(Size ? Size : 1)) return P;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t Size) { return Allocate(Size); }
+void* operator new[](std::size_t Size) { return Allocate(Size); }
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete[](void* P) noexcept { std::free(P); }
+void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
+
+TAllocationWatch::TAllocationWatch() {
+  LargestAllocation = 0;
+  ++Watching;
+}
+TAllocationWatch::~TAllocationWatch() { --Watching; }
+std::size_t TAllocationWatch::Largest() const { return LargestAllocation.load(); }

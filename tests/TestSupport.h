@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,18 @@ public:
 
 struct TRGBA {
   std::uint8_t r, g, b, a;
+  bool operator==(const TRGBA&) const = default;
 };
+std::ostream& operator<<(std::ostream& Out, const TRGBA& P);
 
 // The colour buffer of the current context, bottom row first.
 std::vector<TRGBA> ReadFramebuffer(int Width, int Height);
+
+// Records the largest single allocation made through operator new while it
+// lives (the test binary replaces the global operator new).
+class TAllocationWatch {
+public:
+  TAllocationWatch();
+  ~TAllocationWatch();
+  std::size_t Largest() const;
+};

@@ -1,0 +1,669 @@
+#include "SampleWriters.h"
+#include "TestSupport.h"
+#include "glBMP.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+void Put16(TBytes& B, std::size_t At, std::uint32_t V) {
+  B[At] = V & 0xFF;
+  B[At + 1] = (V >> 8) & 0xFF;
+}
+void Put32(TBytes& B, std::size_t At, std::uint32_t V) {
+  for (int I = 0; I < 4; ++I) B[At + I] = (V >> (8 * I)) & 0xFF;
+}
+
+// A bitmap file: 14-byte file header, an info header of HeaderSize bytes
+// (its first 40 standard), masks (inside a long header, else after a
+// 40-byte one), a colour table, then the pixel bytes as given.
+struct TBMPSpec {
+  std::uint32_t HeaderSize = 40;
+  std::int32_t Width = 1, Height = 1;
+  std::uint16_t Bits = 24;
+  std::uint32_t Compression = 0;
+  std::uint32_t SizeField = 0;
+  std::uint32_t ColoursUsed = 0;
+  std::vector<std::uint32_t> Masks = {};
+  std::vector<std::array<std::uint8_t, 4>> Table = {};  // blue, green, red, reserved
+  TBytes Pixels = {};
+};
+
+TBytes MakeBMP(const TBMPSpec& S) {
+  TBytes B(14 + std::max<std::uint32_t>(S.HeaderSize, 40), 0);
+  B[0] = 'B';
+  B[1] = 'M';
+  Put32(B, 14, S.HeaderSize);
+  Put32(B, 18, static_cast<std::uint32_t>(S.Width));
+  Put32(B, 22, static_cast<std::uint32_t>(S.Height));
+  Put16(B, 26, 1);
+  Put16(B, 28, S.Bits);
+  Put32(B, 30, S.Compression);
+  Put32(B, 34, S.SizeField);
+  Put32(B, 46, S.ColoursUsed);
+  if (!S.Masks.empty()) {
+    if (S.HeaderSize < 52) B.resize(B.size() + 12);
+    for (std::size_t I = 0; I < S.Masks.size(); ++I) Put32(B, 54 + 4 * I, S.Masks[I]);
+  }
+  for (const auto& E : S.Table) B.insert(B.end(), E.begin(), E.end());
+  Put32(B, 10, static_cast<std::uint32_t>(B.size()));
+  B.insert(B.end(), S.Pixels.begin(), S.Pixels.end());
+  Put32(B, 2, static_cast<std::uint32_t>(B.size()));
+  return B;
+}
+
+std::vector<TRGBA> PixelsOf(const TGLBMP& Picture) {
+  std::vector<TRGBA> Out(Picture.Pixels.size() / 4);
+  std::memcpy(Out.data(), Picture.Pixels.data(), Picture.Pixels.size());
+  return Out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+TEST(BMPHelpers, ExpandBitsRepeatsTheBits) {
+  EXPECT_EQ(ExpandBits(0, 0), 0);
+  EXPECT_EQ(ExpandBits(77, 0), 77);
+  for (int N = 1; N <= 7; ++N) {
+    EXPECT_EQ(ExpandBits(0, N), 0) << N;
+    EXPECT_EQ(ExpandBits((1u << N) - 1, N), 255) << N;
+  }
+  EXPECT_EQ(ExpandBits(1, 5), 8);
+  EXPECT_EQ(ExpandBits(1, 6), 4);
+  EXPECT_EQ(ExpandBits(2, 2), 0xAA);
+  EXPECT_EQ(ExpandBits(0x1F3, 8), 0xF3) << "8 or more bits: the low 8 bits unchanged";
+  EXPECT_EQ(ExpandBits(5, 1), 255);
+}
+
+TEST(BMPHelpers, MasksAndStride) {
+  EXPECT_EQ(MaskShift(0xF800), 11);
+  EXPECT_EQ(MaskShift(0x07E0), 5);
+  EXPECT_EQ(MaskShift(1), 0);
+  EXPECT_EQ(MaskShift(0x80000000u), 31);
+  EXPECT_EQ(MaskBitCount(0xF800), 5);
+  EXPECT_EQ(MaskBitCount(0x07E0), 6);
+  EXPECT_EQ(MaskBitCount(0x0101), 2);
+  EXPECT_EQ(MaskBitCount(0), 0);
+  EXPECT_EQ(RowStride(2, 24), 8);
+  EXPECT_EQ(RowStride(5, 24), 16);
+  EXPECT_EQ(RowStride(3, 4), 4);
+  EXPECT_EQ(RowStride(9, 4), 8);
+  EXPECT_EQ(RowStride(3, 16), 8);
+}
+
+// ---------------------------------------------------------------- BMP pixels
+
+TEST(BMPReader, TwentyFourBitRowsArePaddedToFourBytes) {
+  // 2 x 2: rows of 6 bytes plus 2 of padding, blue-green-red in the file.
+  TGLBMP P;
+  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 2, .Height = 2, .Bits = 24,
+                                 .Pixels = {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE}})));
+  EXPECT_EQ(P.Width, 2);
+  EXPECT_EQ(P.Height, 2);
+  EXPECT_EQ(P.BitsPerPixel, 32);
+  EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{3, 2, 1, 255}, {6, 5, 4, 255}, {9, 8, 7, 255}, {12, 11, 10, 255}}));
+
+  // 5 x 3: each row of 15 bytes has its own 16-byte row.
+  TBytes Rows;
+  for (int Y = 0; Y < 3; ++Y) {
+    for (int X = 0; X < 5; ++X) Rows.insert(Rows.end(), {std::uint8_t(Y), std::uint8_t(X), std::uint8_t(10 * Y + X)});
+    Rows.push_back(0xEE);
+  }
+  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 5, .Height = 3, .Pixels = Rows})));
+  ASSERT_EQ(P.Pixels.size(), 60u);
+  for (int Y = 0; Y < 3; ++Y)
+    for (int X = 0; X < 5; ++X)
+      EXPECT_EQ(PixelsOf(P)[Y * 5 + X], (TRGBA{std::uint8_t(10 * Y + X), std::uint8_t(X), std::uint8_t(Y), 255}));
+}
+
+TEST(BMPReader, FourBitNibblesHighFirst) {
+  // 3 x 2: stride 4; each row uses the high and low half of its first byte
+  // and the high half of its second.
+  std::vector<std::array<std::uint8_t, 4>> Table(16);
+  for (int I = 0; I < 16; ++I) Table[I] = {std::uint8_t(I), std::uint8_t(16 * I), std::uint8_t(200 + I), 0};
+  TGLBMP P;
+  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 3, .Height = 2, .Bits = 4, .Table = Table,
+                                 .Pixels = {0x12, 0x3F, 0xEE, 0xEE, 0x45, 0x6F, 0xEE, 0xEE}})));
+  std::vector<int> Indices;
+  for (const TRGBA& Px : PixelsOf(P)) {
+    EXPECT_EQ(Px.r, 200 + Px.b);
+    EXPECT_EQ(Px.g, 16 * Px.b);
+    EXPECT_EQ(Px.a, 255);
+    Indices.push_back(Px.b);
+  }
+  EXPECT_EQ(Indices, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(BMPReader, SixteenBitWords) {
+  struct Case {
+    std::uint32_t Compression;
+    std::vector<std::uint32_t> Masks;
+    std::uint16_t Word;
+    TRGBA Expected;
+  } Cases[] = {
+      {3, {0xF800, 0x07E0, 0x001F}, 0xFFFF, {255, 255, 255, 255}},
+      {3, {0xF800, 0x07E0, 0x001F}, 0x07E0, {0, 255, 0, 255}},
+      {3, {0xF800, 0x07E0, 0x001F}, 0x0841, {8, 8, 8, 255}},
+      {0, {}, 0x7C00, {255, 0, 0, 255}},
+      {0, {}, 0x0421, {8, 8, 8, 255}},
+      {3, {0, 0x07E0, 0x001F}, 0xFFFF, {0, 255, 255, 255}},           // a zero mask gives 0
+      {3, {0x7C00, 0x001F, 0x03E0}, 0x03E0, {0, 0, 0xF8, 255}},       // blue is not shifted (else 255)
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 1, .Bits = 16, .Compression = C.Compression,
+                                   .Masks = C.Masks, .Pixels = {std::uint8_t(C.Word), std::uint8_t(C.Word >> 8), 0, 0}})));
+    EXPECT_EQ(PixelsOf(P)[0], C.Expected) << std::hex << C.Word;
+  }
+}
+
+TEST(BMPReader, MasksOfLongHeadersAndTheirColourTables) {
+  // 108-byte header: the masks are its bytes 40 to 51.
+  TGLBMP P;
+  ASSERT_TRUE(P.ReadBMP(MakeBMP({.HeaderSize = 108, .Width = 1, .Height = 1, .Bits = 16, .Compression = 3,
+                                 .Masks = {0xF800, 0x07E0, 0x001F}, .Pixels = {0xE0, 0x07, 0, 0}})));
+  EXPECT_EQ(PixelsOf(P)[0], (TRGBA{0, 255, 0, 255}));
+
+  // 124-byte header, 8 bits: the colour table starts at file offset 138.
+  TBytes File = MakeBMP({.HeaderSize = 124, .Width = 1, .Height = 1, .Bits = 8, .ColoursUsed = 2,
+                         .Table = {{1, 2, 3, 0}, {40, 50, 60, 0}}, .Pixels = {1, 0, 0, 0}});
+  ASSERT_EQ(File[138 + 4], 40);
+  ASSERT_TRUE(P.ReadBMP(File));
+  EXPECT_EQ(PixelsOf(P)[0], (TRGBA{60, 50, 40, 255}));
+}
+
+TEST(BMPReader, ColoursUsedAndUnreadEntries) {
+  // Colours used 2: two entries read; index 5 takes entry 5 as it stood.
+  TGLBMP P;
+  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 2, .Height = 1, .Bits = 8, .ColoursUsed = 2,
+                                 .Table = {{10, 20, 30, 0}, {40, 50, 60, 0}}, .Pixels = {1, 5, 0, 0}})));
+  EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{60, 50, 40, 255}, {0, 0, 0, 255}}));
+
+  // Colours used 0: the full 256 entries must be there.
+  std::vector<std::array<std::uint8_t, 4>> Table(256, {9, 9, 9, 0});
+  Table[255] = {1, 2, 3, 0};
+  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 1, .Bits = 8, .Table = Table, .Pixels = {255, 0, 0, 0}})));
+  EXPECT_EQ(PixelsOf(P)[0], (TRGBA{3, 2, 1, 255}));
+  Table.resize(100);
+  TBytes Short = MakeBMP({.Width = 1, .Height = 1, .Bits = 8, .Table = Table});
+  EXPECT_FALSE(P.ReadBMP(Short)) << "a colour table shorter than 256 entries";
+  EXPECT_TRUE(P.Pixels.empty());
+
+  // More than 256 entries declared: the first 256 are taken.
+  Table.assign(300, {7, 7, 7, 0});
+  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 1, .Bits = 8, .ColoursUsed = 300, .Table = Table,
+                                 .Pixels = {4, 0, 0, 0}})));
+  EXPECT_EQ(PixelsOf(P)[0], (TRGBA{7, 7, 7, 255}));
+}
+
+TEST(BMPReader, RowsInFileOrderWhateverTheHeightsSign) {
+  const TBytes Rows = {0, 0, 255, 0, 255, 0, 0, 0};  // first row red, second green
+  TGLBMP Up, Down;
+  ASSERT_TRUE(Up.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .Pixels = Rows})));
+  ASSERT_TRUE(Down.ReadBMP(MakeBMP({.Width = 1, .Height = -2, .Pixels = Rows})));
+  EXPECT_EQ(Down.Height, 2);
+  EXPECT_EQ(PixelsOf(Up), PixelsOf(Down));
+  EXPECT_EQ(PixelsOf(Down)[0], (TRGBA{255, 0, 0, 255}));
+}
+
+TEST(BMPReader, ThirtyTwoBitAlphaBecomes255) {
+  for (std::uint32_t Compression : {0u, 3u}) {
+    TGLBMP P;
+    ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 2, .Height = 1, .Bits = 32, .Compression = Compression,
+                                   .Pixels = {1, 2, 3, 77, 4, 5, 6, 0}})));
+    EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{3, 2, 1, 255}, {6, 5, 4, 255}})) << Compression;
+    EXPECT_EQ(P.BitsPerPixel, 32);
+  }
+}
+
+TEST(BMPReader, ImageSizeField) {
+  // Larger than the file: false. Smaller than the rows: the rows are read.
+  TGLBMP P;
+  const TBytes Rows = {1, 2, 3, 0, 4, 5, 6, 0};
+  EXPECT_FALSE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .SizeField = 1000, .Pixels = Rows})));
+  EXPECT_TRUE(P.Pixels.empty());
+  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .SizeField = 3, .Pixels = Rows})));
+  EXPECT_EQ(PixelsOf(P)[1], (TRGBA{6, 5, 4, 255}));
+  EXPECT_EQ(P.ImageSize, 3);
+  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .Pixels = Rows})));
+  EXPECT_EQ(P.ImageSize, 8);
+  EXPECT_FALSE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .SizeField = 3, .Pixels = {1, 2, 3, 0, 4}})))
+      << "the rows the conversion walks must be in the file";
+}
+
+TEST(BMPReader, Rejections) {
+  struct Case {
+    const char* What;
+    TBytes File;
+  } Cases[] = {
+      {"header size 12", MakeBMP({.HeaderSize = 12, .Pixels = {1, 2, 3, 0}})},
+      {"compression 1", MakeBMP({.Bits = 8, .Compression = 1, .Table = std::vector<std::array<std::uint8_t, 4>>(256)})},
+      {"compression 2", MakeBMP({.Bits = 4, .Compression = 2, .Table = std::vector<std::array<std::uint8_t, 4>>(16)})},
+      {"bit count 1", MakeBMP({.Bits = 1, .Table = {{0, 0, 0, 0}, {255, 255, 255, 0}}, .Pixels = {0x80, 0, 0, 0}})},
+      {"bit count 2", MakeBMP({.Bits = 2, .Table = std::vector<std::array<std::uint8_t, 4>>(4), .Pixels = {0, 0, 0, 0}})},
+      {"width 0", MakeBMP({.Width = 0, .Height = 1})},
+      {"height 0", MakeBMP({.Width = 1, .Height = 0})},
+      {"negative width", MakeBMP({.Width = -1, .Height = 1, .Pixels = {1, 2, 3, 0}})},
+      {"cut pixel block", MakeBMP({.Width = 2, .Height = 2, .Pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7}})},
+      {"no BM", [] {
+         TBytes F = MakeBMP({.Pixels = {1, 2, 3, 0}});
+         F[0] = 'X';
+         return F;
+       }()},
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    EXPECT_FALSE(P.ReadBMP(C.File)) << C.What;
+    EXPECT_TRUE(P.Pixels.empty()) << C.What;
+  }
+}
+
+TEST(BMPReader, AFileEndingInsideAHeaderRaises) {
+  TBytes Twenty = MakeBMP({});
+  Twenty.resize(20);
+  TBytes CutMasks = MakeBMP({.Bits = 16, .Compression = 3});
+  CutMasks.resize(60);
+  TTempDir Dir;
+  for (const TBytes& File : {Twenty, CutMasks, TBytes{'B', 'M', 0}}) {
+    TGLBMP P;
+    try {
+      P.LoadFromFile(Dir.Write("short.bmp", File));
+      ADD_FAILURE() << "no exception for " << File.size() << " bytes";
+    } catch (const EInOutError& E) {
+      EXPECT_STREQ(E.what(), "Versuch hinter dem Dateiende zu lesen");
+    }
+  }
+}
+
+TEST(BMPReader, HostileDimensionsAllocateNothingLarge) {
+  struct Case {
+    std::int32_t Width, Height;
+    std::uint16_t Bits;
+  } Cases[] = {{16385, 1, 24}, {1, 16385, 24}, {16000, 16000, 24}, {16000, 16000, 32}, {INT32_MAX, 2, 8},
+               {2, INT32_MIN, 8}, {65536, 65536, 32}};
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    TAllocationWatch Watch;
+    EXPECT_FALSE(P.ReadBMP(MakeBMP({.Width = C.Width, .Height = C.Height, .Bits = C.Bits,
+                                    .Table = std::vector<std::array<std::uint8_t, 4>>(C.Bits < 16 ? 256 : 0),
+                                    .Pixels = TBytes(64, 1)})))
+        << C.Width << " x " << C.Height;
+    EXPECT_LT(Watch.Largest(), 1u << 20) << C.Width << " x " << C.Height;
+  }
+}
+
+// ---------------------------------------------------------------- TGA
+
+namespace {
+TBytes MakeTGA(std::uint8_t Type, std::uint8_t MapType, std::uint16_t W, std::uint16_t H, std::uint8_t Depth,
+               const TBytes& Data, std::uint8_t IdLength = 0) {
+  TBytes B(18, 0);
+  B[0] = IdLength;
+  B[1] = MapType;
+  B[2] = Type;
+  Put16(B, 12, W);
+  Put16(B, 14, H);
+  B[16] = Depth;
+  B.insert(B.end(), IdLength, 0xAB);
+  B.insert(B.end(), Data.begin(), Data.end());
+  return B;
+}
+}  // namespace
+
+TEST(TGAReader, TrueColourPixels) {
+  TGLBMP P;
+  ASSERT_TRUE(P.ReadTGA(MakeTGA(2, 0, 2, 1, 24, {10, 20, 30, 40, 50, 60})));
+  EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{30, 20, 10, 255}, {60, 50, 40, 255}}));
+  EXPECT_EQ(P.BitsPerPixel, 24);
+  EXPECT_EQ(P.ImageSize, 6);
+
+  ASSERT_TRUE(P.ReadTGA(MakeTGA(2, 0, 1, 1, 32, {1, 2, 3, 128})));
+  EXPECT_EQ(PixelsOf(P)[0], (TRGBA{3, 2, 1, 128})) << "the file's alpha stays";
+  EXPECT_EQ(P.BitsPerPixel, 32);
+
+  // Image-ID length 5: the pixels start at offset 23.
+  ASSERT_TRUE(P.ReadTGA(MakeTGA(2, 0, 1, 1, 24, {7, 8, 9}, 5)));
+  EXPECT_EQ(PixelsOf(P)[0], (TRGBA{9, 8, 7, 255}));
+
+  // Rows in file order, whatever the origin bits say.
+  TBytes TopLeft = MakeTGA(2, 0, 1, 2, 24, {0, 0, 255, 0, 255, 0});
+  TopLeft[17] = 0x20;
+  ASSERT_TRUE(P.ReadTGA(TopLeft));
+  EXPECT_EQ(PixelsOf(P)[0], (TRGBA{255, 0, 0, 255}));
+}
+
+TEST(TGAReader, Rejections) {
+  struct Case {
+    const char* What;
+    TBytes File;
+  } Cases[] = {
+      {"run-length type 10", MakeTGA(10, 0, 1, 1, 24, {1, 2, 3})},
+      {"colour-map type 1", MakeTGA(2, 1, 1, 1, 24, {1, 2, 3})},
+      {"depth 16", MakeTGA(2, 0, 1, 1, 16, {1, 2})},
+      {"width 0", MakeTGA(2, 0, 0, 1, 24, {})},
+      {"height 0", MakeTGA(2, 0, 1, 0, 24, {})},
+      {"cut pixel block", MakeTGA(2, 0, 2, 2, 24, {1, 2, 3, 4, 5, 6, 7})},
+      {"above the side limit", MakeTGA(2, 0, 20000, 1, 24, TBytes(60000, 1))},
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    TAllocationWatch Watch;
+    EXPECT_FALSE(P.ReadTGA(C.File)) << C.What;
+    EXPECT_TRUE(P.Pixels.empty()) << C.What;
+    EXPECT_LT(Watch.Largest(), 1u << 16) << C.What;
+  }
+  TGLBMP P;
+  TAllocationWatch Watch;
+  EXPECT_FALSE(P.ReadTGA(MakeTGA(2, 0, 65535, 65535, 32, TBytes(16, 1)))) << "forged size";
+  EXPECT_LT(Watch.Largest(), 1u << 16);
+}
+
+TEST(TGAReader, ATenByteFileRaises) {
+  TTempDir Dir;
+  TGLBMP P;
+  EXPECT_THROW(P.LoadFromFile(Dir.Write("short.tga", TBytes(10, 0))), EInOutError);
+}
+
+// ---------------------------------------------------------------- JPEG
+
+TEST(JPEGReader, FullSizeRGBWithAlpha255BottomRowFirst) {
+  sample::TPicture Picture{3, 2, TBytes(18)};
+  for (int X = 0; X < 3; ++X) {
+    std::uint8_t* Top = Picture.At(X, 0);
+    Top[0] = Top[1] = Top[2] = 250;  // top row white
+    std::uint8_t* Bottom = Picture.At(X, 1);
+    Bottom[0] = Bottom[1] = Bottom[2] = 10;  // bottom row black
+  }
+  TTempDir Dir;
+  std::string Name = Dir.Write("tiny.JPG", sample::EncodeJPEG(Picture, 100));
+  TGLBMP P;
+  ASSERT_TRUE(P.LoadFromFile(Name));
+  EXPECT_EQ(P.Width, 3);
+  EXPECT_EQ(P.Height, 2);
+  EXPECT_EQ(P.BitsPerPixel, 32);
+  ASSERT_EQ(P.Pixels.size(), 24u);
+  for (std::size_t I = 3; I < 24; I += 4) EXPECT_EQ(P.Pixels[I], 255);
+  std::vector<TRGBA> Px = PixelsOf(P);
+  for (int X = 0; X < 3; ++X) {
+    EXPECT_LT(Px[X].r, 60) << "first row of Pixels is the picture's bottom row";
+    EXPECT_GT(Px[3 + X].r, 200) << "the top row is the second";
+  }
+}
+
+TEST(JPEGReader, GreyPicturesBecomeGreyRGB) {
+  sample::TPicture Picture{2, 1, TBytes(6, 100)};
+  const TBytes File = sample::EncodeJPEG(Picture, 100, true);
+  TGLBMP P;
+  ASSERT_TRUE(P.ReadJPEG(File));
+  for (const TRGBA& Px : PixelsOf(P)) {
+    EXPECT_NEAR(Px.r, 100, 2);
+    EXPECT_EQ(Px.r, Px.g);
+    EXPECT_EQ(Px.g, Px.b);
+    EXPECT_EQ(Px.a, 255);
+  }
+}
+
+TEST(JPEGReader, FailuresWhileReadingGiveFalseSilently) {
+  TTempDir Dir;
+  TGLBMP P;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(P.LoadFromFile(Dir.File("missing.jpg")));
+  EXPECT_FALSE(P.LoadFromFile(Dir.Write("text.jpg", std::string("this is no picture\n"))));
+  EXPECT_FALSE(P.LoadFromFile(Dir.Write("empty.jpg", std::string())));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(P.Pixels.empty());
+}
+
+TEST(JPEGReader, ACutOffPictureDecodesWithAWarning) {
+  sample::TPicture Picture{64, 64, TBytes(64 * 64 * 3)};
+  std::uint32_t Noise = 12345;
+  for (std::uint8_t& B : Picture.RGB) B = static_cast<std::uint8_t>((Noise = Noise * 1103515245u + 12345u) >> 24);
+  TBytes File = sample::EncodeJPEG(Picture);
+  File.resize(File.size() * 2 / 3);
+  TGLBMP P;
+  EXPECT_TRUE(P.ReadJPEG(File));
+  EXPECT_EQ(P.Pixels.size(), 64u * 64 * 4);
+}
+
+TEST(JPEGReader, AnErrorInThePictureDataRaisesLibjpegsMessage) {
+  sample::TPicture Picture{16, 16, TBytes(16 * 16 * 3, 90)};
+  TBytes File = sample::EncodeJPEG(Picture);
+  // The header reads; the scan then names Huffman tables that the file
+  // never defines, which libjpeg finds only when decoding starts.
+  std::size_t Sos = 0;
+  for (std::size_t I = 0; I + 1 < File.size(); ++I)
+    if (File[I] == 0xFF && File[I + 1] == 0xDA) {
+      Sos = I;
+      break;
+    }
+  ASSERT_NE(Sos, 0u);
+  File[Sos + 6] = 0x33;  // Huffman tables 3, never defined
+  TGLBMP P;
+  try {
+    P.ReadJPEG(File);
+    FAIL() << "no exception";
+  } catch (const EJPEGError& E) {
+    EXPECT_FALSE(std::string(E.what()).empty());
+  }
+  EXPECT_TRUE(P.Pixels.empty());
+}
+
+TEST(JPEGReader, PicturesAboveTheSideLimitAreRefused) {
+  sample::TPicture Picture{8, 8, TBytes(8 * 8 * 3, 50)};
+  TBytes File = sample::EncodeJPEG(Picture);
+  for (std::size_t I = 0; I + 8 < File.size(); ++I)
+    if (File[I] == 0xFF && File[I + 1] == 0xC0) {
+      File[I + 5] = 0x40, File[I + 6] = 0x01;  // height 16385, big-endian
+      break;
+    }
+  TGLBMP P;
+  TAllocationWatch Watch;
+  EXPECT_FALSE(P.ReadJPEG(File));
+  EXPECT_LT(Watch.Largest(), 1u << 20);
+}
+
+// ---------------------------------------------------------------- the object
+
+TEST(GLBMPObject, ReaderChosenByExtension) {
+  struct Case {
+    const char* Name;
+    const char* Extension;
+  } Cases[] = {{"a.jpg", ".jpg"},     {"a.JPG", ".JPG"},   {"dir.x/file", ""}, {"dir.x\\file", ""},
+               {"c.x:file", ""},      {"noext", ""},       {"a.jpg.bak", ".bak"}, {"a.", "."},
+               {"md3/head.tga", ".tga"}};
+  for (const Case& C : Cases) EXPECT_EQ(TGLBMP::ExtensionOf(C.Name), C.Extension) << C.Name;
+
+  TTempDir Dir;
+  sample::TPicture Picture{2, 2, TBytes(12, 200)};
+  const TBytes Jpeg = sample::EncodeJPEG(Picture);
+  TGLBMP P;
+  EXPECT_TRUE(P.LoadFromFile(Dir.Write("p.JpG", Jpeg)));
+  EXPECT_FALSE(P.LoadFromFile(Dir.Write("p.jpeg", Jpeg)));
+  EXPECT_TRUE(P.Pixels.empty()) << "the picture is dropped first";
+  EXPECT_FALSE(P.LoadFromFile(Dir.Write("p.jpg.bak", Jpeg)));
+  EXPECT_FALSE(P.LoadFromFile(Dir.Write("p", Jpeg)));
+  EXPECT_TRUE(P.LoadFromFile(Dir.Write("p.TGA", MakeTGA(2, 0, 1, 1, 24, {1, 2, 3}))));
+  EXPECT_TRUE(P.LoadFromFile(Dir.Write("p.Bmp", MakeBMP({.Pixels = {1, 2, 3, 0}}))));
+  EXPECT_FALSE(P.LoadFromFile(Dir.File("missing.bmp")));
+  EXPECT_FALSE(P.LoadFromFile(Dir.File("missing.tga")));
+}
+
+TEST(GLBMPObject, CreateAndSettings) {
+  TGLBMP P;
+  EXPECT_EQ(P.TextureID, 0u);
+  EXPECT_TRUE(P.Pixels.empty());
+  EXPECT_EQ(P.Width + P.Height + P.BitsPerPixel, 0);
+  EXPECT_EQ(P.MinFilter, GLenum(GL_LINEAR_MIPMAP_LINEAR));
+  EXPECT_EQ(P.MagFilter, GLenum(GL_LINEAR));
+  EXPECT_EQ(P.WrapS, GLenum(GL_REPEAT));
+  EXPECT_EQ(P.WrapT, GLenum(GL_REPEAT));
+  for (const auto& E : P.Palette) EXPECT_EQ(E, (std::array<std::uint8_t, 4>{}));
+
+  P.SetFilter(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR);
+  EXPECT_EQ(P.MinFilter, GLenum(GL_LINEAR_MIPMAP_NEAREST));
+  EXPECT_EQ(P.MagFilter, GLenum(GL_LINEAR)) << "a mipmap filter is no magnification filter";
+  P.SetFilter(GL_REPEAT, GL_NEAREST);
+  EXPECT_EQ(P.MinFilter, GLenum(GL_LINEAR_MIPMAP_NEAREST));
+  EXPECT_EQ(P.MagFilter, GLenum(GL_NEAREST));
+  for (GLenum Min : {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR}) {
+    P.SetFilter(Min, 0);
+    EXPECT_EQ(P.MinFilter, Min);
+  }
+  P.SetWrap(0x812F /* GL_CLAMP_TO_EDGE */, 0x2900 /* GL_CLAMP */);
+  EXPECT_EQ(P.WrapS, GLenum(GL_REPEAT));
+  EXPECT_EQ(P.WrapT, GLenum(0x2900));
+}
+
+TEST(GLBMPObject, PixelOperations) {
+  TGLBMP P;
+  P.Width = 2;
+  P.Height = 1;
+  P.Pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+  P.SwapRedBlue();
+  EXPECT_EQ(P.Pixels, (std::vector<std::uint8_t>{3, 2, 1, 4, 7, 6, 5, 8}));
+  P.SwapRedBlue();
+  EXPECT_EQ(P.Pixels, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  P.SetAlpha(9);
+  EXPECT_EQ(P.Pixels, (std::vector<std::uint8_t>{1, 2, 3, 9, 5, 6, 7, 9}));
+  const std::uint8_t Source[] = {10, 11, 12, 13, 14, 15, 0xEE, 16, 17, 18};
+  P.Height = 1;
+  P.ExpandRGB(Source, 0, true);
+  EXPECT_EQ(P.Pixels, (std::vector<std::uint8_t>{12, 11, 10, 9, 15, 14, 13, 9}));
+  P.Width = 1;
+  P.Height = 2;
+  P.ExpandRGB(Source + 3, 1, false);
+  EXPECT_EQ(P.Pixels, (std::vector<std::uint8_t>{13, 14, 15, 9, 16, 17, 18, 9})) << "padding skipped after a row";
+  P.TextureID = 0;
+  P.FreeImage();
+  EXPECT_TRUE(P.Pixels.empty());
+  EXPECT_EQ(P.Width, 1) << "dimensions stay";
+}
+
+// ---------------------------------------------------------------- GL
+
+namespace {
+GLint Bound() {
+  GLint Name = -1;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &Name);
+  return Name;
+}
+GLint Parameter(GLenum Name) {
+  GLint V = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, Name, &V);
+  return V;
+}
+void MakePicture(TGLBMP& P, int W, int H) {
+  P.Width = W;
+  P.Height = H;
+  P.BitsPerPixel = 32;
+  P.Pixels.assign(std::size_t(W) * H * 4, 128);
+}
+}  // namespace
+
+TEST(GLBMPUpload, ParametersMipmapsAndAnisotropy) {
+  TGLTestContext GL;
+  GLfloat Maximum = 0;
+  glGetFloatv(0x84FF, &Maximum);
+  ASSERT_GT(Maximum, 1.0f);
+
+  TGLBMP P;
+  MakePicture(P, 3, 5);
+  P.SetWrap(0x2900, GL_REPEAT);
+  P.SetFilter(GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST);
+  P.UploadTexture(false, true);
+  ASSERT_NE(P.TextureID, 0u);
+  EXPECT_EQ(Bound(), GLint(P.TextureID)) << "the new texture stays bound";
+  EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), 0x2900);
+  EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_T), GL_REPEAT);
+  EXPECT_EQ(Parameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST_MIPMAP_LINEAR);
+  GLfloat Anisotropy = 0;
+  glGetTexParameterfv(GL_TEXTURE_2D, 0x84FE, &Anisotropy);
+  EXPECT_EQ(Anisotropy, Maximum);
+
+  // Every mipmap level down to 1 x 1.
+  GLint W = 0, H = 0, Level = 0;
+  for (;; ++Level) {
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_WIDTH, &W);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, Level, GL_TEXTURE_HEIGHT, &H);
+    ASSERT_GT(W, 0) << "level " << Level << " missing";
+    if (W == 1 && H == 1) break;
+    ASSERT_LT(Level, 16);
+  }
+  EXPECT_GE(Level, 2);
+  GLint Internal = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &Internal);
+  EXPECT_EQ(Internal, GL_RGBA);
+
+  TGLBMP Plain;
+  MakePicture(Plain, 2, 2);
+  Plain.UploadTexture(false, false);
+  glGetTexParameterfv(GL_TEXTURE_2D, 0x84FE, &Anisotropy);
+  EXPECT_EQ(Anisotropy, 1.0f);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GLBMPUpload, ASecondUploadReplacesTheTextureObject) {
+  TGLTestContext GL;
+  TGLBMP P;
+  MakePicture(P, 4, 4);
+  P.UploadTexture(false, false);
+  const GLuint First = P.TextureID;
+  P.UploadTexture(false, false);
+  EXPECT_NE(P.TextureID, 0u);
+  EXPECT_FALSE(glIsTexture(First) && First != P.TextureID) << "the first name is deleted";
+  EXPECT_EQ(Bound(), GLint(P.TextureID));
+  EXPECT_FALSE(P.Pixels.empty()) << "the picture stays for a later upload";
+}
+
+TEST(GLBMPUpload, BindWithoutATextureAndAFailedReload) {
+  TGLTestContext GL;
+  TGLBMP Other;
+  MakePicture(Other, 2, 2);
+  Other.UploadTexture(false, false);
+
+  TGLBMP Empty;
+  Empty.UploadTexture(false, false);  // no picture: no GL object
+  EXPECT_EQ(Empty.TextureID, 0u);
+  Empty.Bind();
+  EXPECT_EQ(Bound(), GLint(Other.TextureID)) << "Bind without a texture changes nothing";
+
+  // A failed load keeps the old texture in use.
+  TTempDir Dir;
+  TGLBMP P;
+  MakePicture(P, 2, 2);
+  P.UploadTexture(false, false);
+  const GLuint Old = P.TextureID;
+  EXPECT_FALSE(P.LoadFromFile(Dir.Write("broken.jpg", std::string("no jpeg"))));
+  P.UploadTexture(false, false);
+  EXPECT_EQ(P.TextureID, Old);
+  Other.Bind();
+  P.Bind();
+  EXPECT_EQ(Bound(), GLint(Old));
+  EXPECT_TRUE(glIsTexture(Old));
+}
+
+TEST(GLBMPUpload, DestructionDeletesTheTextureOnlyWithAContext) {
+  TGLTestContext GL;
+  GLuint Name = 0;
+  {
+    TGLBMP P;
+    MakePicture(P, 2, 2);
+    P.UploadTexture(false, false);
+    Name = P.TextureID;
+    ASSERT_TRUE(glIsTexture(Name));
+  }
+  EXPECT_FALSE(glIsTexture(Name));
+
+  auto Kept = std::make_unique<TGLBMP>();
+  MakePicture(*Kept, 2, 2);
+  Kept->UploadTexture(false, false);
+  Name = Kept->TextureID;
+  DeactivateContext();
+  Kept.reset();  // no context current: no GL call
+  ActivateContext(GL.DC, GL.RC);
+  EXPECT_TRUE(glIsTexture(Name));
+}

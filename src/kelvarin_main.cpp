@@ -4,6 +4,10 @@ TForm1* Form1 = nullptr;
 
 HDC WindowDC = nullptr;
 HGLRC RenderContext = nullptr;
+std::unique_ptr<TGLBMP> MirrorTexture;
+std::unique_ptr<TGLBMP> FloorTexture;
+std::unique_ptr<TGLBMP> WallTexture;
+Q3Player Player;
 TVector ModelPos{};
 TVector SceneRotation{};
 float ModelYaw = 0;
@@ -15,6 +19,9 @@ bool UseStencil = false;
 bool ShowRoom = false;
 bool ShowMirrorSurface = false;
 bool Wireframe = false;
+
+const GLdouble MirrorClipPlane[4] = {0.0, 0.0, -1.0, 0.0};
+const std::string PlayerFolder = std::string("md3") + PathSeparator;
 
 namespace {
 
@@ -130,12 +137,92 @@ void InitScene() {
   glShadeModel(GL_SMOOTH);
   glEnable(GL_TEXTURE_2D);
 
+  MirrorTexture = std::make_unique<TGLBMP>("texture02.jpg");
+  MirrorTexture->UploadTexture(false, false);
+  FloorTexture = std::make_unique<TGLBMP>("floor.jpg");
+  FloorTexture->UploadTexture(false, false);
+  WallTexture = std::make_unique<TGLBMP>("wall.jpg");
+  WallTexture->UploadTexture(false, false);
+
+  LoadPlayer(Player, PlayerFolder, "default");
+  SetAnimation(Player, 22);
+  SetAnimation(Player, 11);
+
   DeactivateContext();
   ModelPos = MakeVector(0, 0, 2);
   SceneRotation = MakeVector(0, 325, 0);
 }
 
+namespace {
+
+// A texture that start-up never created (it failed before) binds nothing,
+// like one whose file was missing.
+void BindTexture(const std::unique_ptr<TGLBMP>& Texture) {
+  if (Texture) Texture->Bind();
+}
+
+struct TCorner {
+  GLfloat S, T, X, Y, Z;
+};
+
+void SendQuads(const TCorner* Corners, std::size_t Count) {
+  for (std::size_t I = 0; I < Count; ++I) {
+    glTexCoord2f(Corners[I].S, Corners[I].T);
+    glVertex3f(Corners[I].X, Corners[I].Y, Corners[I].Z);
+  }
+}
+
+const TCorner MirrorCorners[] = {{0, 0, -5, 0, 0}, {1, 0, 5, 0, 0}, {1, 1, 5, 10, 0}, {0, 1, -5, 10, 0}};
+
+const TCorner FloorCorners[] = {{0, 0, -30, 0, 0}, {5, 0, 30, 0, 0}, {5, 5, 30, 0, 60}, {0, 5, -30, 0, 60}};
+const TCorner CeilingCorners[] = {{0, 0, -30, 10, 0}, {5, 0, 30, 10, 0}, {5, 5, 30, 10, 60}, {0, 5, -30, 10, 60}};
+
+const TCorner WallCorners[] = {
+    // back wall
+    {0, 0, -30, 10, 60}, {4, 0, 30, 10, 60}, {4, -1, 30, 0, 60}, {0, -1, -30, 0, 60},
+    // front wall, left piece
+    {0, 0, -30, 10, 0}, {2, 0, -5, 10, 0}, {2, -1, -5, 0, 0}, {0, -1, -30, 0, 0},
+    // front wall, right piece
+    {0, 0, 5, 10, 0}, {2, 0, 30, 10, 0}, {2, -1, 30, 0, 0}, {0, -1, 5, 0, 0},
+    // left wall
+    {0, 0, -30, 10, 0}, {4, 0, -30, 10, 60}, {4, -1, -30, 0, 60}, {0, -1, -30, 0, 0},
+    // right wall
+    {0, 0, 30, 10, 0}, {4, 0, 30, 10, 60}, {4, -1, 30, 0, 60}, {0, -1, 30, 0, 0},
+};
+
+// The player's fixed turns take the model's axes to the room's: model +x
+// to room -z, +y to -x, +z (up) to +y.
+void PlacePlayer() {
+  glRotatef(ModelYaw, 0, 1, 0);
+  glRotatef(90, -1, 0, 0);
+  glRotatef(90, 0, 0, 1);
+}
+
+}  // namespace
+
+void DrawMirror() {
+  glBegin(GL_QUADS);
+  SendQuads(MirrorCorners, std::size(MirrorCorners));
+  glEnd();
+}
+
+void DrawRoom() {
+  BindTexture(FloorTexture);
+  glBegin(GL_QUADS);
+  glNormal3f(0, 1, 0);
+  SendQuads(FloorCorners, std::size(FloorCorners));
+  glNormal3f(0, -1, 0);
+  SendQuads(CeilingCorners, std::size(CeilingCorners));
+  glEnd();
+  // The walls carry the ceiling's normal: no lighting, so it shows nowhere.
+  BindTexture(WallTexture);
+  glBegin(GL_QUADS);
+  SendQuads(WallCorners, std::size(WallCorners));
+  glEnd();
+}
+
 void RenderScene() {
+  // Camera and clear.
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glPolygonMode(GL_FRONT_AND_BACK, Wireframe ? GL_LINE : GL_FILL);
@@ -143,4 +230,58 @@ void RenderScene() {
   glRotatef(10, 1, 0, 0);
   glRotatef(SceneRotation.y, 0, 1, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+  // The mirror quad into the stencil buffer as a mask of 1s; colour and
+  // depth stay untouched.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  if (UseStencil) glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  DrawMirror();
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_DEPTH_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilFunc(GL_EQUAL, 1, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+
+  // The reflected world: scaled by -1 along z, inside the mask, and cut at
+  // the mirror plane (given under the camera matrix alone: the world plane).
+  if (UseClipPlane) glEnable(GL_CLIP_PLANE0);
+  glClipPlane(GL_CLIP_PLANE0, MirrorClipPlane);
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+  glTranslatef(ModelPos.x, 2.25f, -ModelPos.z);
+  glScalef(0.1f, 0.1f, -0.1f);
+  PlacePlayer();
+  DrawPlayer(Player, CurrentTime);
+  glPopMatrix();
+  glPushMatrix();
+  glScalef(1, 1, -1);
+  if (ShowRoom) DrawRoom();
+  glPopMatrix();
+  glDisable(GL_CLIP_PLANE0);
+  glDisable(GL_STENCIL_TEST);
+
+  // The translucent mirror surface: 45 % texture over the reflection. The
+  // colour is never set back.
+  if (ShowMirrorSurface) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 0.45f);
+    BindTexture(MirrorTexture);
+    DrawMirror();
+    glDisable(GL_BLEND);
+  }
+
+  // The direct world.
+  if (ShowRoom) DrawRoom();
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+  glTranslatef(ModelPos.x, 2.35f, ModelPos.z);
+  glScalef(0.1f, 0.1f, 0.1f);
+  PlacePlayer();
+  DrawPlayer(Player, CurrentTime);
+  glPopMatrix();
 }

@@ -2,6 +2,8 @@
 // state; and the composition of each frame with the stencil mirror.
 #pragma once
 
+#include "ImportMD3.h"
+#include "glBMP.h"
 #include "platform/Forms.h"
 #include "platform/OpenGL12.h"
 
@@ -34,6 +36,10 @@ extern TForm1* Form1;
 // Scene state.
 extern HDC WindowDC;
 extern HGLRC RenderContext;
+extern std::unique_ptr<TGLBMP> MirrorTexture;
+extern std::unique_ptr<TGLBMP> FloorTexture;
+extern std::unique_ptr<TGLBMP> WallTexture;
+extern Q3Player Player;
 extern TVector ModelPos;
 extern TVector SceneRotation;
 extern float ModelYaw;
@@ -46,9 +52,19 @@ extern bool ShowRoom;
 extern bool ShowMirrorSurface;
 extern bool Wireframe;
 
+// The plane z = 0 as a x + b y + c z + d >= 0, keeping z <= 0.
+extern const GLdouble MirrorClipPlane[4];
+
+// The player's folder, relative to the working directory.
+extern const std::string PlayerFolder;
+
 // Start-up: context, GL state, textures, player, start values.
 void InitScene();
 // The held keys, polled once per frame.
 void ApplyHeldKeys();
 // Draws one frame into the back buffer.
 void RenderScene();
+// The mirror quad in the plane z = 0.
+void DrawMirror();
+// Floor, ceiling and walls around the mirror.
+void DrawRoom();

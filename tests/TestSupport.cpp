@@ -79,12 +79,45 @@ void* Allocate(std::size_t Size) {
 }
 }  // namespace
 
+// Every form of the operators, so that all of them pair malloc with free.
 void* operator new(std::size_t Size) { return Allocate(Size); }
 void* operator new[](std::size_t Size) { return Allocate(Size); }
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(Size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept { return operator new(Size, Tag); }
+void* operator new(std::size_t Size, std::align_val_t Align) {
+  std::size_t A = static_cast<std::size_t>(Align);
+  if (void* P = std::aligned_alloc(A, (Size + A - 1) / A * A)) return P;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t Size, std::align_val_t Align) { return operator new(Size, Align); }
+void* operator new(std::size_t Size, std::align_val_t Align, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(Size, Align);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t Size, std::align_val_t Align, const std::nothrow_t& Tag) noexcept {
+  return operator new(Size, Align, Tag);
+}
 void operator delete(void* P) noexcept { std::free(P); }
 void operator delete[](void* P) noexcept { std::free(P); }
 void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
+void operator delete(void* P, const std::nothrow_t&) noexcept { std::free(P); }
+void operator delete[](void* P, const std::nothrow_t&) noexcept { std::free(P); }
+void operator delete(void* P, std::align_val_t) noexcept { std::free(P); }
+void operator delete[](void* P, std::align_val_t) noexcept { std::free(P); }
+void operator delete(void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
+void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
+void operator delete(void* P, std::align_val_t, const std::nothrow_t&) noexcept { std::free(P); }
+void operator delete[](void* P, std::align_val_t, const std::nothrow_t&) noexcept { std::free(P); }
 
 TAllocationWatch::TAllocationWatch() {
   LargestAllocation = 0;

@@ -130,6 +130,13 @@ private:
 // "x" or "0x". Anything else raises EConvertError with the text.
 std::int32_t StrToInt(std::string_view Text);
 
+// The platform's path separator.
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+#else
+inline constexpr char PathSeparator = '/';
+#endif
+
 // Upper-cases the ASCII letters a to z only.
 std::string UpperCase(std::string_view Text);
 // 1-based position of Sub in Text, 0 when absent.

@@ -13,13 +13,6 @@
 
 namespace {
 
-// Starts the program as its entry does, on the headless driver.
-void StartProgram() {
-  Application.Initialize();
-  Application.OnException = nullptr;
-  Application.CreateForm(Form1);
-}
-
 struct TKeyboard {
   std::map<int, std::int16_t> State;
   std::vector<int> Queried;

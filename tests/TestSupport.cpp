@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "kelvarin_main.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -125,3 +127,41 @@ TAllocationWatch::TAllocationWatch() {
 }
 TAllocationWatch::~TAllocationWatch() { --Watching; }
 std::size_t TAllocationWatch::Largest() const { return LargestAllocation.load(); }
+
+// ---------------------------------------------------------------- the program
+
+void StartProgram(const std::filesystem::path& Folder) {
+  if (!Folder.empty()) std::filesystem::current_path(Folder);
+  Application.Initialize();
+  Application.OnException = nullptr;
+  Application.CreateForm(Form1);
+  Form1->FormResize(Form1);
+}
+
+namespace {
+GLdouble LastModelview[16], LastProjection[16];
+GLint LastViewport[4];
+}  // namespace
+
+TFrame DrawFrame() {
+  TFrame F;
+  F.Width = Form1->ClientWidth();
+  F.Height = Form1->ClientHeight();
+  ActivateContext(WindowDC, RenderContext);
+  RenderScene();
+  F.Colour = ReadFramebuffer(F.Width, F.Height);
+  F.Stencil.resize(std::size_t(F.Width) * F.Height);
+  glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, LastModelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, LastProjection);
+  glGetIntegerv(GL_VIEWPORT, LastViewport);
+  DeactivateContext();
+  return F;
+}
+
+TScreenPoint Project(double X, double Y, double Z) {
+  TScreenPoint P{-1, -1};
+  GLdouble WZ;
+  gluProject(X, Y, Z, LastModelview, LastProjection, LastViewport, &P.X, &P.Y, &WZ);
+  return P;
+}

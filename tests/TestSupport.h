@@ -59,3 +59,24 @@ public:
   ~TAllocationWatch();
   std::size_t Largest() const;
 };
+
+// Starts the program as its entry does, on the headless driver, with the
+// working directory in Folder (when given), and runs its first resize.
+void StartProgram(const std::filesystem::path& Folder = {});
+
+// Draws one frame with RenderScene into the program's context and reads
+// back colour and stencil (bottom row first). Leaves the context released.
+struct TFrame {
+  int Width = 0, Height = 0;
+  std::vector<TRGBA> Colour;
+  std::vector<std::uint8_t> Stencil;
+  const TRGBA& At(int X, int Y) const { return Colour[std::size_t(Y) * Width + X]; }
+};
+TFrame DrawFrame();
+
+// Window coordinates of a world point under the camera of the last frame.
+struct TScreenPoint {
+  double X, Y;
+  bool Inside(int Width, int Height) const { return X >= 0 && Y >= 0 && X < Width && Y < Height; }
+};
+TScreenPoint Project(double X, double Y, double Z);

@@ -16,4 +16,8 @@ TPicture WallPanels();   // a wall whose up and down are plain to see
 // the folder.
 void WriteRoomTextures(const std::string& Folder);
 
+// Writes the sample player into the folder's "md3/": the three models,
+// their skins and skin images, and "animation.cfg".
+void WriteSamplePlayer(const std::string& Folder);
+
 }  // namespace sample

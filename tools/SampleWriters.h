@@ -2,6 +2,7 @@
 // generator and the tests' fixture builders.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,5 +27,61 @@ TBytes EncodeJPEG(const TPicture& Picture, int Quality = 90, bool Grey = false);
 TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha = nullptr);
 
 void WriteFile(const std::string& Path, const TBytes& Bytes);
+
+}  // namespace sample
+
+namespace sample {
+
+// ---------------------------------------------------------------- MD3
+
+struct TMD3TagPose {
+  std::string Name;
+  float Origin[3] = {0, 0, 0};
+  float Axis[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+};
+
+struct TMD3MeshSpec {
+  std::string Name;
+  std::vector<std::string> Shaders;
+  std::vector<std::array<std::int32_t, 3>> Triangles;
+  std::vector<std::array<float, 2>> TexCoords;  // s, t per vertex
+  // Frame after frame, NumVerts each: x, y, z in 1/64 units and the two
+  // normal bytes.
+  struct TVertex {
+    std::int16_t X, Y, Z;
+    std::uint8_t Normal[2];
+  };
+  std::vector<TVertex> Vertices;
+  int NumVerts = 0;
+  int NumFrames = 0;
+  // Stores the blocks as vertices, texture coordinates, triangles after a
+  // gap, instead of in the usual order (the offsets tell where).
+  bool Reordered = false;
+};
+
+struct TMD3Spec {
+  std::string Ident = "IDP3";
+  std::int32_t Version = 15;
+  std::string Name;
+  int NumFrames = 1;
+  std::vector<std::vector<TMD3TagPose>> Tags;  // [frame][tag]
+  std::vector<TMD3MeshSpec> Meshes;
+};
+
+TBytes EncodeMD3(const TMD3Spec& Spec);
+
+// Byte offsets of the header fields, for tests that forge them.
+enum : std::size_t {
+  MD3NumFrames = 76, MD3NumTags = 80, MD3NumMeshes = 84, MD3OfsFrames = 92, MD3OfsTags = 96, MD3OfsMeshes = 100,
+  MD3OfsEnd = 104, MD3HeaderSize = 108,
+  MeshNumFrames = 72, MeshNumShaders = 76, MeshNumVerts = 80, MeshNumTriangles = 84, MeshOfsTriangles = 88,
+  MeshOfsShaders = 92, MeshOfsTexCoords = 96, MeshOfsVertices = 100, MeshOfsEnd = 104,
+};
+void PutInt32(TBytes& Bytes, std::size_t At, std::int32_t Value);
+std::int32_t GetInt32(const TBytes& Bytes, std::size_t At);
+
+// The two normal bytes of a unit vector (row: angle from +z, column: angle
+// about z, both in steps of 2 pi / 255).
+std::array<std::uint8_t, 2> PackNormal(double X, double Y, double Z);
 
 }  // namespace sample

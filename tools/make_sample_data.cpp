@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::create_directories(argv[1]);
     sample::WriteRoomTextures(argv[1]);
+    sample::WriteSamplePlayer(argv[1]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "make_sample_data: %s\n", E.what());
     return 1;

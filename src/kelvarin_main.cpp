@@ -20,6 +20,8 @@ bool ShowRoom = false;
 bool ShowMirrorSurface = false;
 bool Wireframe = false;
 
+std::function<void()> AfterRenderScene;
+
 const GLdouble MirrorClipPlane[4] = {0.0, 0.0, -1.0, 0.0};
 const std::string PlayerFolder = std::string("md3") + PathSeparator;
 
@@ -103,6 +105,7 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   if (!RenderContext) return;
   ActivateContext(WindowDC, RenderContext);
   RenderScene();
+  if (AfterRenderScene) AfterRenderScene();
   SwapBuffers(WindowDC);
   DeactivateContext();
   ++FrameCount;

@@ -8,6 +8,7 @@
 #include "platform/OpenGL12.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,10 @@ extern const std::string PlayerFolder;
 
 // Start-up: context, GL state, textures, player, start values.
 void InitScene();
+// Called after each frame is drawn, before the buffers are swapped, when
+// set (the screenshot mode of the command line uses it).
+extern std::function<void()> AfterRenderScene;
+
 // The held keys, polled once per frame.
 void ApplyHeldKeys();
 // Draws one frame into the back buffer.

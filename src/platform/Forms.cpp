@@ -204,7 +204,7 @@ void TApplication::Initialize(bool AllowHeadless) {
   if (Initialized_) return;
 #ifdef __linux__
   // Probing Wayland without a compositor only makes libwayland complain.
-  if (!SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
+  if (!SDL_getenv("WAYLAND_DISPLAY") && !SDL_GetHint(SDL_HINT_VIDEODRIVER))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM,offscreen,dummy");
 #endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)

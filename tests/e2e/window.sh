@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The real program in a real X window under Xvfb: the caption shows the
-# frame rate, the client area is the cleared blue with room and mirror
-# switched off, and closing the window ends the program with status 0.
+# The real program under Xvfb with the sample data: the caption shows the
+# frame rate, the window's client area is 808 x 634, "r" turns the room off
+# (the corners become blue), held Left moves the player, a player without
+# "upper.md3" shows the legs alone and no message, a forged "lower.md3"
+# shows the run-time message while the program goes on, closing the window
+# ends it with status 0, and --screenshot works without any display.
 # Usage: window.sh PROGRAM X11_CLOSE DATA_DIR
 set -u
 program=$1 closer=$2 data=$3
 
 if [ -z "${KELVARIN_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool xwininfo import convert; do
+  for tool in xvfb-run xdotool xwininfo import convert compare identify; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
   done
   KELVARIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
@@ -17,44 +20,111 @@ fi
 # unable to name their leaks; the unit tests check the program's own.
 export ASAN_OPTIONS=detect_leaks=0
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work/stderr"; exit 1; }
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work"/*.err 2>/dev/null; exit 1; }
 
-cd "$data"
-"$program" 2>"$work/stderr" &
-pid=$!
+start() {  # start FOLDER NAME: runs the program there, sets pid and win
+  (cd "$1" && exec "$program") 2>"$work/$2.err" &
+  pid=$!
+  win=
+  for _ in $(seq 200); do
+    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.05
+  done
+  [ -n "$win" ] || fail "no window appeared"
+}
 
-win=
-for _ in $(seq 200); do
-  win=$(xdotool search --name '^Kelvarin - Beispielprogramm' 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.05
-done
-[ -n "$win" ] || fail "no window appeared"
+wait_caption() {  # wait_caption REGEX
+  local name=
+  for _ in $(seq 100); do
+    name=$(xdotool getwindowname "$win")
+    [[ $name =~ $1 ]] && return 0
+    sleep 0.1
+  done
+  fail "caption is '$name'"
+}
 
-name=
-for _ in $(seq 100); do
-  name=$(xdotool getwindowname "$win")
-  [[ $name =~ ^Kelvarin\ -\ Beispielprogramm\ \[[0-9]+fps\]$ ]] && break
-  sleep 0.1
-done
-[[ $name =~ ^Kelvarin\ -\ Beispielprogramm\ \[[0-9]+fps\]$ ]] || fail "caption is '$name'"
-echo "caption: $name"
+close() {
+  "$closer" "$win"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || fail "exit status $rc after closing"
+}
 
+shot() { import -window "$win" "$work/$1.png" || fail "no screenshot"; }
+colour() { convert "$work/$1.png" -depth 8 -format "%[pixel:p{$2,$3}]" info:; }
+# The mean column of the pixels that are not the clear colour.
+centre() {
+  convert "$work/$1.png" -depth 8 txt:- |
+    awk -F'[,:]' 'NR > 1 && $0 !~ /#0000FF/ { s += $1; n++ } END { if (n) printf "%d %d\n", s / n, n; else print "0 0" }'
+}
+
+# --- caption, size, room off, moving the player, closing
+start "$data" main
+wait_caption '^Kelvarin - Beispielprogramm \[[0-9]+fps\]$'
+echo "caption: $(xdotool getwindowname "$win")"
 geometry=$(xwininfo -id "$win")
-grep -q 'Width: 808' <<<"$geometry" && grep -q 'Height: 634' <<<"$geometry" || fail "client area is not 808 x 634: $geometry"
+grep -q 'Width: 808' <<<"$geometry" && grep -q 'Height: 634' <<<"$geometry" || fail "client area is not 808 x 634"
 
-# Room and mirror surface off: what remains of the frame is the clear colour.
+shot room
+for corner in "2 2" "805 2" "2 631" "805 631"; do
+  [ "$(colour room $corner)" != "srgb(0,0,255)" ] || fail "with the room on, corner $corner is blue"
+done
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-xdotool key --delay 50 r m
-sleep 0.5
-import -window "$win" "$work/shot.png" || fail "no screenshot"
-colours=$(convert "$work/shot.png" -unique-colors -depth 8 txt:- | tail -n +2 | awk '{print $3}' | sort -u | tr '\n' ' ')
-[ "$colours" = "#0000FF " ] || fail "client area is not pure blue: $colours"
+xdotool key --delay 80 r
+sleep 0.4
+shot noroom
+for corner in "2 2" "805 2" "2 631" "805 631"; do
+  [ "$(colour noroom $corner)" = "srgb(0,0,255)" ] || fail "with the room off, corner $corner is $(colour noroom $corner)"
+done
 
-"$closer" "$win"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-wait "$pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "exit status $rc after closing"
+xdotool key --delay 80 m   # the mirror surface off too: only the player and its reflection remain
+sleep 0.4
+shot before
+read -r x0 n0 < <(centre before)
+xdotool keydown Left
+sleep 0.8
+xdotool keyup Left
+sleep 0.3
+shot after
+read -r x1 n1 < <(centre after)
+echo "player pixels: $n0 at column $x0 before, $n1 at column $x1 after held Left"
+[ "$n0" -gt 1000 ] || fail "no player to be seen ($n0 pixels)"
+[ $((x0 - x1)) -gt 20 ] || fail "held Left did not move the player to the left ($x0 -> $x1)"
+close
+[ ! -s "$work/main.err" ] || fail "messages on stderr"
+
+# --- a player folder without upper.md3: the legs alone, no message
+mkdir -p "$work/none" "$work/legs"
+cp "$data"/*.jpg "$work/none/"
+cp -r "$data"/. "$work/legs/"
+rm "$work/legs/md3/upper.md3"
+( cd "$work" && "$program" --data none --screenshot none.png --frames 20 2>none.err ) || fail "screenshot without player"
+( cd "$work" && "$program" --data "$data" --screenshot full.png --frames 20 2>full.err ) || fail "screenshot of the player"
+( cd "$work" && "$program" --data legs --screenshot legs.png --frames 20 2>legs.err ) || fail "screenshot of the legs"
+[ ! -s "$work/legs.err" ] || fail "a missing upper.md3 gave a message"
+full=$(compare -metric AE -fuzz 3% "$work/none.png" "$work/full.png" null: 2>&1)
+legs=$(compare -metric AE -fuzz 3% "$work/none.png" "$work/legs.png" null: 2>&1)
+echo "player pixels: whole $full, legs alone $legs"
+[ "${legs%.*}" -gt 500 ] || fail "the legs do not show"
+[ "${legs%.*}" -lt $(( ${full%.*} * 2 / 3 )) ] || fail "more than the legs shows"
+
+# --- a forged lower.md3: the message, and the program goes on with its window
+cp -r "$data"/. "$work/forged/"
+printf '\xff\xff\xff\x7f' | dd of="$work/forged/md3/lower.md3" bs=1 seek=76 conv=notrunc 2>/dev/null
+start "$work/forged" forged
+wait_caption '\[[0-9]+fps\]$'
+grep -q 'Versuch hinter dem Dateiende zu lesen' "$work/forged.err" || fail "no run-time message"
+close
+
+# --- headless: --screenshot without any display
+( cd "$work" && env -u DISPLAY "$program" --data "$data" --screenshot headless.png 2>headless.err ) || fail "headless screenshot"
+size=$(identify -format '%w x %h' "$work/headless.png") || fail "no headless PNG"
+[ "$size" = "808 x 634" ] || fail "headless picture is $size"
+shown=$(compare -metric AE -fuzz 3% "$work/none.png" "$work/headless.png" null: 2>&1)
+[ "${shown%.*}" -gt 10000 ] || fail "the headless picture shows no player ($shown pixels differ)"
 echo "PASS"

@@ -613,8 +613,9 @@ TEST(GLBMPUpload, ASecondUploadReplacesTheTextureObject) {
   P.UploadTexture(false, false);
   const GLuint First = P.TextureID;
   P.UploadTexture(false, false);
-  EXPECT_NE(P.TextureID, 0u);
-  EXPECT_FALSE(glIsTexture(First) && First != P.TextureID) << "the first name is deleted";
+  ASSERT_NE(P.TextureID, 0u);
+  ASSERT_NE(P.TextureID, First) << "a new name is generated";
+  EXPECT_FALSE(glIsTexture(First)) << "the first name is deleted";
   EXPECT_EQ(Bound(), GLint(P.TextureID));
   EXPECT_FALSE(P.Pixels.empty()) << "the picture stays for a later upload";
 }

@@ -87,7 +87,7 @@ sleep 0.4
 shot before
 read -r x0 n0 < <(centre before)
 xdotool keydown Left
-sleep 0.8
+sleep 1.5
 xdotool keyup Left
 sleep 0.3
 shot after

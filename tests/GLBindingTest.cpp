@@ -10,20 +10,6 @@
 #include <xmmintrin.h>
 #endif
 
-namespace {
-
-template <class F>
-std::string MessageOf(F Action) {
-  try {
-    Action();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "(no error)";
-}
-
-}  // namespace
-
 TEST(PixelFormat, TheProgramsRequest) {
   PIXELFORMATDESCRIPTOR F = BuildPixelFormatDescriptor(nullptr, opDoubleBuffered, 32, 24, 8, 0, 0, 0);
   EXPECT_EQ(F.nSize, 40);

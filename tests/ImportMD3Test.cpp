@@ -46,15 +46,6 @@ TMD3Spec SmallModel(int Frames = 2, std::vector<std::string> TagNames = {"tag_to
   return S;
 }
 
-std::string MessageOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "(no error)";
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the loader

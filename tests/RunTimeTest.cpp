@@ -8,12 +8,7 @@
 namespace {
 
 std::string ConversionMessage(const std::string& Text) {
-  try {
-    StrToInt(Text);
-  } catch (const EConvertError& E) {
-    return E.what();
-  }
-  return "(no error)";
+  return MessageOf([&] { StrToInt(Text); });
 }
 
 }  // namespace

@@ -10,6 +10,15 @@
 #include <new>
 #include <random>
 
+std::string MessageOf(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "(no error)";
+}
+
 TTempDir::TTempDir() {
   static std::atomic<int> Serial{0};
   std::random_device Seed;

@@ -7,11 +7,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 using TBytes = std::vector<std::uint8_t>;
+
+// The message of the exception that Action raises, or "(no error)".
+std::string MessageOf(const std::function<void()>& Action);
 
 class TTempDir {
 public:

@@ -111,26 +111,26 @@ std::array<std::uint8_t, 2> PackNormal(double X, double Y, double Z) {
   return {static_cast<std::uint8_t>(std::lround(A / Step) % 255), static_cast<std::uint8_t>(std::lround(B / Step) % 255)};
 }
 
-TBytes EncodeMD3(const TMD3Spec& Spec) {
-  const int NumTags = Spec.Tags.empty() ? 0 : static_cast<int>(Spec.Tags[0].size());
+TBytes EncodeMD3(const TMD3Spec& Model) {
+  const int NumTags = Model.Tags.empty() ? 0 : static_cast<int>(Model.Tags[0].size());
   TBytes Out;
-  PutName(Out, Spec.Ident, 4);
-  PutInt(Out, Spec.Version);
-  PutName(Out, Spec.Name, 64);
+  PutName(Out, Model.Ident, 4);
+  PutInt(Out, Model.Version);
+  PutName(Out, Model.Name, 64);
   PutInt(Out, 0);  // flags
-  PutInt(Out, Spec.NumFrames);
+  PutInt(Out, Model.NumFrames);
   PutInt(Out, NumTags);
-  PutInt(Out, static_cast<std::int32_t>(Spec.Meshes.size()));
+  PutInt(Out, static_cast<std::int32_t>(Model.Meshes.size()));
   PutInt(Out, 0);  // skins
   for (int I = 0; I < 4; ++I) PutInt(Out, 0);  // offsets, filled in below
 
   PutInt32(Out, MD3OfsFrames, static_cast<std::int32_t>(Out.size()));
-  for (int F = 0; F < Spec.NumFrames; ++F) {
+  for (int F = 0; F < Model.NumFrames; ++F) {
     for (float V : {-10.f, -10.f, -24.f, 10.f, 10.f, 34.f, 0.f, 0.f, 0.f, 40.f}) PutFloat(Out, V);
     PutName(Out, "frame" + std::to_string(F), 16);
   }
   PutInt32(Out, MD3OfsTags, static_cast<std::int32_t>(Out.size()));
-  for (const auto& Frame : Spec.Tags)
+  for (const auto& Frame : Model.Tags)
     for (const TMD3TagPose& Tag : Frame) {
       PutName(Out, Tag.Name, 64);
       for (float V : Tag.Origin) PutFloat(Out, V);
@@ -138,7 +138,7 @@ TBytes EncodeMD3(const TMD3Spec& Spec) {
         for (float V : Axis) PutFloat(Out, V);
     }
   PutInt32(Out, MD3OfsMeshes, static_cast<std::int32_t>(Out.size()));
-  for (const TMD3MeshSpec& M : Spec.Meshes) {
+  for (const TMD3MeshSpec& M : Model.Meshes) {
     TBytes Mesh;
     PutName(Mesh, "IDP3", 4);
     PutName(Mesh, M.Name, 64);

@@ -68,7 +68,7 @@ struct TMD3Spec {
   std::vector<TMD3MeshSpec> Meshes;
 };
 
-TBytes EncodeMD3(const TMD3Spec& Spec);
+TBytes EncodeMD3(const TMD3Spec& Model);
 
 // Byte offsets of the header fields, for tests that forge them.
 enum : std::size_t {

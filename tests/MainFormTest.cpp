@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <regex>
 #include <thread>
@@ -361,4 +362,20 @@ TEST(FrameLoop, WithoutAContextTheLoopSkipsTheFrame) {
   Form.ApplicationEvents1Idle(&Form, Done);
   EXPECT_TRUE(Done);
   EXPECT_EQ(FrameCount, 0);
+}
+
+TEST(Keyboard, TypedTextArrivesAsEightBitCharacters) {
+  Application.Initialize();
+  TForm* Form = nullptr;
+  Application.CreateForm(Form);
+  std::string Keys;
+  Form->OnKeyPress = [&](TObject*, char& Key) { Keys.push_back(Key); };
+  (void)Form->Handle();
+  SDL_Event Text{};
+  Text.type = SDL_TEXTINPUT;
+  Text.text.windowID = Form->WindowID();
+  std::strcpy(Text.text.text, "c\xC3\xA4\xE2\x82\xAC" "C");  // c, a-umlaut, euro sign, C
+  SDL_PushEvent(&Text);
+  Application.ProcessMessages();
+  EXPECT_EQ(Keys, std::string("c\xE4" "C")) << "the euro sign has no 8-bit character";
 }

@@ -260,10 +260,6 @@ TEST_F(MirrorScene, StartStateScreenshot) {
   const TFrame F = DrawFrame();
   ASSERT_EQ(F.Width, 808);
   ASSERT_EQ(F.Height, 634);
-  std::filesystem::create_directories(KELVARIN_SCREENSHOT_DIR);
-  std::vector<std::uint8_t> Bytes(F.Colour.size() * 4);
-  std::memcpy(Bytes.data(), F.Colour.data(), Bytes.size());
-  const std::string Name = std::string(KELVARIN_SCREENSHOT_DIR) + "/mirror_start.png";
-  WritePNG(Name, F.Width, F.Height, Bytes);
-  EXPECT_GT(std::filesystem::file_size(Name), 10000u);
+  SavePicture("mirror_start", F);
+  EXPECT_GT(std::filesystem::file_size(std::string(KELVARIN_SCREENSHOT_DIR) + "/mirror_start.png"), 10000u);
 }

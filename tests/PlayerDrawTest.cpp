@@ -344,6 +344,14 @@ protected:
 }  // namespace
 
 TEST_F(PlayerScene, TheReflectionStaysInsideTheMirrorQuad) {
+  ShowRoom = ShowMirrorSurface = true;
+  SavePicture("player_start", DrawFrame());
+  Wireframe = true;
+  SavePicture("player_wireframe", DrawFrame());
+  Wireframe = false;
+  ShowRoom = false;
+  SavePicture("player_room_off", DrawFrame());
+  ShowMirrorSurface = false;
   const TFrame F = DrawFrame();
   const TCounts C = Count(F, DirectPlayer(), F.Stencil);
   EXPECT_GT(C.Direct, 2000u) << "the direct player shows";
@@ -358,7 +366,9 @@ TEST_F(PlayerScene, WithoutTheStencilTestTheReflectionShowsOutsideTheQuad) {
   const std::vector<bool> Direct = DirectPlayer();
   const TCounts On = Count(Masked, Direct, Masked.Stencil);
   UseStencil = false;
-  const TCounts Off = Count(DrawFrame(), Direct, Masked.Stencil);
+  const TFrame Free = DrawFrame();
+  SavePicture("player_beside_mirror_no_stencil", Free);
+  const TCounts Off = Count(Free, Direct, Masked.Stencil);
   EXPECT_EQ(On.ReflectedOutside, 0u);
   EXPECT_GT(Off.ReflectedOutside, 1000u);
 }
@@ -368,9 +378,12 @@ TEST_F(PlayerScene, TheClipPlaneCutsWhatLiesInFrontOfTheMirror) {
   ModelPos.z = -0.5f;
   const std::vector<bool> Direct = DirectPlayer();
   const TFrame Clipped = DrawFrame();
+  SavePicture("player_behind_mirror", Clipped);
   const TCounts On = Count(Clipped, Direct, Clipped.Stencil);
   UseClipPlane = false;
-  const TCounts Off = Count(DrawFrame(), Direct, Clipped.Stencil);
+  const TFrame Unclipped = DrawFrame();
+  SavePicture("player_behind_mirror_no_clip", Unclipped);
+  const TCounts Off = Count(Unclipped, Direct, Clipped.Stencil);
   EXPECT_GT(Off.ReflectedInside, 1000u) << "unclipped, the reflection shows";
   EXPECT_LT(On.ReflectedInside, Off.ReflectedInside / 4) << "clipped at z = 0, little of it remains";
 

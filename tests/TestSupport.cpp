@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
+#include "Screenshot.h"
 #include "kelvarin_main.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <cstdlib>
 #include <new>
@@ -166,6 +168,13 @@ TFrame DrawFrame() {
   glGetIntegerv(GL_VIEWPORT, LastViewport);
   DeactivateContext();
   return F;
+}
+
+void SavePicture(const std::string& Name, const TFrame& Frame) {
+  std::filesystem::create_directories(KELVARIN_SCREENSHOT_DIR);
+  std::vector<std::uint8_t> Bytes(Frame.Colour.size() * 4);
+  std::memcpy(Bytes.data(), Frame.Colour.data(), Bytes.size());
+  WritePNG(std::string(KELVARIN_SCREENSHOT_DIR) + "/" + Name + ".png", Frame.Width, Frame.Height, Bytes);
 }
 
 TScreenPoint Project(double X, double Y, double Z) {

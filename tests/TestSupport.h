@@ -78,6 +78,10 @@ struct TFrame {
 };
 TFrame DrawFrame();
 
+// Writes a frame as PNG into the build tree's screenshot folder, for people
+// to look at.
+void SavePicture(const std::string& Name, const TFrame& Frame);
+
 // Window coordinates of a world point under the camera of the last frame.
 struct TScreenPoint {
   double X, Y;

@@ -300,14 +300,14 @@ TEST(BMPReader, HostileDimensionsAllocateNothingLarge) {
 namespace {
 TBytes MakeTGA(std::uint8_t Type, std::uint8_t MapType, std::uint16_t W, std::uint16_t H, std::uint8_t Depth,
                const TBytes& Data, std::uint8_t IdLength = 0) {
-  TBytes B(18, 0);
+  TBytes B(18 + std::size_t(IdLength), 0xAB);
+  std::fill_n(B.begin(), 18, 0);
   B[0] = IdLength;
   B[1] = MapType;
   B[2] = Type;
   Put16(B, 12, W);
   Put16(B, 14, H);
   B[16] = Depth;
-  B.insert(B.end(), IdLength, 0xAB);
   B.insert(B.end(), Data.begin(), Data.end());
   return B;
 }

@@ -32,7 +32,7 @@ TEST(StrToInt, RejectsEverythingElseWithTheFieldsText) {
                          "$",    "0x",    "x",    "-$10",       "+0x1",       "1.5",  "abc",   "12a",
                          "$1G",  "2147483648",    "-2147483649", "$100000000", "99999999999999999999"};
   for (const char* Text : Cases)
-    EXPECT_EQ(ConversionMessage(Text), "'" + std::string(Text) + "' ist kein gültiger Integerwert") << Text;
+    EXPECT_EQ(ConversionMessage(Text), std::string("'").append(Text).append("' ist kein gültiger Integerwert")) << Text;
 }
 
 TEST(InOutError, MessagesByCode) {

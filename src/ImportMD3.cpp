@@ -222,7 +222,9 @@ void SetAnimation(Q3Player& Player, std::uint32_t Row) {
 
 void AdvanceFrame(TAnimState& State, float Time) {
   State.Interpolation = Time - State.LastTime;
-  if (1.0f / static_cast<float>(State.FPS) >= State.Interpolation) return;
+  // The interval is formed in extended precision (a rate of 0 gives an
+  // infinite one, which never passes; a negative rate steps every time).
+  if (1.0L / static_cast<long double>(State.FPS) >= static_cast<long double>(State.Interpolation)) return;
   State.CurrentFrame = State.NextFrame;
   const std::int64_t Next = std::int64_t{State.NextFrame} + 1;
   State.NextFrame = Next > State.EndFrame ? State.StartFrame : static_cast<std::int32_t>(Next);

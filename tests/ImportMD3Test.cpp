@@ -560,6 +560,15 @@ TEST(AdvanceFrameTest, SteppingOverTime) {
   EXPECT_EQ(S.CurrentFrame, 11);
 }
 
+TEST(AdvanceFrameTest, TheIntervalIsComparedInExtendedPrecision) {
+  // 0.05f lies just above 1/20: strictly more than the interval has passed.
+  // (With the interval rounded to a single, 0.05f would equal it.)
+  TAnimState S{0, 0, 5, 1, 20, 0, 0};
+  AdvanceFrame(S, 0.05f);
+  EXPECT_EQ(S.CurrentFrame, 1);
+  EXPECT_EQ(S.LastTime, 0.05f);
+}
+
 TEST(AdvanceFrameTest, ZeroAndNegativeFramesPerSecond) {
   TAnimState Still{3, 0, 9, 4, 0, 0, 0};
   for (float T : {0.5f, 10.0f, 100000.0f}) AdvanceFrame(Still, T);

@@ -262,8 +262,10 @@ void TApplication::Dispatch(const SDL_Event& Event) {
 bool TApplication::Idle() {
   bool Done = true;
   try {
-    for (TApplicationEvents* Events : std::vector<TApplicationEvents*>(IdleHandlers_))
-      if (Events->OnIdle) Events->OnIdle(Events, Done);
+    // By index: a handler may add or remove handlers, and the idle pass
+    // allocates nothing.
+    for (std::size_t I = 0; I < IdleHandlers_.size(); ++I)
+      if (TApplicationEvents* Events = IdleHandlers_[I]; Events->OnIdle) Events->OnIdle(Events, Done);
   } catch (const std::exception& E) {
     HandleException(E);
   }

@@ -98,6 +98,19 @@ echo "player pixels: $n0 at column $x0 before, $n1 at column $x1 after held Left
 close
 [ ! -s "$work/main.err" ] || fail "messages on stderr"
 
+# --- no data at all, room and mirror surface off: the client area is pure blue
+mkdir -p "$work/empty"
+start "$work/empty" empty
+wait_caption '^Kelvarin - Beispielprogramm \[[0-9]+fps\]$'
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+xdotool key --delay 80 r m
+sleep 0.4
+shot empty
+colours=$(convert "$work/empty.png" -unique-colors -depth 8 txt:- | tail -n +2 | awk '{print $3}' | sort -u | tr '\n' ' ')
+[ "$colours" = "#0000FF " ] || fail "the client area is not pure blue: $colours"
+close
+[ ! -s "$work/empty.err" ] || fail "missing files gave a message"
+
 # --- a player folder without upper.md3: the legs alone, no message
 mkdir -p "$work/none" "$work/legs"
 cp "$data"/*.jpg "$work/none/"

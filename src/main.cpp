@@ -4,6 +4,8 @@
 // add: a data folder to start in, and a screenshot mode that draws a number
 // of frames, writes the last one as PNG and ends (headless where there is
 // no display).
+// The entry is our own main on every platform, not SDL's replacement.
+#define SDL_MAIN_HANDLED
 #include "Screenshot.h"
 #include "kelvarin_main.h"
 
@@ -91,6 +93,7 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SDL_SetMainReady();
   TOptions Options;
   if (!Parse(argc, argv, Options)) {
     std::fprintf(stderr, "%s\n", Usage);

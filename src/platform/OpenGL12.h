@@ -7,8 +7,14 @@
 #include "platform/RunTime.h"
 #include "platform/WinApi.h"
 
-#include <GL/gl.h>
+// SDL's header brings the system's GL header in the way each platform
+// needs it (windows.h first on Windows, the framework on macOS).
+#include <SDL2/SDL_opengl.h>
+#ifdef __APPLE__
+#include <OpenGL/glu.h>
+#else
 #include <GL/glu.h>
+#endif
 
 #include <cstdint>
 #include <string>

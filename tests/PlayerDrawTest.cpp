@@ -386,6 +386,21 @@ TEST_F(PlayerScene, TheClipPlaneCutsWhatLiesInFrontOfTheMirror) {
   const TCounts Off = Count(Unclipped, Direct, Clipped.Stencil);
   EXPECT_GT(Off.ReflectedInside, 1000u) << "unclipped, the reflection shows";
   EXPECT_LT(On.ReflectedInside, Off.ReflectedInside / 4) << "clipped at z = 0, little of it remains";
+  // What remains lies behind the plane: no reflected pixel is nearer than
+  // the mirror plane at that pixel; unclipped, many are.
+  auto InFront = [&](const TFrame& F) {
+    std::size_t N = 0;
+    for (int Y = 0; Y < F.Height; ++Y)
+      for (int X = 0; X < F.Width; ++X) {
+        const std::size_t I = std::size_t(Y) * F.Width + X;
+        const TRGBA& P = F.Colour[I];
+        if (Direct[I] || (P.r == 0 && P.g == 0 && P.b == 255)) continue;
+        N += F.Depth[I] < MirrorPlaneDepth(X + 0.5, Y + 0.5) - 1e-6;
+      }
+    return N;
+  };
+  EXPECT_EQ(InFront(Clipped), 0u);
+  EXPECT_GT(InFront(Unclipped), 500u);
 
   // Only what lies behind the plane survives: with the player entirely
   // behind the mirror, its reflection lies entirely in front and is gone.

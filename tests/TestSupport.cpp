@@ -163,6 +163,8 @@ TFrame DrawFrame() {
   F.Colour = ReadFramebuffer(F.Width, F.Height);
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());
+  F.Depth.resize(F.Stencil.size());
+  glReadPixels(0, 0, F.Width, F.Height, GL_DEPTH_COMPONENT, GL_FLOAT, F.Depth.data());
   glGetDoublev(GL_MODELVIEW_MATRIX, LastModelview);
   glGetDoublev(GL_PROJECTION_MATRIX, LastProjection);
   glGetIntegerv(GL_VIEWPORT, LastViewport);
@@ -182,4 +184,15 @@ TScreenPoint Project(double X, double Y, double Z) {
   GLdouble WZ;
   gluProject(X, Y, Z, LastModelview, LastProjection, LastViewport, &P.X, &P.Y, &WZ);
   return P;
+}
+
+double MirrorPlaneDepth(double WindowX, double WindowY) {
+  double Near[3], Far[3];
+  gluUnProject(WindowX, WindowY, 0, LastModelview, LastProjection, LastViewport, &Near[0], &Near[1], &Near[2]);
+  gluUnProject(WindowX, WindowY, 1, LastModelview, LastProjection, LastViewport, &Far[0], &Far[1], &Far[2]);
+  const double T = Near[2] / (Near[2] - Far[2]);
+  double X, Y, Z;
+  gluProject(Near[0] + (Far[0] - Near[0]) * T, Near[1] + (Far[1] - Near[1]) * T, 0.0, LastModelview, LastProjection,
+             LastViewport, &X, &Y, &Z);
+  return Z;
 }

@@ -74,6 +74,7 @@ struct TFrame {
   int Width = 0, Height = 0;
   std::vector<TRGBA> Colour;
   std::vector<std::uint8_t> Stencil;
+  std::vector<float> Depth;
   const TRGBA& At(int X, int Y) const { return Colour[std::size_t(Y) * Width + X]; }
 };
 TFrame DrawFrame();
@@ -88,3 +89,5 @@ struct TScreenPoint {
   bool Inside(int Width, int Height) const { return X >= 0 && Y >= 0 && X < Width && Y < Height; }
 };
 TScreenPoint Project(double X, double Y, double Z);
+// The window depth of the world plane z = 0 seen through a pixel.
+double MirrorPlaneDepth(double WindowX, double WindowY);

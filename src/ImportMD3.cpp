@@ -275,9 +275,9 @@ void DrawModelTree(TMD3Model& Model) {
   // A current frame outside the model's tag frames takes frame 0, as the
   // game engines do for frames a model does not have.
   const std::size_t TagFrames = Model.Tags.size() / TagsPerFrame;
+  if (TagFrames == 0) return;
   const std::int32_t F = Model.Anim.CurrentFrame;
   const std::size_t Frame = (F >= 0 && static_cast<std::size_t>(F) < TagFrames) ? static_cast<std::size_t>(F) : 0;
-  if (TagFrames == 0) return;
   for (std::size_t I = 0; I < TagsPerFrame; ++I) {
     TMD3Model* Child = Model.Links[I];
     if (!Child) continue;

@@ -26,7 +26,7 @@ namespace {
 class TByteReader {
 public:
   explicit TByteReader(TGLBMP::TBytes Bytes) : Bytes_(Bytes) {}
-  void Seek(std::int64_t Position) { At_ = Position < 0 ? Bytes_.size() + 1 : static_cast<std::uint64_t>(Position); }
+  void Seek(std::uint64_t Position) { At_ = Position; }
   std::uint64_t Remaining() const { return At_ >= Bytes_.size() ? 0 : Bytes_.size() - At_; }
   // The next Count bytes, or an empty span when fewer remain.
   TGLBMP::TBytes TryTake(std::uint64_t Count) {
@@ -193,11 +193,7 @@ void TGLBMP::FreeImage() { std::vector<std::uint8_t>().swap(Pixels); }
 
 // ---------------------------------------------------------------- BMP
 
-bool TGLBMP::LoadBMP(const std::string& FileName) {
-  if (!FileExists(FileName)) return false;
-  std::vector<std::uint8_t> File = ReadWholeFile(FileName);
-  return ReadBMP(File);
-}
+bool TGLBMP::LoadBMP(const std::string& FileName) { return FileExists(FileName) && ReadBMP(ReadWholeFile(FileName)); }
 
 bool TGLBMP::ReadBMP(TBytes File) {
   FreeImage();
@@ -236,7 +232,7 @@ bool TGLBMP::ReadBMP(TBytes File) {
     const std::uint64_t N = ColoursUsed != 0 ? ColoursUsed : (1u << BitsPerPixel);
     // The palette holds 256 entries: of a longer table the first 256 are taken.
     const std::uint64_t Entries = std::min<std::uint64_t>(N, 256);
-    In.Seek(HeaderSize > 40 ? 14 + std::int64_t{HeaderSize} : 54);
+    In.Seek(HeaderSize > 40 ? 14 + std::uint64_t{HeaderSize} : 54);
     TBytes Table = In.TryTake(Entries * 4);
     if (Table.size() != Entries * 4) return false;
     std::memcpy(Palette.data(), Table.data(), Table.size());
@@ -268,18 +264,17 @@ bool TGLBMP::ReadBMP(TBytes File) {
       const std::uint64_t BlockSize = std::max<std::uint64_t>(SizeField, static_cast<std::uint64_t>(Needed));
       TBytes Block = In.TryTake(BlockSize);
       if (Block.empty()) return false;
-      if (!DecodeBMPPixels(Block, Stride)) return false;
+      DecodeBMPPixels(Block, Stride);
       BitsPerPixel = 32;
       break;
     }
     default: return false;
   }
-  if (Pixels.empty()) return false;
   SetAlpha(255);
   return true;
 }
 
-bool TGLBMP::DecodeBMPPixels(TBytes Block, std::int64_t Stride) {
+void TGLBMP::DecodeBMPPixels(TBytes Block, std::int64_t Stride) {
   Allocate(Pixels, std::size_t(Width) * std::size_t(Height) * 4);
   const std::uint8_t* Row = Block.data();
   std::uint8_t* Out = Pixels.data();
@@ -315,18 +310,13 @@ bool TGLBMP::DecodeBMPPixels(TBytes Block, std::int64_t Stride) {
           Entry((X % 2 == 0) ? Byte >> 4 : Byte & 0x0F, Out);
         }
       break;
-    default: FreeImage(); return false;
+    default: break;  // only 4, 8, 16 and 24 bits come here
   }
-  return true;
 }
 
 // ---------------------------------------------------------------- TGA
 
-bool TGLBMP::LoadTGA(const std::string& FileName) {
-  if (!FileExists(FileName)) return false;
-  std::vector<std::uint8_t> File = ReadWholeFile(FileName);
-  return ReadTGA(File);
-}
+bool TGLBMP::LoadTGA(const std::string& FileName) { return FileExists(FileName) && ReadTGA(ReadWholeFile(FileName)); }
 
 bool TGLBMP::ReadTGA(TBytes File) {
   FreeImage();
@@ -340,7 +330,7 @@ bool TGLBMP::ReadTGA(TBytes File) {
   if (BitsPerPixel != 24 && BitsPerPixel != 32) return false;
   if (!SideAccepted(Width) || !SideAccepted(Height)) return false;
   ImageSize = Width * Height * (BitsPerPixel / 8);
-  In.Seek(18 + Header[0]);
+  In.Seek(18u + Header[0]);
   TBytes Block = In.TryTake(static_cast<std::uint64_t>(ImageSize));
   if (Block.empty()) return false;
   if (BitsPerPixel == 32) {

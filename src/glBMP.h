@@ -70,7 +70,8 @@ public:
   std::int32_t ImageSize = 0;
 
 private:
-  bool DecodeBMPPixels(TBytes Block, std::int64_t Stride);
+  // Converts 4, 8, 16 or 24-bit rows of the block into Pixels.
+  void DecodeBMPPixels(TBytes Block, std::int64_t Stride);
 };
 
 // The BMP reader's small pure helpers.

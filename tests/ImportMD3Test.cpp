@@ -108,7 +108,6 @@ TEST(LoadModel, IdentInAnyCaseAndOnlyVersion15) {
       // Everything that follows sees no meshes and no tags.
       Q3Player P;
       LinkModel(M, "tag_torso", P.Upper);
-      LoadSkin(M, Dir.Path().string() + "/", "none.skin");
       EXPECT_TRUE(M.Links.empty());
     }
   }

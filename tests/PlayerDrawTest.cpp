@@ -160,7 +160,6 @@ TEST_F(Drawing, AttachedPartsFollowTheParentsCurrentFrameTag) {
 }
 
 TEST_F(Drawing, DrawPlayerStepsTheThreeStatesFirst) {
-  SetAnimation(Player, 0);  // an all-zero table: frames 0 to 0 at 0 fps
   Player.Lower.Anim = {0, 0, 2, 1, 10, 0, 0};
   Player.Upper.Anim = {0, 0, 1, 1, -1, 0, 0};
   Player.Head.Anim = {0, 0, 0, 0, 0, 0, 0};

@@ -7,7 +7,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>

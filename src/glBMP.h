@@ -68,6 +68,9 @@ public:
   GLenum WrapS = GL_REPEAT;
   GLenum WrapT = GL_REPEAT;
   std::int32_t ImageSize = 0;
+  // Why the last load gave false, in a few words for the load report
+  // ("run-length colour-mapped TGA", "cut off", ...); empty after a success.
+  std::string FailReason;
 
 private:
   // Converts 4, 8, 16 or 24-bit rows of the block into Pixels.

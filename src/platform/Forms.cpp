@@ -98,7 +98,7 @@ HWND TForm::Handle() {
     ApplyPixelFormatAttributes(WindowPixelFormat());
     Window_ = SDL_CreateWindow(Caption_.c_str(), Left, Top, Width, Height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (!Window_) throw EOSError(std::string("Systemfehler: Das Fenster kann nicht erzeugt werden: ") + SDL_GetError());
+    if (!Window_) throw EWindowError(std::string("Systemfehler: Das Fenster kann nicht erzeugt werden: ") + SDL_GetError());
   }
   return Window_;
 }
@@ -288,6 +288,20 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Run() {
   if (!MainForm_) return;
+  if (!MainForm_->HandleAllocated()) {
+    // When the form's creation failed to make it, that failure was shown
+    // already; the second try only confirms it.
+    try {
+      (void)MainForm_->Handle();
+    } catch (const EWindowError& E) {
+      if (!WindowFailureShown_) HandleException(E);
+    }
+    if (!MainForm_->HandleAllocated()) {
+      MainFormFailed_ = true;
+      Terminated_ = true;
+      return;
+    }
+  }
   try {
     MainForm_->Show();
     // A shown window gets no size event of its own: give the form its first.
@@ -298,7 +312,13 @@ void TApplication::Run() {
   while (!Terminated_) HandleMessage();
 }
 
+bool TApplication::MainFormFailed() const {
+  return MainFormFailed_ || (MainForm_ && !MainForm_->HandleAllocated() && WindowFailureShown_);
+}
+
 void TApplication::HandleException(const std::exception& E) {
+  ++ExceptionsShown;
+  if (dynamic_cast<const EWindowError*>(&E)) WindowFailureShown_ = true;
   if (OnException)
     OnException(this, E);
   else

@@ -3,6 +3,7 @@
 // size and their events, a periodic timer and the application's idle event.
 #pragma once
 
+#include "platform/RunTime.h"
 #include "platform/WinApi.h"
 
 #include <SDL2/SDL.h>
@@ -13,6 +14,13 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The window system could not make a form's window (for example no GL
+// visual matches: a display without GLX).
+class EWindowError : public EOSError {
+public:
+  using EOSError::EOSError;
+};
 
 class TObject {
 public:
@@ -118,8 +126,12 @@ public:
   }
   TForm* MainForm() const { return MainForm_; }
 
-  // Shows the main form and runs the message loop until it is closed.
+  // Shows the main form and runs the message loop until it is closed. When
+  // the main form's window cannot be made there is nothing to run: the
+  // failure is shown once (not again if its creation showed it already),
+  // MainFormFailed becomes true and Run returns.
   void Run();
+  bool MainFormFailed() const;
   // One pass of the loop: dispatch one pending event, or, with the queue
   // empty, raise the idle event and wait for the next event unless a
   // handler set Done to false.
@@ -134,6 +146,8 @@ public:
   void HandleException(const std::exception& E);
   void ShowException(const std::exception& E);
   TExceptionEvent OnException;
+  // The exceptions handed to HandleException so far.
+  int ExceptionsShown = 0;
   std::string Title = "kelvarin";
 
   // Frees the forms (tests; the program leaves this to the process end).
@@ -149,6 +163,8 @@ private:
   bool Idle();
   bool Initialized_ = false;
   bool Terminated_ = false;
+  bool WindowFailureShown_ = false;
+  bool MainFormFailed_ = false;
   std::uint32_t TimerEvent_ = 0;
   TForm* MainForm_ = nullptr;
   // Declared before the forms so that it outlives them: their components

@@ -1,0 +1,308 @@
+#include "CommandLine.h"
+
+#include "platform/RunTime.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window larger than this in either direction is a typing error, not a
+// wish: the drawing buffers alone would take gigabytes.
+constexpr int MaxClientSize = 8192;
+constexpr int MaxFrames = 9999999;
+
+// The action of a row: checks the value and stores it; returns what is
+// wrong (without the option's name), or nothing.
+using TApply = std::string (*)(const std::string& Value, TCommandLine& Options);
+
+struct TOption {
+  const char* Name;
+  const char* Short;      // nullptr: none
+  const char* ValueName;  // nullptr: a flag
+  const char* Help;       // lines after the first are indented under it
+  TApply Apply;
+};
+
+std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
+
+// The absolute form of a path given relative to the working directory.
+fs::path Absolute(const std::string& Text) {
+  std::error_code Error;
+  fs::path Path = fs::absolute(fs::path(Text), Error);
+  if (Error) Path = fs::path(Text);
+  return Path.lexically_normal();
+}
+
+std::string ExistingFolder(const std::string& Value, fs::path& Folder) {
+  Folder = Absolute(Value);
+  std::error_code Error;
+  const fs::file_status Status = fs::status(Folder, Error);
+  if (!fs::exists(Status)) return "the folder " + Quoted(Value) + " does not exist";
+  if (!fs::is_directory(Status)) return Quoted(Value) + " is not a folder";
+  return {};
+}
+
+std::string ApplyData(const std::string& Value, TCommandLine& Options) {
+  fs::path Folder;
+  if (std::string Wrong = ExistingFolder(Value, Folder); !Wrong.empty()) return Wrong;
+  Options.Data = Folder.string();
+  return {};
+}
+
+std::string ApplyPlayer(const std::string& Value, TCommandLine& Options) {
+  fs::path Folder;
+  if (std::string Wrong = ExistingFolder(Value, Folder); !Wrong.empty()) return Wrong;
+  // The loaders append file names to the folder as it stands.
+  std::string Text = Folder.make_preferred().string();
+  if (Text.back() != PathSeparator) Text += PathSeparator;
+  Options.Viewer.PlayerFolder = Text;
+  return {};
+}
+
+bool EndsInPNG(const std::string& Text) {
+  return Text.size() > 4 && UpperCase(std::string_view(Text).substr(Text.size() - 4)) == ".PNG";
+}
+
+// Whether the picture can be written there, found out before anything is
+// drawn. An existing file is opened for appending, which changes nothing;
+// a new one is made and removed again, so no file is left behind.
+std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
+  if (!EndsInPNG(Value)) return Quoted(Value) + " does not end in \".png\"";
+  const fs::path File = Absolute(Value);
+  std::error_code Error;
+  const fs::file_status Status = fs::status(File, Error);
+  if (fs::is_directory(Status)) return Quoted(Value) + " is a folder";
+  const fs::path Folder = File.parent_path();
+  if (!fs::is_directory(fs::status(Folder, Error))) return "the folder " + Quoted(Folder.string()) + " does not exist";
+  const bool Existed = fs::exists(Status);
+  std::FILE* Probe = std::fopen(File.string().c_str(), Existed ? "ab" : "wbx");
+  if (!Probe) return "cannot write " + Quoted(Value) + ": " + std::strerror(errno);
+  std::fclose(Probe);
+  if (!Existed) fs::remove(File, Error);
+  Options.Screenshot = File.string();
+  return {};
+}
+
+// Decimal digits only, so "+5", " 5" and "5 " are no numbers.
+std::optional<long long> Digits(std::string_view Text) {
+  if (Text.empty() || Text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  long long Value = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  if (Error != std::errc() || End != Text.data() + Text.size()) return std::numeric_limits<long long>::max();
+  return Value;
+}
+
+std::string ApplyFrames(const std::string& Value, TCommandLine& Options) {
+  const std::optional<long long> N = Digits(Value);
+  if (!N || *N <= 0) return Quoted(Value) + " is no positive number";
+  if (*N > MaxFrames) return Quoted(Value) + " is more than " + std::to_string(MaxFrames);
+  Options.Frames = static_cast<int>(*N);
+  return {};
+}
+
+std::string ApplySkin(const std::string& Value, TCommandLine& Options) {
+  // The name becomes part of three file names in the player folder.
+  if (Value.find_first_of("/\\") != std::string::npos) return Quoted(Value) + " is a path, not a skin name";
+  Options.Viewer.Skin = Value;
+  return {};
+}
+
+// The rows of the format: 0 to 5 both parts, 6 to 12 the torso, 13 to 24 the legs.
+enum class TPart { Both, Torso, Legs };
+TPart PartOf(std::int32_t Row) { return Row <= 5 ? TPart::Both : Row <= 12 ? TPart::Torso : TPart::Legs; }
+
+std::string AnimationRow(const std::string& Value, TPart Wanted, std::int32_t& Row) {
+  const std::string_view Number = Value[0] == '-' ? std::string_view(Value).substr(1) : std::string_view(Value);
+  if (const std::optional<long long> N = Digits(Number)) {
+    if (Value[0] == '-' || *N >= static_cast<long long>(AnimationNames.size()))
+      return "row " + Value + " is out of range (0 to " + std::to_string(AnimationNames.size() - 1) + ")";
+    Row = static_cast<std::int32_t>(*N);
+  } else if (const std::optional<std::int32_t> Named = AnimationRowOf(Value)) {
+    Row = *Named;
+  } else {
+    return "unknown animation " + Quoted(Value);
+  }
+  const TPart Part = PartOf(Row);
+  const std::string Name = std::string(AnimationNames[static_cast<std::size_t>(Row)]) + " (row " +
+                           std::to_string(Row) + ")";
+  if (Wanted == TPart::Legs && Part == TPart::Torso) return Name + " is a torso animation";
+  if (Wanted == TPart::Torso && Part == TPart::Legs) return Name + " is a legs animation";
+  return {};
+}
+
+std::string ApplyLegs(const std::string& Value, TCommandLine& Options) {
+  return AnimationRow(Value, TPart::Legs, Options.Viewer.LegsRow);
+}
+
+std::string ApplyTorso(const std::string& Value, TCommandLine& Options) {
+  return AnimationRow(Value, TPart::Torso, Options.Viewer.TorsoRow);
+}
+
+std::string ApplyKeys(const std::string& Value, TCommandLine& Options) {
+  Options.Viewer.Keys = Value;
+  return {};
+}
+
+std::string ApplySize(const std::string& Value, TCommandLine& Options) {
+  const std::size_t Cross = Value.find_first_of("xX");
+  const std::optional<long long> W = Digits(std::string_view(Value).substr(0, Cross));
+  const std::optional<long long> H =
+      Cross == std::string::npos ? std::nullopt : Digits(std::string_view(Value).substr(Cross + 1));
+  if (!W || !H) return Quoted(Value) + " is not two numbers WIDTHxHEIGHT, e.g. 808x634";
+  if (*W < 1 || *H < 1 || *W > MaxClientSize || *H > MaxClientSize)
+    return Quoted(Value) + ": width and height must be 1 to " + std::to_string(MaxClientSize);
+  Options.Viewer.ClientWidth = static_cast<int>(*W);
+  Options.Viewer.ClientHeight = static_cast<int>(*H);
+  return {};
+}
+
+std::string ApplyVerbose(const std::string&, TCommandLine& Options) {
+  Options.Verbose = true;
+  return {};
+}
+
+std::string ApplyHelp(const std::string&, TCommandLine& Options) {
+  Options.Help = true;
+  return {};
+}
+
+std::string ApplyVersion(const std::string&, TCommandLine& Options) {
+  Options.Version = true;
+  return {};
+}
+
+const std::array<TOption, 12> Table = {{
+    {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
+    {"--player", nullptr, "DIR", "the player folder (default: md3/ in the data\nfolder)", ApplyPlayer},
+    {"--skin", nullptr, "NAME", "the skin: lower_NAME.skin, upper_NAME.skin and\nhead_NAME.skin (default: default)",
+     ApplySkin},
+    {"--legs", nullptr, "ANIM",
+     "the legs' animation: a row 0 to 24 or its name in\nany case, e.g. LEGS_RUN (default: LEGS_IDLE);\n"
+     "a BOTH_ row sets the torso too",
+     ApplyLegs},
+    {"--torso", nullptr, "ANIM", "the torso's animation, as for --legs\n(default: TORSO_STAND)", ApplyTorso},
+    {"--keys", nullptr, "KEYS", "type KEYS once before the first frame, as if\npressed, e.g. --keys sr", ApplyKeys},
+    {"--size", nullptr, "WxH", "the window's client size, each 1 to 8192\n(default: 808x634)", ApplySize},
+    {"--screenshot", nullptr, "FILE.png",
+     "draw N frames, write the last one to FILE.png\nand end; without a display this runs headless",
+     ApplyScreenshot},
+    {"--frames", nullptr, "N", "the frames drawn before the screenshot\n(default: 60)", ApplyFrames},
+    {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyVerbose},
+    {"--help", "-h", nullptr, "this text", ApplyHelp},
+    {"--version", nullptr, nullptr, "the program's version", ApplyVersion},
+}};
+
+const TOption* Find(std::string_view Name) {
+  for (const TOption& Row : Table) {
+    if (Name == Row.Name || (Row.Short && Name == Row.Short)) return &Row;
+  }
+  return nullptr;
+}
+
+const TOption& RowNamed(std::string_view Name) { return *Find(Name); }
+
+}  // namespace
+
+std::string UsageLine() {
+  std::string Line = "usage: kelvarin";
+  for (const TOption& Row : Table) {
+    Line += " [";
+    if (Row.Short) Line += std::string(Row.Short) + "|";
+    Line += Row.Name;
+    if (Row.ValueName) Line += std::string(" ") + Row.ValueName;
+    Line += "]";
+  }
+  return Line;
+}
+
+std::string HelpText() {
+  constexpr std::size_t Column = 30;
+  std::string Text = UsageLine() +
+                     "\n\n"
+                     "Shows an animated MD3 player in a textured room in front of a stencil mirror.\n"
+                     "Reads \"texture02.jpg\", \"floor.jpg\", \"wall.jpg\" and the player folder \"md3/\"\n"
+                     "from the working directory. Every option with a value may also be written\n"
+                     "--option=value; relative paths are taken from where the program was started.\n\n";
+  for (const TOption& Row : Table) {
+    std::string Left = "  ";
+    Left += Row.Short ? std::string(Row.Short) + ", " : std::string("    ");
+    Left += Row.Name;
+    if (Row.ValueName) Left += std::string(" ") + Row.ValueName;
+    Left.resize(std::max(Left.size() + 1, Column), ' ');
+    Text += Left;
+    for (const char* C = Row.Help; *C; ++C) {
+      Text += *C;
+      if (*C == '\n') Text += std::string(Column, ' ');
+    }
+    Text += '\n';
+  }
+  Text +=
+      "\nA bad option or value ends the program with status 2 before anything starts;\n"
+      "a screenshot run that showed a message ends with status 1.\n"
+      "Keys: c clip plane, s stencil, r room, m mirror surface, w wireframe;\n"
+      "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n";
+  return Text;
+}
+
+TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
+  TCommandLine Options;
+  std::vector<const TOption*> Given;
+  auto WasGiven = [&](std::string_view Name) {
+    return std::find(Given.begin(), Given.end(), &RowNamed(Name)) != Given.end();
+  };
+  for (std::size_t I = 0; I < Args.size(); ++I) {
+    const std::string& Arg = Args[I];
+    std::string Name = Arg, Value;
+    bool HasValue = false;
+    if (Arg.rfind("--", 0) == 0) {
+      if (const std::size_t Equals = Arg.find('='); Equals != std::string::npos) {
+        Name = Arg.substr(0, Equals);
+        Value = Arg.substr(Equals + 1);
+        HasValue = true;
+      }
+    } else if (Arg.size() < 2 || Arg[0] != '-') {
+      return TCommandLineError{"unexpected argument " + Quoted(Arg), true};
+    }
+    const TOption* Row = Find(Name);
+    if (!Row) return TCommandLineError{"unknown option " + Quoted(Name), true};
+    const std::string Label = Row->Name;
+    if (std::find(Given.begin(), Given.end(), Row) != Given.end()) return TCommandLineError{Label + ": given twice"};
+    Given.push_back(Row);
+    if (!Row->ValueName) {
+      if (HasValue) return TCommandLineError{Label + ": takes no value"};
+    } else if (!HasValue) {
+      if (I + 1 >= Args.size()) return TCommandLineError{Label + ": needs a value (" + Row->ValueName + ")"};
+      Value = Args[++I];
+    }
+    if (Row->ValueName && Value.empty()) return TCommandLineError{Label + ": the value is empty"};
+    if (std::string Wrong = Row->Apply(Value, Options); !Wrong.empty())
+      return TCommandLineError{Label + ": " + Wrong};
+  }
+
+  // A BOTH_ row belongs to both parts: it sets the other part unless that
+  // was chosen too, and then the two must agree.
+  const std::int32_t Legs = Options.Viewer.LegsRow, Torso = Options.Viewer.TorsoRow;
+  const bool LegsBoth = WasGiven("--legs") && PartOf(Legs) == TPart::Both;
+  const bool TorsoBoth = WasGiven("--torso") && PartOf(Torso) == TPart::Both;
+  if ((LegsBoth || TorsoBoth) && WasGiven("--legs") && WasGiven("--torso") && Legs != Torso)
+    return TCommandLineError{std::string("--torso: ") + AnimationNames[static_cast<std::size_t>(Torso)] +
+                             " does not go with --legs " + AnimationNames[static_cast<std::size_t>(Legs)] +
+                             ", a BOTH_ row plays on both parts"};
+  if (LegsBoth) Options.Viewer.TorsoRow = Legs;
+  if (TorsoBoth) Options.Viewer.LegsRow = Torso;
+
+  if (WasGiven("--frames") && !WasGiven("--screenshot"))
+    Options.Notes.push_back("--frames has no effect without --screenshot");
+  return Options;
+}

@@ -1,0 +1,44 @@
+// The command line: one table row per option, from which the parser, the
+// usage line, the help text and the error messages are all made, so they
+// cannot disagree. Parsing never exits; it returns the options or the one
+// line that says what is wrong.
+#pragma once
+
+#include "Viewer.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The status of a run that a bad command line stopped before anything started.
+inline constexpr int CommandLineErrorStatus = 2;
+
+struct TCommandLine {
+  std::string Data;        // absolute; empty: the working directory
+  std::string Screenshot;  // absolute; empty: the window as usual
+  int Frames = 60;
+  bool Help = false;
+  bool Version = false;
+  bool Verbose = false;
+  // PlayerFolder, when given, is absolute and ends in a path separator.
+  TViewerOptions Viewer;
+  // Options that were accepted but change nothing, one line each.
+  std::vector<std::string> Notes;
+};
+
+struct TCommandLineError {
+  std::string Message;      // names the option and what is wrong, no program name
+  bool ShowUsage = false;   // an unknown option or a stray argument
+};
+
+using TCommandLineResult = std::variant<TCommandLine, TCommandLineError>;
+
+// Args are the arguments after the program's name. Relative paths are taken
+// from the working directory at the time of the call.
+TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args);
+
+// "usage: kelvarin [--data DIR] ..."
+std::string UsageLine();
+// The whole --help text, ending in a line end.
+std::string HelpText();

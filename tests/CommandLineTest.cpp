@@ -1,0 +1,310 @@
+#include "CommandLine.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A start folder with a data folder, a player folder and a file, entered
+// for the test's lifetime so that relative paths have a known base.
+class CommandLine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(Root.Path() / "data" / "md3");
+    fs::create_directories(Root.Path() / "players" / "robot");
+    fs::create_directories(Root.Path() / "pics");
+    fs::create_directories(Root.Path() / "dir.png");
+    Root.Write("file.txt", std::string("x"));
+    Saved = fs::current_path();
+    fs::current_path(Root.Path());
+    Base = fs::current_path().string();  // as the system spells it
+  }
+  void TearDown() override { fs::current_path(Saved); }
+
+  // "@" stands for the start folder.
+  std::string Expand(std::string Text) const {
+    for (std::size_t At = Text.find('@'); At != std::string::npos; At = Text.find('@', At + Base.size()))
+      Text.replace(At, 1, Base);
+    return Text;
+  }
+  std::vector<std::string> Expand(std::vector<std::string> Args) const {
+    for (std::string& Arg : Args) Arg = Expand(Arg);
+    return Args;
+  }
+
+  TTempDir Root;
+  fs::path Saved;
+  std::string Base;
+};
+
+struct TGoodCase {
+  std::vector<std::string> Args;
+  // The expected record; paths with "@" for the start folder.
+  std::string Data, Screenshot, Player, Skin = "default", Keys;
+  int Frames = 60, Legs = 22, Torso = 11, Width = 808, Height = 634;
+  bool Help = false, Version = false, Verbose = false;
+  std::vector<std::string> Notes;
+};
+
+TGoodCase Good(std::vector<std::string> Args) {
+  TGoodCase Case;
+  Case.Args = std::move(Args);
+  return Case;
+}
+template <class F>
+TGoodCase Good(std::vector<std::string> Args, F Change) {
+  TGoodCase Case = Good(std::move(Args));
+  Change(Case);
+  return Case;
+}
+
+TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
+  const std::string Sep(1, PathSeparator);
+  const std::vector<TGoodCase> Cases = {
+      Good({}),
+      // animations: names in any case, rows at both ends of each part
+      Good({"--legs", "LEGS_RUN"}, [](auto& C) { C.Legs = 15; }),
+      Good({"--legs", "legs_walk"}, [](auto& C) { C.Legs = 14; }),
+      Good({"--legs=LeGs_TuRn"}, [](auto& C) { C.Legs = 24; }),
+      Good({"--legs", "24"}, [](auto& C) { C.Legs = 24; }),
+      Good({"--legs", "13"}, [](auto& C) { C.Legs = 13; }),
+      Good({"--legs", "022"}, [](auto& C) { C.Legs = 22; }),
+      Good({"--torso", "6"}, [](auto& C) { C.Torso = 6; }),
+      Good({"--torso=12"}, [](auto& C) { C.Torso = 12; }),
+      Good({"--torso", "torso_attack2"}, [](auto& C) { C.Torso = 8; }),
+      Good({"--legs", "LEGS_RUN", "--torso", "TORSO_GESTURE"}, [](auto& C) { C.Legs = 15, C.Torso = 6; }),
+      // a BOTH_ row sets both parts, from either option
+      Good({"--legs", "0"}, [](auto& C) { C.Legs = 0, C.Torso = 0; }),
+      Good({"--legs", "BOTH_DEATH1"}, [](auto& C) { C.Legs = 0, C.Torso = 0; }),
+      Good({"--torso", "both_dead3"}, [](auto& C) { C.Legs = 5, C.Torso = 5; }),
+      Good({"--torso=BOTH_DEATH2", "--legs", "2"}, [](auto& C) { C.Legs = 2, C.Torso = 2; }),
+      // size, skin, keys
+      Good({"--size", "640x480"}, [](auto& C) { C.Width = 640, C.Height = 480; }),
+      Good({"--size=1X1"}, [](auto& C) { C.Width = 1, C.Height = 1; }),
+      Good({"--size", "8192x8192"}, [](auto& C) { C.Width = 8192, C.Height = 8192; }),
+      Good({"--size", "0808x0634"}, [](auto& C) { C.Width = 808, C.Height = 634; }),
+      Good({"--skin", "red"}, [](auto& C) { C.Skin = "red"; }),
+      Good({"--skin=Blue"}, [](auto& C) { C.Skin = "Blue"; }),
+      Good({"--keys", "sr"}, [](auto& C) { C.Keys = "sr"; }),
+      Good({"--keys=c=m"}, [](auto& C) { C.Keys = "c=m"; }),
+      Good({"--keys", "--help"}, [](auto& C) { C.Keys = "--help"; }),  // a value is taken as it stands
+      // flags
+      Good({"-v"}, [](auto& C) { C.Verbose = true; }),
+      Good({"--verbose"}, [](auto& C) { C.Verbose = true; }),
+      Good({"-h"}, [](auto& C) { C.Help = true; }),
+      Good({"--help"}, [](auto& C) { C.Help = true; }),
+      Good({"--version"}, [](auto& C) { C.Version = true; }),
+      // folders and the screenshot, relative to the start folder
+      Good({"--data", "data"}, [](auto& C) { C.Data = "@/data"; }),
+      Good({"--data=@/data/"}, [](auto& C) { C.Data = "@/data/"; }),
+      Good({"--data", "data/md3/.."}, [](auto& C) { C.Data = "@/data/"; }),
+      Good({"--player", "players/robot"}, [&](auto& C) { C.Player = "@" + Sep + "players" + Sep + "robot" + Sep; }),
+      Good({"--player=players/robot/"}, [&](auto& C) { C.Player = "@" + Sep + "players" + Sep + "robot" + Sep; }),
+      Good({"--data", "data", "--player", "players/robot"},
+           [&](auto& C) { C.Data = "@/data", C.Player = "@" + Sep + "players" + Sep + "robot" + Sep; }),
+      Good({"--screenshot", "shot.png"}, [](auto& C) { C.Screenshot = "@/shot.png"; }),
+      Good({"--screenshot=pics/A.PNG", "--frames", "1"}, [](auto& C) { C.Screenshot = "@/pics/A.PNG", C.Frames = 1; }),
+      Good({"--frames=9999999", "--screenshot", "@/shot.png"},
+           [](auto& C) { C.Screenshot = "@/shot.png", C.Frames = 9999999; }),
+      // accepted, but said to change nothing
+      Good({"--frames", "5"}, [](auto& C) {
+        C.Frames = 5;
+        C.Notes = {"--frames has no effect without --screenshot"};
+      }),
+  };
+  for (const TGoodCase& Case : Cases) {
+    std::string Shown;
+    for (const std::string& Arg : Case.Args) Shown += " " + Arg;
+    SCOPED_TRACE("kelvarin" + Shown);
+    const TCommandLineResult Result = ParseCommandLine(Expand(Case.Args));
+    if (const auto* Error = std::get_if<TCommandLineError>(&Result)) {
+      ADD_FAILURE() << Error->Message;
+      continue;
+    }
+    const TCommandLine& Got = std::get<TCommandLine>(Result);
+    EXPECT_EQ(fs::path(Got.Data), fs::path(Expand(Case.Data)));
+    EXPECT_EQ(fs::path(Got.Screenshot), fs::path(Expand(Case.Screenshot)));
+    EXPECT_EQ(Got.Viewer.PlayerFolder, Expand(Case.Player));
+    EXPECT_EQ(Got.Viewer.Skin, Case.Skin);
+    EXPECT_EQ(Got.Viewer.Keys, Case.Keys);
+    EXPECT_EQ(Got.Frames, Case.Frames);
+    EXPECT_EQ(Got.Viewer.LegsRow, Case.Legs);
+    EXPECT_EQ(Got.Viewer.TorsoRow, Case.Torso);
+    EXPECT_EQ(Got.Viewer.ClientWidth, Case.Width);
+    EXPECT_EQ(Got.Viewer.ClientHeight, Case.Height);
+    EXPECT_EQ(Got.Help, Case.Help);
+    EXPECT_EQ(Got.Version, Case.Version);
+    EXPECT_EQ(Got.Verbose, Case.Verbose);
+    EXPECT_EQ(Got.Notes, Case.Notes);
+  }
+  EXPECT_FALSE(fs::exists(Root.Path() / "shot.png")) << "the writability probe left a file behind";
+  EXPECT_FALSE(fs::exists(Root.Path() / "pics" / "A.PNG")) << "the writability probe left a file behind";
+}
+
+struct TBadCase {
+  std::vector<std::string> Args;
+  std::string Message;  // "@" for the start folder
+  bool Usage = false;
+};
+
+TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
+  const std::string Sizes = ": width and height must be 1 to 8192";
+  const std::string NotSize = " is not two numbers WIDTHxHEIGHT, e.g. 808x634";
+  const std::vector<TBadCase> Cases = {
+      // animations
+      {{"--legs", "LEGS_FLY"}, "--legs: unknown animation \"LEGS_FLY\""},
+      {{"--torso=stand"}, "--torso: unknown animation \"stand\""},
+      {{"--legs", " 5"}, "--legs: unknown animation \" 5\""},
+      {{"--legs", "+5"}, "--legs: unknown animation \"+5\""},
+      {{"--legs", "25"}, "--legs: row 25 is out of range (0 to 24)"},
+      {{"--torso", "-1"}, "--torso: row -1 is out of range (0 to 24)"},
+      {{"--legs", "99999999999999999999999"}, "--legs: row 99999999999999999999999 is out of range (0 to 24)"},
+      {{"--legs", "TORSO_STAND"}, "--legs: TORSO_STAND (row 11) is a torso animation"},
+      {{"--legs", "6"}, "--legs: TORSO_GESTURE (row 6) is a torso animation"},
+      {{"--legs=12"}, "--legs: TORSO_STAND2 (row 12) is a torso animation"},
+      {{"--torso", "legs_idle"}, "--torso: LEGS_IDLE (row 22) is a legs animation"},
+      {{"--torso", "13"}, "--torso: LEGS_WALKCR (row 13) is a legs animation"},
+      {{"--torso", "24"}, "--torso: LEGS_TURN (row 24) is a legs animation"},
+      {{"--legs", "BOTH_DEATH1", "--torso", "TORSO_STAND"},
+       "--torso: TORSO_STAND does not go with --legs BOTH_DEATH1, a BOTH_ row plays on both parts"},
+      {{"--torso", "BOTH_DEAD1", "--legs", "LEGS_RUN"},
+       "--torso: BOTH_DEAD1 does not go with --legs LEGS_RUN, a BOTH_ row plays on both parts"},
+      {{"--legs", "0", "--torso", "1"}, "--torso: BOTH_DEAD1 does not go with --legs BOTH_DEATH1, a BOTH_ row plays on both parts"},
+      // sizes
+      {{"--size", "800"}, "--size: \"800\"" + NotSize},
+      {{"--size", "800x"}, "--size: \"800x\"" + NotSize},
+      {{"--size", "x600"}, "--size: \"x600\"" + NotSize},
+      {{"--size", "800x600x2"}, "--size: \"800x600x2\"" + NotSize},
+      {{"--size", "abcxdef"}, "--size: \"abcxdef\"" + NotSize},
+      {{"--size", "-800x600"}, "--size: \"-800x600\"" + NotSize},
+      {{"--size", "800 x600"}, "--size: \"800 x600\"" + NotSize},
+      {{"--size=800*600"}, "--size: \"800*600\"" + NotSize},
+      {{"--size", "0x600"}, "--size: \"0x600\"" + Sizes},
+      {{"--size", "800x0"}, "--size: \"800x0\"" + Sizes},
+      {{"--size", "8193x600"}, "--size: \"8193x600\"" + Sizes},
+      {{"--size", "99999x99999"}, "--size: \"99999x99999\"" + Sizes},
+      {{"--size", "99999999999999999999x1"}, "--size: \"99999999999999999999x1\"" + Sizes},
+      // frames
+      {{"--frames=0"}, "--frames: \"0\" is no positive number"},
+      {{"--frames", "-3"}, "--frames: \"-3\" is no positive number"},
+      {{"--frames", "ten"}, "--frames: \"ten\" is no positive number"},
+      {{"--frames", "1.5"}, "--frames: \"1.5\" is no positive number"},
+      {{"--frames", "10000000"}, "--frames: \"10000000\" is more than 9999999"},
+      // the screenshot
+      {{"--screenshot", "a.jpg"}, "--screenshot: \"a.jpg\" does not end in \".png\""},
+      {{"--screenshot=a.jpg"}, "--screenshot: \"a.jpg\" does not end in \".png\""},
+      {{"--screenshot", "png"}, "--screenshot: \"png\" does not end in \".png\""},
+      {{"--screenshot", "missing/a.png"}, "--screenshot: the folder \"@/missing\" does not exist"},
+      {{"--screenshot", "file.txt/a.png"}, "--screenshot: the folder \"@/file.txt\" does not exist"},
+      {{"--screenshot", "dir.png"}, "--screenshot: \"dir.png\" is a folder"},
+      // folders
+      {{"--data", "missing"}, "--data: the folder \"missing\" does not exist"},
+      {{"--data=@/missing"}, "--data: the folder \"@/missing\" does not exist"},
+      {{"--data", "file.txt"}, "--data: \"file.txt\" is not a folder"},
+      {{"--player", "data/md3/robot"}, "--player: the folder \"data/md3/robot\" does not exist"},
+      {{"--data", "data", "--player", "md3"}, "--player: the folder \"md3\" does not exist"},
+      {{"--player", "file.txt"}, "--player: \"file.txt\" is not a folder"},
+      // skin, empty and missing values, flags with values
+      {{"--skin", "a/b"}, "--skin: \"a/b\" is a path, not a skin name"},
+      {{"--skin="}, "--skin: the value is empty"},
+      {{"--keys", ""}, "--keys: the value is empty"},
+      {{"--legs"}, "--legs: needs a value (ANIM)"},
+      {{"--skin", "red", "--size"}, "--size: needs a value (WxH)"},
+      {{"--verbose=yes"}, "--verbose: takes no value"},
+      {{"--help=1"}, "--help: takes no value"},
+      // given twice, in any spelling
+      {{"--data", "data", "--data", "data"}, "--data: given twice"},
+      {{"--legs=1", "--legs", "1"}, "--legs: given twice"},
+      {{"-v", "--verbose"}, "--verbose: given twice"},
+      {{"-h", "-h"}, "--help: given twice"},
+      {{"--keys", "a", "--keys="}, "--keys: given twice"},
+      // not options at all
+      {{"--bogus"}, "unknown option \"--bogus\"", true},
+      {{"--bogus=1"}, "unknown option \"--bogus\"", true},
+      {{"--Legs", "1"}, "unknown option \"--Legs\"", true},
+      {{"-x"}, "unknown option \"-x\"", true},
+      {{"-v=1"}, "unknown option \"-v=1\"", true},
+      {{"--"}, "unknown option \"--\"", true},
+      {{"shot.png"}, "unexpected argument \"shot.png\"", true},
+      {{"-"}, "unexpected argument \"-\"", true},
+      {{"--legs", "1", "extra"}, "unexpected argument \"extra\"", true},
+  };
+  for (const TBadCase& Case : Cases) {
+    std::string Shown;
+    for (const std::string& Arg : Case.Args) Shown += " " + Arg;
+    SCOPED_TRACE("kelvarin" + Shown);
+    const TCommandLineResult Result = ParseCommandLine(Expand(Case.Args));
+    const auto* Error = std::get_if<TCommandLineError>(&Result);
+    if (!Error) {
+      ADD_FAILURE() << "accepted";
+      continue;
+    }
+    EXPECT_EQ(Error->Message, Expand(Case.Message));
+    EXPECT_EQ(Error->ShowUsage, Case.Usage);
+    EXPECT_EQ(Error->Message.find('\n'), std::string::npos) << "one line";
+  }
+}
+
+TEST_F(CommandLine, TheScreenshotProbeLeavesAnExistingFileAsItWas) {
+  const std::string Old = Root.Write("old.png", std::string("not yet a picture"));
+  const TCommandLineResult Result = ParseCommandLine({"--screenshot", "old.png"});
+  ASSERT_TRUE(std::holds_alternative<TCommandLine>(Result));
+  std::ifstream In(Old, std::ios::binary);
+  const std::string Kept((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Kept, "not yet a picture");
+}
+
+TEST_F(CommandLine, AScreenshotIntoAFolderThatCannotBeWrittenIsRefused) {
+  const fs::path Locked = Root.Path() / "locked";
+  fs::create_directories(Locked);
+  fs::permissions(Locked, fs::perms::owner_read | fs::perms::owner_exec);
+  // Some users (root) write anywhere; then there is nothing to refuse.
+  if (std::ofstream(Locked / "try.png")) {
+    fs::remove(Locked / "try.png");
+    GTEST_SKIP() << "this user may write into a read-only folder";
+  }
+  const TCommandLineResult Result = ParseCommandLine({"--screenshot", "locked/a.png"});
+  const auto* Error = std::get_if<TCommandLineError>(&Result);
+  ASSERT_NE(Error, nullptr);
+  EXPECT_EQ(Error->Message, "--screenshot: cannot write \"locked/a.png\": Permission denied");
+}
+
+// The usage line, the help and the parser come from one table: every
+// option the usage line shows is one the parser knows, and the help
+// explains each of them.
+TEST_F(CommandLine, UsageHelpAndParserAgree) {
+  const std::string Usage = UsageLine(), Help = HelpText();
+  EXPECT_EQ(Help.rfind(Usage + "\n", 0), 0u) << "the help starts with the usage line";
+  const std::regex Option("(--?[a-z]+)( [A-Za-z.]+)?");
+  std::set<std::string> Names;
+  for (auto It = std::sregex_iterator(Usage.begin(), Usage.end(), Option); It != std::sregex_iterator(); ++It) {
+    const std::string Name = (*It)[1];
+    Names.insert(Name);
+    const TCommandLineResult Result = ParseCommandLine({Name});
+    if (const auto* Error = std::get_if<TCommandLineError>(&Result)) {
+      EXPECT_EQ(Error->Message.find("unknown option"), std::string::npos) << Name << ": " << Error->Message;
+      if ((*It)[2].matched) {
+        EXPECT_NE(Error->Message.find("needs a value (" + std::string((*It)[2]).substr(1) + ")"), std::string::npos)
+            << Name << ": " << Error->Message;
+      }
+    }
+    EXPECT_TRUE(std::regex_search(Help, std::regex("\n  (    |-[a-z], )?" + Name + "[ ,\n]")))
+        << Name << " is not explained";
+  }
+  for (const char* Expected : {"--data", "--player", "--skin", "--legs", "--torso", "--keys", "--size", "--screenshot",
+                               "--frames", "--verbose", "-v", "--help", "-h", "--version"})
+    EXPECT_TRUE(Names.count(Expected)) << Expected << " is missing from " << Usage;
+  EXPECT_NE(Help.find("--option=value"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# How the real program ends when something is wrong: a bad command line
+# stops it with status 2 and one line before anything starts; an option
+# without effect is named and the program goes on; a screenshot run whose
+# start-up showed a message still writes its picture and ends with status
+# 1; on a display without GLX, where no window can be made, it shows the
+# message once and ends with status 1 instead of waiting for ever.
+# Usage: failures.sh PROGRAM DATA_DIR
+set -u
+program=$1 data=$2
+
+for tool in xvfb-run identify timeout; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+# The GL libraries unload themselves at exit, which leaves the leak checker
+# unable to name their leaks; the unit tests check the program's own.
+export ASAN_OPTIONS=detect_leaks=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work/err" 2>/dev/null; exit 1; }
+
+# run ARGS...: runs the program without a display in $work, bounded in time;
+# sets rc, and the lines of stderr in $work/err.
+run() {
+  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$program" "$@") >"$work/out" 2>"$work/err"
+  rc=$?
+}
+lines() { wc -l <"$work/err" | tr -d ' '; }
+
+# --- a bad command line: status 2, one line naming the option, nothing drawn
+mkdir -p "$work/pics"
+while IFS='|' read -r expected args; do
+  # shellcheck disable=SC2086  # the arguments are split on purpose
+  run --screenshot pics/bad.png $args
+  [ "$rc" -eq 2 ] || fail "kelvarin $args: status $rc, not 2"
+  [ "$(lines)" -eq 1 ] || fail "kelvarin $args: $(lines) lines on stderr"
+  [ "$(cat "$work/err")" = "$expected" ] || fail "kelvarin $args: '$(cat "$work/err")'"
+  [ ! -e "$work/pics/bad.png" ] || fail "kelvarin $args: a picture was written"
+  [ ! -s "$work/out" ] || fail "kelvarin $args: output on stdout"
+done <<'CASES'
+kelvarin: --legs: unknown animation "LEGS_FLY"|--legs LEGS_FLY
+kelvarin: --torso: row 25 is out of range (0 to 24)|--torso=25
+kelvarin: --legs: TORSO_STAND (row 11) is a torso animation|--legs torso_stand
+kelvarin: --size: "800x" is not two numbers WIDTHxHEIGHT, e.g. 808x634|--size 800x
+kelvarin: --size: "0x600": width and height must be 1 to 8192|--size=0x600
+kelvarin: --frames: "0" is no positive number|--frames 0
+kelvarin: --data: the folder "missing" does not exist|--data missing
+kelvarin: --player: the folder "missing" does not exist|--player=missing
+kelvarin: --screenshot: given twice|--screenshot pics/other.png
+kelvarin: --verbose: given twice|-v --verbose
+CASES
+for args in "--screenshot=a.jpg" "--screenshot missing/a.png"; do
+  # shellcheck disable=SC2086
+  (cd "$work" && env -u DISPLAY timeout 60 "$program" $args) 2>"$work/err"
+  rc=$?
+  [ "$rc" -eq 2 ] && [ "$(lines)" -eq 1 ] && grep -q '^kelvarin: --screenshot: ' "$work/err" ||
+    fail "kelvarin $args: status $rc"
+done
+# an unknown option adds the usage line
+run --bogus
+[ "$rc" -eq 2 ] && [ "$(lines)" -eq 2 ] || fail "--bogus: status $rc, $(lines) lines"
+grep -qx 'kelvarin: unknown option "--bogus"' "$work/err" && grep -q '^usage: kelvarin ' "$work/err" ||
+  fail "--bogus: no message and usage line"
+echo "bad command lines: status 2, one line each"
+
+# --- an option without effect is named, and the program goes on (to the
+# missing display here)
+run --frames 5
+grep -qx 'kelvarin: --frames has no effect without --screenshot' "$work/err" || fail "--frames alone is not named"
+grep -q 'no display available' "$work/err" || fail "the program did not go on after the note"
+[ "$rc" -eq 1 ] || fail "without a display: status $rc"
+
+# --- -h and --version
+run -h
+[ "$rc" -eq 0 ] && grep -q -- '--option=value' "$work/out" && grep -q -- '-v, --verbose' "$work/out" || fail "-h"
+
+# --- a good screenshot run ends with status 0
+run --data "$data" --screenshot pics/good.png --frames 3
+[ "$rc" -eq 0 ] || fail "a good screenshot run: status $rc"
+[ ! -s "$work/err" ] || fail "a good screenshot run gave messages"
+[ "$(identify -format '%w x %h' "$work/pics/good.png")" = "808 x 634" ] || fail "no picture of the good run"
+
+# --- a forged lower.md3: the message, the picture, and status 1
+cp -r "$data"/. "$work/forged/"
+printf '\xff\xff\xff\x7f' | dd of="$work/forged/md3/lower.md3" bs=1 seek=76 conv=notrunc 2>/dev/null
+run --data forged --screenshot pics/forged.png --frames 3
+[ "$rc" -eq 1 ] || fail "the forged model's screenshot run: status $rc, not 1"
+[ "$(grep -c 'Versuch hinter dem Dateiende zu lesen' "$work/err")" -eq 1 ] || fail "the message is not shown once"
+[ "$(identify -format '%w x %h' "$work/pics/forged.png")" = "808 x 634" ] || fail "no picture of the forged run"
+echo "screenshot runs: status 0 when clean, 1 with a message (and the picture)"
+
+# --- a display without GLX: no window can be made
+for mode in window screenshot; do
+  args=()
+  [ "$mode" = screenshot ] && args=(--screenshot "$work/pics/noglx.png")
+  (cd "$data" && exec timeout 30 xvfb-run -a -s "-extension GLX -screen 0 1280x1024x24" "$program" "${args[@]}") \
+    >"$work/out" 2>"$work/err"
+  rc=$?
+  [ "$rc" -ne 124 ] || fail "$mode without GLX: still running after 30 s"
+  [ "$rc" -eq 1 ] || fail "$mode without GLX: status $rc, not 1"
+  shown=$(grep -c 'Systemfehler: Das Fenster kann nicht erzeugt werden' "$work/err")
+  [ "$shown" -eq 1 ] || fail "$mode without GLX: the message is shown $shown times"
+  grep -v -e 'Systemfehler' -e '^XIO:' -e '^ *after [0-9]* requests' "$work/err" | grep -q . &&
+    fail "$mode without GLX: more on stderr than the message"
+  [ ! -e "$work/pics/noglx.png" ] || fail "$mode without GLX: a picture"
+done
+echo "without GLX: the message once, status 1"
+echo "PASS"

@@ -87,6 +87,9 @@ std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
   if (!fs::is_directory(fs::status(Folder, Error))) return "the folder " + Quoted(Folder.string()) + " does not exist";
   const bool Existed = fs::exists(Status);
   std::FILE* Probe = std::fopen(File.string().c_str(), Existed ? "ab" : "wbx");
+  // Older C libraries do not know the exclusive mode "x".
+  if (!Probe && !Existed && errno == EINVAL && !fs::exists(File, Error))
+    Probe = std::fopen(File.string().c_str(), "wb");
   if (!Probe) return "cannot write " + Quoted(Value) + ": " + std::strerror(errno);
   std::fclose(Probe);
   if (!Existed) fs::remove(File, Error);

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   Application.CreateForm(Form1);
   if (!Screenshot.empty() && !RenderContext) {
     // Without a window the message is out already; say only why no picture.
-    if (!Application.MainFormFailed()) std::fprintf(stderr, "kelvarin: no picture: start-up made no rendering context\n");
+    if (!Application.MainFormFailed())
+      std::fprintf(stderr, "kelvarin: no picture: start-up made no rendering context\n");
     return 1;
   }
   Application.Run();

@@ -179,7 +179,8 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
        "--torso: TORSO_STAND does not go with --legs BOTH_DEATH1, a BOTH_ row plays on both parts"},
       {{"--torso", "BOTH_DEAD1", "--legs", "LEGS_RUN"},
        "--torso: BOTH_DEAD1 does not go with --legs LEGS_RUN, a BOTH_ row plays on both parts"},
-      {{"--legs", "0", "--torso", "1"}, "--torso: BOTH_DEAD1 does not go with --legs BOTH_DEATH1, a BOTH_ row plays on both parts"},
+      {{"--legs", "0", "--torso", "1"},
+       "--torso: BOTH_DEAD1 does not go with --legs BOTH_DEATH1, a BOTH_ row plays on both parts"},
       // sizes
       {{"--size", "800"}, "--size: \"800\"" + NotSize},
       {{"--size", "800x"}, "--size: \"800x\"" + NotSize},

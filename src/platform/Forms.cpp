@@ -98,7 +98,8 @@ HWND TForm::Handle() {
     ApplyPixelFormatAttributes(WindowPixelFormat());
     Window_ = SDL_CreateWindow(Caption_.c_str(), Left, Top, Width, Height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (!Window_) throw EWindowError(std::string("Systemfehler: Das Fenster kann nicht erzeugt werden: ") + SDL_GetError());
+    if (!Window_)
+      throw EWindowError(std::string("Systemfehler: Das Fenster kann nicht erzeugt werden: ") + SDL_GetError());
   }
   return Window_;
 }

@@ -94,10 +94,10 @@ echo "screenshot runs: status 0 when clean, 1 with a message (and the picture)"
 for mode in window screenshot; do
   args=()
   [ "$mode" = screenshot ] && args=(--screenshot "$work/pics/noglx.png")
-  (cd "$data" && exec timeout 30 xvfb-run -a -s "-extension GLX -screen 0 1280x1024x24" "$program" "${args[@]}") \
+  (cd "$data" && exec timeout 15 xvfb-run -a -s "-extension GLX -screen 0 1280x1024x24" "$program" "${args[@]}") \
     >"$work/out" 2>"$work/err"
   rc=$?
-  [ "$rc" -ne 124 ] || fail "$mode without GLX: still running after 30 s"
+  [ "$rc" -ne 124 ] || fail "$mode without GLX: still running after 15 s"
   [ "$rc" -eq 1 ] || fail "$mode without GLX: status $rc, not 1"
   shown=$(grep -c 'Systemfehler: Das Fenster kann nicht erzeugt werden' "$work/err")
   [ "$shown" -eq 1 ] || fail "$mode without GLX: the message is shown $shown times"

@@ -111,6 +111,8 @@ public:
     if (!IsDataPath(Path)) RaiseInOutError(ioInvalidFileName);
     const fs::path Full = Root_ / PathOf(Path);
     if (!Inside(Full)) RaiseInOutError(ioFileNotFound);
+    std::error_code Error;
+    if (!fs::is_regular_file(Full, Error)) RaiseInOutError(ioAccessDenied);  // never block on a pipe or device
     TBinaryFile File(NameOf(Full));
     const std::int64_t Size = File.Size();
     if (static_cast<std::uint64_t>(Size) > MaxLooseFileSize)
@@ -271,8 +273,9 @@ public:
       Refuse("cut off after " + std::to_string(Got) + " of " + std::to_string(Stat.size) + " bytes");
     // The end of the entry, where its checksum is compared.
     std::uint8_t After = 0;
-    if (zip_fread(File.get(), &After, 1) != 0)
-      Refuse(std::string("damaged entry (") + zip_file_strerror(File.get()) + ")");
+    const zip_int64_t End = zip_fread(File.get(), &After, 1);
+    if (End > 0) Refuse("it inflates to more than its stated " + std::to_string(Stat.size) + " bytes");
+    if (End < 0) Refuse(std::string("damaged entry (") + zip_file_strerror(File.get()) + ")");
     Bytes.pop_back();
     return Bytes;
   }

@@ -284,6 +284,12 @@ TEST(DataFiles, LaterArchivesAndLooseFilesReplaceEarlierOnes) {
   EXPECT_EQ(Files.List("Models/Players/x/"),
             (std::vector<std::string>{"arm.tga", "base.tga", "FACE.TGA", "nine.tga", "skin.tga"}));
   EXPECT_TRUE(Messages.empty());
+  // A loose file gone since it was found fails as the run time's reads do.
+  const auto Loose = Files.Find("models/players/x/skin.tga");
+  ASSERT_TRUE(Loose);
+  std::filesystem::remove(Dir.File("root/models/players/x/skin.tga"));
+  EXPECT_EQ(MessageOf([&] { Files.Read(*Loose); }), "Datei nicht gefunden");
+  EXPECT_EQ(ReadText(Files, "models/players/x/skin.tga"), "pak1");
   EXPECT_FALSE(Files.AddPack(Dir.File("root/missing.pk3")));
   EXPECT_FALSE(Files.AddPack(Dir.File("root/models/players/x/skin.tga")));
   ASSERT_EQ(Messages.size(), 2u);

@@ -130,15 +130,15 @@ public:
     if (!Inside(Dir)) return;
     std::error_code Error;
     for (fs::directory_iterator It(Dir, Error), End; !Error && It != End; It.increment(Error)) {
-      const std::string Name = NameOf(It->path().filename());
-      if (!IsPartName(Name)) continue;
+      const std::string Entry = NameOf(It->path().filename());
+      if (!IsPartName(Entry)) continue;
       std::error_code StatusError;
       const fs::file_status Status = fs::status(It->path(), StatusError);
       if (StatusError) continue;
-      const bool Folder = fs::is_directory(Status);
-      if (!Folder && !fs::is_regular_file(Status)) continue;
+      const bool IsFolder = fs::is_directory(Status);
+      if (!IsFolder && !fs::is_regular_file(Status)) continue;
       if (It->is_symlink(StatusError) && !Inside(It->path())) continue;
-      Entries.push_back(Folder ? Name + "/" : Name);
+      Entries.push_back(IsFolder ? Entry + "/" : Entry);
     }
   }
 
@@ -148,15 +148,15 @@ private:
   bool Resolve(const std::vector<std::string_view>& Parts, std::size_t At, const fs::path& Dir, std::string& Spelled,
                bool WantFolder, fs::path& Found) const {
     const bool Last = At + 1 == Parts.size();
-    auto Try = [&](const std::string& Name) {
-      const fs::path Path = Dir / PathOf(Name);
+    auto Try = [&](const std::string& Candidate) {
+      const fs::path Path = Dir / PathOf(Candidate);
       std::error_code Error;
       const fs::file_status Status = fs::status(Path, Error);
       if (Error) return false;
       if (Last && !WantFolder ? !fs::is_regular_file(Status) : !fs::is_directory(Status)) return false;
       const std::size_t Keep = Spelled.size();
       if (!Spelled.empty()) Spelled += '/';
-      Spelled += Name;
+      Spelled += Candidate;
       if (!Last && Resolve(Parts, At + 1, Path, Spelled, WantFolder, Found)) return true;
       if (Last && Inside(Path)) {
         Found = Path;
@@ -171,12 +171,12 @@ private:
     std::vector<std::string> Others;
     std::error_code Error;
     for (fs::directory_iterator It(Dir, Error), End; !Error && It != End; It.increment(Error)) {
-      std::string Name = NameOf(It->path().filename());
-      if (Name != Part && Name.size() == Part.size() && LowerCase(Name) == Lower) Others.push_back(std::move(Name));
+      std::string Entry = NameOf(It->path().filename());
+      if (Entry != Part && Entry.size() == Part.size() && LowerCase(Entry) == Lower) Others.push_back(std::move(Entry));
     }
     std::sort(Others.begin(), Others.end());
-    for (const std::string& Name : Others)
-      if (Try(Name)) return true;
+    for (const std::string& Entry : Others)
+      if (Try(Entry)) return true;
     return false;
   }
 
@@ -313,9 +313,9 @@ private:
   void Index() {
     const zip_int64_t Count = zip_get_num_entries(Zip_, 0);
     for (zip_int64_t I = 0; I < Count; ++I) {
-      const char* Name = zip_get_name(Zip_, static_cast<zip_uint64_t>(I), ZIP_FL_ENC_RAW);
-      if (!Name || !IsDataPath(Name)) continue;  // folders end in '/' and are no data path either
-      Entries_.push_back({LowerCase(Name), Name, static_cast<zip_uint64_t>(I)});
+      const char* Member = zip_get_name(Zip_, static_cast<zip_uint64_t>(I), ZIP_FL_ENC_RAW);
+      if (!Member || !IsDataPath(Member)) continue;  // folders end in '/' and are no data path either
+      Entries_.push_back({LowerCase(Member), Member, static_cast<zip_uint64_t>(I)});
     }
     std::sort(Entries_.begin(), Entries_.end(), [](const TEntry& A, const TEntry& B) {
       return std::tie(A.Lower, A.Name, A.Index) < std::tie(B.Lower, B.Name, B.Index);

@@ -81,7 +81,8 @@ void Forge32(TBytes& Bytes, std::size_t LocalOffset, std::uint32_t V) {
   Put32(Bytes, LocalOffset, V);
   Put32(Bytes, CentralEntry(Bytes) + LocalOffset + 2, V);
 }
-constexpr std::size_t FlagsField = 6, MethodField = 8, CrcField = 14, UncompressedSizeField = 22;
+constexpr std::size_t FlagsField = 6, MethodField = 8, CrcField = 14, CompressedSizeField = 18,
+                      UncompressedSizeField = 22;
 
 }  // namespace
 
@@ -378,6 +379,8 @@ TEST(DataFiles, RefusedEntriesNameArchiveAndEntry) {
        "f.pk3:models/x.tga: refused, it is encrypted", 4096},
       {"unknown method", false, [](TBytes& B) { Forge16(B, MethodField, 7); },
        "f.pk3:models/x.tga: refused, compression method 7 (only stored and deflated entries are read)", 4096},
+      {"stored, cut short", true, [](TBytes& B) { Forge32(B, CompressedSizeField, 100); },
+       "f.pk3:models/x.tga: refused, cut off after 100 of 262144 bytes", Zeros.size() + 1},
       {"wrong checksum", false, [](TBytes& B) { Forge32(B, CrcField, 0x12345678); },
        "f.pk3:models/x.tga: refused, damaged entry (CRC error)", Zeros.size() + 1},
       {"wrong checksum, stored", true, [](TBytes& B) { Forge32(B, CrcField, 0x12345678); },

@@ -1,0 +1,446 @@
+#include "DataFiles.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct TMember {
+  std::string Name;
+  std::string Data;
+  bool Stored = false;
+};
+
+TBytes ReadAll(const std::string& FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// Writes an archive with libzip (members deflated unless stored) and gives
+// its bytes.
+TBytes WriteArchive(const std::string& FileName, const std::vector<TMember>& Members) {
+  std::filesystem::create_directories(std::filesystem::path(FileName).parent_path());
+  int Error = 0;
+  zip_t* Zip = zip_open(FileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+  EXPECT_NE(Zip, nullptr) << FileName;
+  if (!Zip) return {};
+  for (const TMember& M : Members) {
+    zip_source_t* Source = zip_source_buffer(Zip, M.Data.data(), M.Data.size(), 0);
+    const zip_int64_t Index = zip_file_add(Zip, M.Name.c_str(), Source, ZIP_FL_ENC_RAW);
+    EXPECT_GE(Index, 0) << M.Name;
+    if (Index < 0) {
+      zip_source_free(Source);
+      continue;
+    }
+    zip_set_file_compression(Zip, static_cast<zip_uint64_t>(Index), M.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+  }
+  EXPECT_EQ(zip_close(Zip), 0) << FileName;
+  return ReadAll(FileName);
+}
+
+std::string Text(const std::vector<std::uint8_t>& Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
+
+// The text of a path read through the stack, or "(none)".
+std::string ReadText(const TDataFiles& Files, const std::string& Path) {
+  const auto Found = Files.Find(Path);
+  return Found ? Text(Files.Read(*Found)) : "(none)";
+}
+
+std::string FoundName(const std::optional<TDataFile>& Found) { return Found ? Found->Name() : "(none)"; }
+
+// Field positions in a one-member archive written by libzip: the local
+// header at 0, the central directory entry after the data.
+constexpr std::uint32_t CentralSignature = 0x02014b50;
+std::size_t CentralEntry(const TBytes& Bytes) {
+  for (std::size_t I = 0; I + 4 <= Bytes.size(); ++I)
+    if (Bytes[I] == 0x50 && Bytes[I + 1] == 0x4b && Bytes[I + 2] == 0x01 && Bytes[I + 3] == 0x02) return I;
+  ADD_FAILURE() << "no central directory";
+  return 0;
+}
+void Put16(TBytes& Bytes, std::size_t At, std::uint16_t V) {
+  Bytes[At] = static_cast<std::uint8_t>(V);
+  Bytes[At + 1] = static_cast<std::uint8_t>(V >> 8);
+}
+void Put32(TBytes& Bytes, std::size_t At, std::uint32_t V) {
+  for (int I = 0; I < 4; ++I) Bytes[At + I] = static_cast<std::uint8_t>(V >> (8 * I));
+}
+std::uint16_t Get16(const TBytes& Bytes, std::size_t At) { return static_cast<std::uint16_t>(Bytes[At] | Bytes[At + 1] << 8); }
+
+// The same field in the local header and the central entry (offsets of the
+// local header; the central entry has it two bytes further on).
+void Forge16(TBytes& Bytes, std::size_t LocalOffset, std::uint16_t V) {
+  Put16(Bytes, LocalOffset, V);
+  Put16(Bytes, CentralEntry(Bytes) + LocalOffset + 2, V);
+}
+void Forge32(TBytes& Bytes, std::size_t LocalOffset, std::uint32_t V) {
+  Put32(Bytes, LocalOffset, V);
+  Put32(Bytes, CentralEntry(Bytes) + LocalOffset + 2, V);
+}
+constexpr std::size_t FlagsField = 6, MethodField = 8, CrcField = 14, CompressedSizeField = 18,
+                      UncompressedSizeField = 22;
+
+}  // namespace
+
+// ---------------------------------------------------------------- paths
+
+TEST(DataPath, OnlyRelativePathsThatStayInside) {
+  for (const char* Good : {"a", "models/players/x/head.tga", "a b/c.d", ".hidden", "x..y/z"})
+    EXPECT_TRUE(IsDataPath(Good)) << Good;
+  for (const char* Bad : {"", "/", "/etc/passwd", "../x", "a/../x", "a/..", "..", "./a", "a/./b", "a//b", "a/",
+                          "C:/x", "c:x", "a/b:c", "a\\b", "..\\x", "\\x"})
+    EXPECT_FALSE(IsDataPath(Bad)) << Bad;
+  EXPECT_FALSE(IsDataPath(std::string_view("a\0b", 3)));
+}
+
+// Paths that climb, are absolute or name a drive are found in no source,
+// whatever the archive's member names or the folder's neighbours.
+TEST(DataFiles, NoPathLeavesItsSource) {
+  TTempDir Dir;
+  Dir.Write("secret.tga", std::string("outside"));
+  Dir.Write("root/models/in.tga", std::string("inside"));
+  WriteArchive(Dir.File("root/evil.pk3"), {{"../secret.tga", "climbs"},
+                                           {"models/../up.tga", "climbs"},
+                                           {"/abs.tga", "absolute"},
+                                           {"C:/drive.tga", "drive"},
+                                           {"C:rel.tga", "drive"},
+                                           {"models\\back.tga", "backslash"},
+                                           {"models/ok.tga", "fine"}});
+  std::error_code Error;
+  std::filesystem::create_symlink("../../secret.tga", Dir.File("root/models/out.tga"), Error);
+  const bool Links = !Error;
+  if (Links) std::filesystem::create_symlink("in.tga", Dir.File("root/models/alias.tga"), Error);
+  TDataFiles Files;
+  EXPECT_TRUE(Files.AddPack(Dir.File("root")));
+
+  for (const std::string& Path : std::vector<std::string>{"../secret.tga", "models/../../secret.tga", "models/../in.tga", "up.tga",
+                                 "../up.tga", "models/../up.tga", "abs.tga", "/abs.tga", "C:/drive.tga",
+                                 "drive.tga", "C:rel.tga", "rel.tga", "models\\back.tga", "back.tga",
+                                 "models/back.tga", Dir.File("secret.tga"), "./models/in.tga", "models//in.tga"}) {
+    EXPECT_FALSE(Files.Find(Path)) << Path;
+    EXPECT_FALSE(Files.FindImage(Path)) << Path;
+  }
+  EXPECT_EQ(ReadText(Files, "models/ok.tga"), "fine");
+  EXPECT_EQ(ReadText(Files, "models/in.tga"), "inside");
+  // A link is followed only while it stays inside the folder.
+  if (Links) {
+    EXPECT_FALSE(Files.Find("models/out.tga"));
+    EXPECT_EQ(ReadText(Files, "models/alias.tga"), "inside");
+  }
+  EXPECT_EQ(Files.List("models"), (std::vector<std::string>{"alias.tga", "in.tga", "ok.tga"}));
+  EXPECT_EQ(Files.List(""), (std::vector<std::string>{"evil.pk3", "models/"}));
+  // A found file whose path is forged afterwards is not read either.
+  TDataFile Forged = *Files.Find("models/in.tga");
+  Forged.Path = "../secret.tga";
+  EXPECT_THROW(Files.Read(Forged), EInOutError);
+}
+
+// ---------------------------------------------------------------- lookup
+
+// Folders are walked part by part: the part as written first, else the
+// entries equal to it ignoring case in byte order, skipping the wrong kind.
+TEST(DataFiles, FolderLookupIgnoresAsciiCaseAfterTheExactName) {
+  TTempDir Dir;
+  Dir.Write("Models/Players/Sarge/Head.TGA", std::string("head"));
+  Dir.Write("Models/Players/Sarge/skin.tga", std::string("lower-case"));
+  Dir.Write("Models/Players/Sarge/SKIN.tga", std::string("upper-case"));
+  Dir.Write("Models/Players/Sarge/Skin.tga", std::string("mixed-case"));
+  Dir.Write("Models/Players/Sarge/FACE.tga/inner", std::string("a folder named like the file"));
+  Dir.Write("Models/Players/Sarge/face.TGA", std::string("face"));
+  Dir.Write("models/other.tga", std::string("second folder"));  // "models" beside "Models"
+  Dir.Write("Über/ä.tga", std::string("utf-8"));
+  TDataFiles Files;
+  Files.AddFolder(Dir.Path().string());
+  struct Case {
+    const char* Path;
+    const char* Found;
+    const char* Text;
+  } Cases[] = {
+      {"Models/Players/Sarge/Head.TGA", "Models/Players/Sarge/Head.TGA", "head"},
+      {"models/players/sarge/head.tga", "Models/Players/Sarge/Head.TGA", "head"},
+      {"MODELS/PLAYERS/SARGE/HEAD.TGA", "Models/Players/Sarge/Head.TGA", "head"},
+      {"Models/Players/Sarge/skin.tga", "Models/Players/Sarge/skin.tga", "lower-case"},
+      {"Models/Players/Sarge/Skin.tga", "Models/Players/Sarge/Skin.tga", "mixed-case"},
+      {"Models/Players/Sarge/sKIN.TGA", "Models/Players/Sarge/SKIN.tga", "upper-case"},  // first in byte order
+      {"Models/Players/Sarge/face.tga", "Models/Players/Sarge/face.TGA", "face"},        // the folder is skipped
+      {"models/players/sarge/face.tga", "Models/Players/Sarge/face.TGA", "face"},  // found past "models"
+      {"MODELS/other.tga", "models/other.tga", "second folder"},
+      {"Über/ä.tga", "Über/ä.tga", "utf-8"},
+      {"Models/Players/Sarge", nullptr, nullptr},  // a folder is no file
+      {"Models/Players/Sarge/FACE.tga/inner/x", nullptr, nullptr},
+      {"Models/Players/Sarge/missing.tga", nullptr, nullptr},
+  };
+  for (const Case& C : Cases) {
+    const auto Found = Files.Find(C.Path);
+    if (!C.Found) {
+      EXPECT_FALSE(Found) << C.Path << " gave " << FoundName(Found);
+      continue;
+    }
+    ASSERT_TRUE(Found) << C.Path;
+    EXPECT_EQ(Found->Path, C.Found) << C.Path;
+    EXPECT_EQ(Found->Source, Dir.Path().string());
+    EXPECT_EQ(Text(Files.Read(*Found)), C.Text) << C.Path;
+  }
+}
+
+// The image lookup of skins, the same over a folder and an archive.
+TEST(DataFiles, ImageLookupTriesTheOtherCaseThenTheOtherExtensions) {
+  const std::vector<std::pair<std::string, std::string>> Members = {
+      {"p/exact.tga", "exact"},      {"p/EXACT.TGA", "exact other case"},
+      {"p/Bluesuit.tga", "bluesuit"}, {"p/only.jpg", "jpg"},
+      {"p/both.png", "png"},         {"p/both.JPG", "JPG"},
+      {"p/shout.BMP", "BMP"},        {"p/plain.png", "plain"},
+      {"p/odd.dds", "dds"},
+  };
+  struct Case {
+    const char* Path;
+    const char* Found;
+  } Cases[] = {
+      {"p/exact.tga", "p/exact.tga"},       // exact wins over the other case
+      {"p/EXACT.TGA", "p/EXACT.TGA"},
+      {"p/Exact.tga", "p/EXACT.TGA"},       // first in byte order
+      {"p/bluesuit.tga", "p/Bluesuit.tga"}, // other case
+      {"p/only.tga", "p/only.jpg"},         // other extension
+      {"p/ONLY.PNG", "p/only.jpg"},
+      {"p/both.tga", "p/both.JPG"},         // ".jpg" before ".png", in other case
+      {"p/both.bmp", "p/both.JPG"},
+      {"p/both.png", "p/both.png"},
+      {"p/shout.tga", "p/shout.BMP"},       // other extension in other case
+      {"p/plain", "p/plain.png"},           // no extension: each appended
+      {"p/odd.tga", nullptr},               // only the four
+      {"p/odd", nullptr},
+      {"p/missing.tga", nullptr},
+      {"p/only.jpg/x.tga", nullptr},
+  };
+  TTempDir Dir;
+  std::vector<TMember> Archive;
+  for (const auto& [Name, Data] : Members) {
+    Dir.Write("folder/" + Name, Data);
+    Archive.push_back({Name, Data});
+  }
+  WriteArchive(Dir.File("images.pk3"), Archive);
+  for (const bool FromArchive : {false, true}) {
+    TDataFiles Files;
+    if (FromArchive)
+      ASSERT_TRUE(Files.AddArchive(Dir.File("images.pk3")));
+    else
+      Files.AddFolder(Dir.File("folder"));
+    for (const Case& C : Cases) {
+      const auto Found = Files.FindImage(C.Path);
+      if (!C.Found) {
+        EXPECT_FALSE(Found) << C.Path << " gave " << FoundName(Found);
+        continue;
+      }
+      ASSERT_TRUE(Found) << C.Path << (FromArchive ? " in the archive" : " in the folder");
+      EXPECT_EQ(Found->Path, C.Found) << C.Path << (FromArchive ? " in the archive" : " in the folder");
+      const auto Wanted = std::find_if(Members.begin(), Members.end(), [&](const auto& M) { return M.first == C.Found; });
+      EXPECT_EQ(Text(Files.Read(*Found)), Wanted->second) << C.Path;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- layering
+
+// A data root: its .pk3 files in ASCII order of their names, a later one
+// replacing files of an earlier one in any case, its loose files on top,
+// all above what was added before.
+TEST(DataFiles, LaterArchivesAndLooseFilesReplaceEarlierOnes) {
+  TTempDir Dir;
+  WriteArchive(Dir.File("base.zip"), {{"models/players/x/skin.tga", "base"}, {"models/players/x/base.tga", "base"}});
+  WriteArchive(Dir.File("root/PAK9.pk3"), {{"models/players/x/skin.tga", "PAK9"}, {"models/players/x/nine.tga", "PAK9"}});
+  WriteArchive(Dir.File("root/pak0.pk3"), {{"models/players/x/skin.tga", "pak0"},
+                                           {"models/players/x/face.tga", "pak0"},
+                                           {"models/players/x/arm.tga", "pak0"},
+                                           {"models/players/x/nine.tga", "pak0"}});
+  WriteArchive(Dir.File("root/pak1-patch.pk3"),
+               {{"models/players/x/skin.tga", "pak1", true}, {"Models/Players/X/FACE.TGA", "pak1"}});
+  WriteArchive(Dir.File("root/other.zip"), {{"models/players/x/arm.tga", "zip files of a data root are not read"}});
+  Dir.Write("root/models/players/x/skin.tga", std::string("loose"));
+  TDataFiles Files;
+  std::vector<std::string> Messages;
+  Files.OnMessage = [&](const std::string& Line) { Messages.push_back(Line); };
+  ASSERT_TRUE(Files.AddPack(Dir.File("base.zip")));
+  ASSERT_TRUE(Files.AddPack(Dir.File("root")));
+  EXPECT_EQ(Files.SourceNames(),
+            (std::vector<std::string>{"base.zip", "PAK9.pk3", "pak0.pk3", "pak1-patch.pk3", Dir.File("root")}));
+  struct Case {
+    const char* Path;
+    std::string Found;
+    const char* Text;
+  } Cases[] = {
+      {"models/players/x/skin.tga", Dir.File("root") + ":models/players/x/skin.tga", "loose"},
+      {"models/players/x/face.tga", "pak1-patch.pk3:Models/Players/X/FACE.TGA", "pak1"},
+      {"MODELS/players/x/Arm.tga", "pak0.pk3:models/players/x/arm.tga", "pak0"},
+      {"models/players/x/nine.tga", "pak0.pk3:models/players/x/nine.tga", "pak0"},
+      {"models/players/x/base.tga", "base.zip:models/players/x/base.tga", "base"},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(FoundName(Files.Find(C.Path)), C.Found) << C.Path;
+    EXPECT_EQ(ReadText(Files, C.Path), C.Text) << C.Path;
+  }
+  EXPECT_EQ(Files.List("Models/Players/x/"),
+            (std::vector<std::string>{"arm.tga", "base.tga", "FACE.TGA", "nine.tga", "skin.tga"}));
+  EXPECT_TRUE(Messages.empty());
+  // A loose file gone since it was found fails as the run time's reads do.
+  const auto Loose = Files.Find("models/players/x/skin.tga");
+  ASSERT_TRUE(Loose);
+  std::filesystem::remove(Dir.File("root/models/players/x/skin.tga"));
+  EXPECT_EQ(MessageOf([&] { Files.Read(*Loose); }), "Datei nicht gefunden");
+  EXPECT_EQ(ReadText(Files, "models/players/x/skin.tga"), "pak1");
+  EXPECT_FALSE(Files.AddPack(Dir.File("root/missing.pk3")));
+  EXPECT_FALSE(Files.AddPack(Dir.File("root/models/players/x/skin.tga")));
+  ASSERT_EQ(Messages.size(), 2u);
+  EXPECT_NE(Messages[0].find("missing.pk3"), std::string::npos) << Messages[0];
+  EXPECT_NE(Messages[1].find("skin.tga"), std::string::npos) << Messages[1];
+}
+
+// Every player once, under the top source's spelling, with the sources of
+// its models, its complete skins and its levels of detail.
+TEST(DataFiles, ListPlayersOfAFolderOfArchives) {
+  TTempDir Dir;
+  WriteArchive(Dir.File("root/pak0.pk3"), {{"models/players/x/lower.md3", "IDP3"},
+                                           {"models/players/x/upper.md3", "IDP3"},
+                                           {"models/players/x/head.md3", "IDP3"},
+                                           {"models/players/x/lower_1.md3", "IDP3"},
+                                           {"models/players/x/lower_2.md3", "IDP3"},
+                                           {"models/players/x/upper_1.md3", "IDP3"},
+                                           {"models/players/x/lower_default.skin", ""},
+                                           {"models/players/x/upper_default.skin", ""},
+                                           {"models/players/x/head_default.skin", ""},
+                                           {"models/players/x/lower_red.skin", ""},  // no head_red
+                                           {"models/players/x/upper_red.skin", ""},
+                                           {"models/players/y/head.md3", "IDP3"},  // no lower model
+                                           {"models/players/y/lower_default.skin", ""},
+                                           {"models/weapons/w/lower.md3", "IDP3"}});
+  WriteArchive(Dir.File("root/pak1.pk3"), {{"Models/Players/X/head.md3", "patched"},
+                                           {"models/players/z/LOWER.MD3", "IDP3"},
+                                           {"models/players/z/lower_Blue.skin", ""},
+                                           {"models/players/z/UPPER_blue.skin", ""},
+                                           {"models/players/z/head_BLUE.skin", ""},
+                                           {"models/players/z/lower_Red.skin", ""},
+                                           {"models/players/z/upper_red.skin", ""},
+                                           {"models/players/z/head_red.skin", ""},
+                                           {"models/players/z/lower_0.md3", "IDP3"},
+                                           {"models/players/z/lower_x.md3", "IDP3"},
+                                           {"models/players/z/lower_.md3", "IDP3"}});
+  Dir.Write("root/models/players/w/lower.md3", std::string("IDP3"));
+  Dir.Write("root/models/players/w/lower_blue.skin", std::string());
+  Dir.Write("root/models/players/w/upper_blue.skin", std::string());
+  Dir.Write("root/models/players/w/head_blue.skin", std::string());
+  Dir.Write("root/models/players/w/lower_3.md3", std::string("IDP3"));
+  Dir.Write("root/models/players/v/upper.md3", std::string("IDP3"));  // no lower model
+  TDataFiles Files;
+  ASSERT_TRUE(Files.AddPack(Dir.File("root")));
+  const auto Players = Files.ListPlayers();
+  ASSERT_EQ(Players.size(), 3u);
+  EXPECT_EQ(Players[0].Name, "w");
+  EXPECT_EQ(Players[0].Skins, (std::vector<std::string>{"blue"}));
+  EXPECT_EQ(Players[0].ModelSources, (std::vector<std::string>{Dir.File("root")}));
+  EXPECT_EQ(Players[0].Levels, (std::vector<int>{3}));
+  EXPECT_EQ(Players[1].Name, "X");
+  EXPECT_EQ(Players[1].Skins, (std::vector<std::string>{"default"}));
+  EXPECT_EQ(Players[1].ModelSources, (std::vector<std::string>{"pak0.pk3", "pak1.pk3"}));
+  EXPECT_EQ(Players[1].Levels, (std::vector<int>{1, 2}));
+  EXPECT_EQ(Players[2].Name, "z");
+  EXPECT_EQ(Players[2].Skins, (std::vector<std::string>{"Blue", "Red"}));
+  EXPECT_EQ(Players[2].ModelSources, (std::vector<std::string>{"pak1.pk3"}));
+  EXPECT_TRUE(Players[2].Levels.empty());
+  EXPECT_EQ(Files.List("models/players"), (std::vector<std::string>{"v/", "w/", "X/", "y/", "z/"}));
+}
+
+// ---------------------------------------------------------------- bounds
+
+// Entries that would take much memory, encrypted ones and damaged ones are
+// refused quickly, in one line naming archive and entry, without a large
+// allocation; the archive's other entries still serve.
+TEST(DataFiles, RefusedEntriesNameArchiveAndEntry) {
+  const std::string Zeros(256 * 1024, '\0');
+  struct Case {
+    const char* Label;
+    bool Stored;
+    void (*Forge)(TBytes&);
+    const char* Message;
+    std::size_t MostAllocated;  // while refusing
+  } Cases[] = {
+      {"inflates beyond its size", false, [](TBytes& B) { Forge32(B, UncompressedSizeField, 100); },
+       "f.pk3:models/x.tga: refused, it inflates to more than its stated 100 bytes", 4096},
+      {"states more than 64 MiB", false, [](TBytes& B) { Forge32(B, UncompressedSizeField, 100u << 20); },
+       "f.pk3:models/x.tga: refused, it states 104857600 bytes, more than 64 MiB", 4096},
+      {"stored, states more than 64 MiB", true,
+       [](TBytes& B) {
+         Forge32(B, UncompressedSizeField, 0xFFFFFFF0u);
+       },
+       "f.pk3:models/x.tga: refused, it states 4294967280 bytes, more than 64 MiB", 4096},
+      {"encrypted", false, [](TBytes& B) { Forge16(B, FlagsField, static_cast<std::uint16_t>(Get16(B, FlagsField) | 1)); },
+       "f.pk3:models/x.tga: refused, it is encrypted", 4096},
+      {"unknown method", false, [](TBytes& B) { Forge16(B, MethodField, 7); },
+       "f.pk3:models/x.tga: refused, compression method 7 (only stored and deflated entries are read)", 4096},
+      {"stored, cut short", true, [](TBytes& B) { Forge32(B, CompressedSizeField, 100); },
+       "f.pk3:models/x.tga: refused, cut off after 100 of 262144 bytes", Zeros.size() + 1},
+      {"wrong checksum", false, [](TBytes& B) { Forge32(B, CrcField, 0x12345678); },
+       "f.pk3:models/x.tga: refused, damaged entry (CRC error)", Zeros.size() + 1},
+      {"wrong checksum, stored", true, [](TBytes& B) { Forge32(B, CrcField, 0x12345678); },
+       "f.pk3:models/x.tga: refused, damaged entry (CRC error)", Zeros.size() + 1},
+  };
+  TTempDir Dir;
+  for (const Case& C : Cases) {
+    TBytes Bytes = WriteArchive(Dir.File("f.pk3"), {{"models/x.tga", Zeros, C.Stored}, {"models/fine.tga", "fine"}});
+    C.Forge(Bytes);
+    TDataFiles Files;
+    ASSERT_TRUE(Files.AddArchive("f.pk3", Bytes)) << C.Label;
+    const auto Found = Files.Find("models/x.tga");
+    ASSERT_TRUE(Found) << C.Label;
+    TAllocationWatch Watch;
+    EXPECT_EQ(MessageOf([&] { Files.Read(*Found); }), C.Message) << C.Label;
+    EXPECT_THROW(Files.Read(*Found), EArchiveError) << C.Label;
+    EXPECT_LE(Watch.Largest(), C.MostAllocated) << C.Label;
+    EXPECT_EQ(ReadText(Files, "models/fine.tga"), "fine") << C.Label;
+  }
+}
+
+// A damaged archive gives one line naming it; the stack goes on with the
+// other sources.
+TEST(DataFiles, DamagedArchivesAreSkippedWithOneLine) {
+  TTempDir Dir;
+  const TBytes Good = WriteArchive(Dir.File("good.pk3"), {{"models/a.tga", "from good"}, {"models/b.tga", std::string(300, 'b')}});
+  const std::size_t Central = CentralEntry(Good);
+  auto Cut = [&](std::size_t Size) { return TBytes(Good.begin(), Good.begin() + static_cast<std::ptrdiff_t>(Size)); };
+  TBytes FarDirectory = Good;  // the end record points past the file
+  Put32(FarDirectory, FarDirectory.size() - 6, 0x7FFFFFF0u);
+  TBytes Garbage(200, 0x55);
+  struct Case {
+    const char* Label;
+    TBytes Bytes;
+  } Cases[] = {
+      {"cut off in the central directory", Cut(Central + 10)},
+      {"cut off before the central directory", Cut(Central)},
+      {"cut off in the end record", Cut(Good.size() - 5)},
+      {"central directory past the end", FarDirectory},
+      {"no zip at all", Garbage},
+      {"empty", {}},
+  };
+  for (const Case& C : Cases) {
+    TTempDir Root;
+    Root.Write("pak0.pk3", Good);
+    Root.Write("pak1.pk3", C.Bytes);
+    Root.Write("models/loose.tga", std::string("loose"));
+    TDataFiles Files;
+    std::vector<std::string> Messages;
+    Files.OnMessage = [&](const std::string& Line) { Messages.push_back(Line); };
+    EXPECT_TRUE(Files.AddPack(Root.Path().string())) << C.Label;
+    ASSERT_EQ(Messages.size(), 1u) << C.Label;
+    EXPECT_EQ(Messages[0].rfind(Root.File("pak1.pk3") + ": not a readable archive (", 0), 0u) << Messages[0];
+    EXPECT_EQ(Messages[0].find('\n'), std::string::npos);
+    EXPECT_EQ(Files.SourceNames(), (std::vector<std::string>{"pak0.pk3", Root.Path().string()})) << C.Label;
+    EXPECT_EQ(ReadText(Files, "models/a.tga"), "from good") << C.Label;
+    EXPECT_EQ(ReadText(Files, "models/loose.tga"), "loose") << C.Label;
+    // The same bytes from memory.
+    EXPECT_FALSE(Files.AddArchive("memory.pk3", C.Bytes)) << C.Label;
+    ASSERT_EQ(Messages.size(), 2u) << C.Label;
+    EXPECT_EQ(Messages[1].rfind("memory.pk3: not a readable archive (", 0), 0u) << Messages[1];
+  }
+}

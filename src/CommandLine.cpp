@@ -32,6 +32,7 @@ struct TOption {
   const char* ValueName;  // nullptr: a flag
   const char* Help;       // lines after the first are indented under it
   TApply Apply;
+  bool Repeatable = false;  // may be given more than once
 };
 
 std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
@@ -60,9 +61,26 @@ std::string ApplyData(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
+// The player names of the packs are one part of a path each.
+bool IsPlayerName(std::string_view Name) {
+  if (!Name.empty() && Name.back() == '/') Name.remove_suffix(1);
+  return !Name.empty() && Name != "." && Name != ".." &&
+         Name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
+// A value that is no folder may still name a player of the packs; whether
+// packs are given is known only at the end, so the folder's complaint is
+// kept until then.
+std::string PlayerFolderWrong;
+
 std::string ApplyPlayer(const std::string& Value, TCommandLine& Options) {
   fs::path Folder;
-  if (std::string Wrong = ExistingFolder(Value, Folder); !Wrong.empty()) return Wrong;
+  if (std::string Wrong = ExistingFolder(Value, Folder); !Wrong.empty()) {
+    if (!IsPlayerName(Value)) return Wrong;
+    PlayerFolderWrong = Wrong;
+    Options.PlayerName = Value.back() == '/' ? Value.substr(0, Value.size() - 1) : Value;
+    return {};
+  }
   // The loaders append file names to the folder as it stands.
   std::string Text = Folder.make_preferred().string();
   if (Text.back() != PathSeparator) Text += PathSeparator;
@@ -170,6 +188,29 @@ std::string ApplySize(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
+std::string ApplyPack(const std::string& Value, TCommandLine& Options) {
+  const fs::path Path = Absolute(Value);
+  std::error_code Error;
+  const fs::file_status Status = fs::status(Path, Error);
+  if (!fs::exists(Status)) return Quoted(Value) + " does not exist";
+  const std::string Extension = UpperCase(Path.extension().string());
+  if (!fs::is_directory(Status) && !(fs::is_regular_file(Status) && (Extension == ".PK3" || Extension == ".ZIP")))
+    return Quoted(Value) + " is neither a folder nor a .pk3/.zip archive";
+  Options.Packs.push_back(Path.string());
+  return {};
+}
+
+std::string ApplyListPlayers(const std::string&, TCommandLine& Options) {
+  Options.ListPlayers = true;
+  return {};
+}
+
+std::string ApplyLevelOfDetail(const std::string& Value, TCommandLine& Options) {
+  if (Value != "0" && Value != "1" && Value != "2") return Quoted(Value) + " is not 0, 1 or 2";
+  Options.LevelOfDetail = Value[0] - '0';
+  return {};
+}
+
 std::string ApplyVerbose(const std::string&, TCommandLine& Options) {
   Options.Verbose = true;
   return {};
@@ -185,9 +226,15 @@ std::string ApplyVersion(const std::string&, TCommandLine& Options) {
   return {};
 }
 
-const std::array<TOption, 12> Table = {{
+const std::array<TOption, 15> Table = {{
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
-    {"--player", nullptr, "DIR", "the player folder (default: md3/ in the data\nfolder)", ApplyPlayer},
+    {"--pack", nullptr, "PATH",
+     "read files from PATH too, over the data folder:\na .pk3/.zip archive, or a folder: its loose files\n"
+     "over its own .pk3 files (ASCII order, the later\nover the earlier); may be given again, each over\n"
+     "the ones before",
+     ApplyPack, true},
+    {"--player", nullptr, "DIR", "the player folder (default: md3/ in the data\nfolder); with --pack, a NAME that is no folder\n"
+     "is the player models/players/NAME/ of the packs", ApplyPlayer},
     {"--skin", nullptr, "NAME", "the skin: lower_NAME.skin, upper_NAME.skin and\nhead_NAME.skin (default: default)",
      ApplySkin},
     {"--legs", nullptr, "ANIM",
@@ -201,6 +248,11 @@ const std::array<TOption, 12> Table = {{
      "draw N frames, write the last one to FILE.png\nand end; without a display this runs headless",
      ApplyScreenshot},
     {"--frames", nullptr, "N", "the frames drawn before the screenshot\n(default: 60)", ApplyFrames},
+    {"--lod", nullptr, "N", "the level of detail: 0, 1 or 2 (lower_N.md3 and\nso on where a part has it; default: 0)",
+     ApplyLevelOfDetail},
+    {"--list-players", nullptr, nullptr,
+     "list the players of the data folder and packs\n(name, skins, where the models come from, levels\nof detail) and end",
+     ApplyListPlayers},
     {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyVerbose},
     {"--help", "-h", nullptr, "this text", ApplyHelp},
     {"--version", nullptr, nullptr, "the program's version", ApplyVersion},
@@ -260,6 +312,7 @@ std::string HelpText() {
 
 TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
   TCommandLine Options;
+  PlayerFolderWrong.clear();
   std::vector<const TOption*> Given;
   auto WasGiven = [&](std::string_view Name) {
     return std::find(Given.begin(), Given.end(), &RowNamed(Name)) != Given.end();
@@ -280,7 +333,8 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
     const TOption* Row = Find(Name);
     if (!Row) return TCommandLineError{"unknown option " + Quoted(Name), true};
     const std::string Label = Row->Name;
-    if (std::find(Given.begin(), Given.end(), Row) != Given.end()) return TCommandLineError{Label + ": given twice"};
+    if (!Row->Repeatable && std::find(Given.begin(), Given.end(), Row) != Given.end())
+      return TCommandLineError{Label + ": given twice"};
     Given.push_back(Row);
     if (!Row->ValueName) {
       if (HasValue) return TCommandLineError{Label + ": takes no value"};
@@ -304,6 +358,10 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
                              ", a BOTH_ row plays on both parts"};
   if (LegsBoth) Options.Viewer.TorsoRow = Legs;
   if (TorsoBoth) Options.Viewer.LegsRow = Torso;
+
+  // A player name needs packs to name a player of; without them the value
+  // was meant as a folder.
+  if (!Options.PlayerName.empty() && Options.Packs.empty()) return TCommandLineError{"--player: " + PlayerFolderWrong};
 
   if (WasGiven("--frames") && !WasGiven("--screenshot"))
     Options.Notes.push_back("--frames has no effect without --screenshot");

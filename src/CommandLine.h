@@ -23,6 +23,13 @@ struct TCommandLine {
   bool Verbose = false;
   // PlayerFolder, when given, is absolute and ends in a path separator.
   TViewerOptions Viewer;
+  // --pack, in the order given, each absolute: a .pk3/.zip file or a folder.
+  std::vector<std::string> Packs;
+  // --player NAME with --pack: the player models/players/NAME/ of the
+  // stack (set instead of Viewer.PlayerFolder when NAME is no folder).
+  std::string PlayerName;
+  bool ListPlayers = false;
+  int LevelOfDetail = 0;  // --lod: 0, 1 or 2
   // Options that were accepted but change nothing, one line each.
   std::vector<std::string> Notes;
 };

@@ -25,6 +25,9 @@ protected:
     fs::create_directories(Root.Path() / "pics");
     fs::create_directories(Root.Path() / "dir.png");
     Root.Write("file.txt", std::string("x"));
+    Root.Write("packs/pak0.pk3", std::string("PK"));
+    Root.Write("packs/Patch.ZIP", std::string("PK"));
+    Root.Write("packs/notes.txt", std::string("x"));
     Saved = fs::current_path();
     fs::current_path(Root.Path());
     Base = fs::current_path().string();  // as the system spells it
@@ -54,6 +57,10 @@ struct TGoodCase {
   int Frames = 60, Legs = 22, Torso = 11, Width = 808, Height = 634;
   bool Help = false, Version = false, Verbose = false;
   std::vector<std::string> Notes;
+  std::vector<std::string> Packs;
+  std::string PlayerName;
+  bool ListPlayers = false;
+  int Lod = 0;
 };
 
 TGoodCase Good(std::vector<std::string> Args) {
@@ -116,6 +123,24 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--screenshot=pics/A.PNG", "--frames", "1"}, [](auto& C) { C.Screenshot = "@/pics/A.PNG", C.Frames = 1; }),
       Good({"--frames=9999999", "--screenshot", "@/shot.png"},
            [](auto& C) { C.Screenshot = "@/shot.png", C.Frames = 9999999; }),
+      // packs: repeatable, archives in any case of their extension, folders;
+      // in the order given
+      Good({"--pack", "packs"}, [](auto& C) { C.Packs = {"@/packs"}; }),
+      Good({"--pack=packs/pak0.pk3", "--pack", "packs/Patch.ZIP", "--pack", "@/players"},
+           [](auto& C) { C.Packs = {"@/packs/pak0.pk3", "@/packs/Patch.ZIP", "@/players"}; }),
+      Good({"--pack", "packs", "--pack", "packs"}, [](auto& C) { C.Packs = {"@/packs", "@/packs"}; }),
+      // --player with packs: a folder path wins, else a player name
+      Good({"--pack", "packs", "--player", "sarge"}, [](auto& C) { C.Packs = {"@/packs"}, C.PlayerName = "sarge"; }),
+      Good({"--player", "Sarge/", "--pack", "packs"}, [](auto& C) { C.Packs = {"@/packs"}, C.PlayerName = "Sarge"; }),
+      Good({"--pack", "packs", "--player", "file.txt"},
+           [](auto& C) { C.Packs = {"@/packs"}, C.PlayerName = "file.txt"; }),
+      Good({"--pack", "packs", "--player", "players"},
+           [&](auto& C) { C.Packs = {"@/packs"}, C.Player = "@" + Sep + "players" + Sep; }),
+      Good({"--list-players"}, [](auto& C) { C.ListPlayers = true; }),
+      Good({"--list-players", "--pack", "packs"}, [](auto& C) { C.ListPlayers = true, C.Packs = {"@/packs"}; }),
+      Good({"--lod", "0"}, [](auto& C) { C.Lod = 0; }),
+      Good({"--lod", "1"}, [](auto& C) { C.Lod = 1; }),
+      Good({"--lod=2"}, [](auto& C) { C.Lod = 2; }),
       // accepted, but said to change nothing
       Good({"--frames", "5"}, [](auto& C) {
         C.Frames = 5;
@@ -146,6 +171,12 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_EQ(Got.Version, Case.Version);
     EXPECT_EQ(Got.Verbose, Case.Verbose);
     EXPECT_EQ(Got.Notes, Case.Notes);
+    ASSERT_EQ(Got.Packs.size(), Case.Packs.size());
+    for (std::size_t I = 0; I < Got.Packs.size(); ++I)
+      EXPECT_EQ(fs::path(Got.Packs[I]), fs::path(Expand(Case.Packs[I])));
+    EXPECT_EQ(Got.PlayerName, Case.PlayerName);
+    EXPECT_EQ(Got.ListPlayers, Case.ListPlayers);
+    EXPECT_EQ(Got.LevelOfDetail, Case.Lod);
   }
   EXPECT_FALSE(fs::exists(Root.Path() / "shot.png")) << "the writability probe left a file behind";
   EXPECT_FALSE(fs::exists(Root.Path() / "pics" / "A.PNG")) << "the writability probe left a file behind";
@@ -215,6 +246,26 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--player", "data/md3/robot"}, "--player: the folder \"data/md3/robot\" does not exist"},
       {{"--data", "data", "--player", "md3"}, "--player: the folder \"md3\" does not exist"},
       {{"--player", "file.txt"}, "--player: \"file.txt\" is not a folder"},
+      // packs, player names, levels of detail
+      {{"--pack", "missing.pk3"}, "--pack: \"missing.pk3\" does not exist"},
+      {{"--pack=@/missing"}, "--pack: \"@/missing\" does not exist"},
+      {{"--pack", "file.txt"}, "--pack: \"file.txt\" is neither a folder nor a .pk3/.zip archive"},
+      {{"--pack", "packs", "--pack", "packs/notes.txt"},
+       "--pack: \"packs/notes.txt\" is neither a folder nor a .pk3/.zip archive"},
+      {{"--pack"}, "--pack: needs a value (PATH)"},
+      {{"--pack="}, "--pack: the value is empty"},
+      {{"--player", "sarge"}, "--player: the folder \"sarge\" does not exist"},  // a name needs packs
+      {{"--player", "file.txt", "--list-players"}, "--player: \"file.txt\" is not a folder"},
+      {{"--pack", "packs", "--player", "a/b"}, "--player: the folder \"a/b\" does not exist"},
+      {{"--pack", "packs", "--player", "c:x"}, "--player: the folder \"c:x\" does not exist"},
+      {{"--pack", "packs", "--player", "a\\b"}, "--player: the folder \"a\\b\" does not exist"},
+      {{"--lod", "3"}, "--lod: \"3\" is not 0, 1 or 2"},
+      {{"--lod", "-1"}, "--lod: \"-1\" is not 0, 1 or 2"},
+      {{"--lod", "01"}, "--lod: \"01\" is not 0, 1 or 2"},
+      {{"--lod=one"}, "--lod: \"one\" is not 0, 1 or 2"},
+      {{"--lod", "1", "--lod", "1"}, "--lod: given twice"},
+      {{"--list-players=yes"}, "--list-players: takes no value"},
+      {{"--list-players", "--list-players"}, "--list-players: given twice"},
       // skin, empty and missing values, flags with values
       {{"--skin", "a/b"}, "--skin: \"a/b\" is a path, not a skin name"},
       {{"--skin="}, "--skin: the value is empty"},
@@ -286,7 +337,7 @@ TEST_F(CommandLine, AScreenshotIntoAFolderThatCannotBeWrittenIsRefused) {
 TEST_F(CommandLine, UsageHelpAndParserAgree) {
   const std::string Usage = UsageLine(), Help = HelpText();
   EXPECT_EQ(Help.rfind(Usage + "\n", 0), 0u) << "the help starts with the usage line";
-  const std::regex Option("(--?[a-z]+)( [A-Za-z.]+)?");
+  const std::regex Option("(--?[a-z]+(-[a-z]+)*)( [A-Za-z.]+)?");
   std::set<std::string> Names;
   for (auto It = std::sregex_iterator(Usage.begin(), Usage.end(), Option); It != std::sregex_iterator(); ++It) {
     const std::string Name = (*It)[1];
@@ -294,8 +345,8 @@ TEST_F(CommandLine, UsageHelpAndParserAgree) {
     const TCommandLineResult Result = ParseCommandLine({Name});
     if (const auto* Error = std::get_if<TCommandLineError>(&Result)) {
       EXPECT_EQ(Error->Message.find("unknown option"), std::string::npos) << Name << ": " << Error->Message;
-      if ((*It)[2].matched) {
-        EXPECT_NE(Error->Message.find("needs a value (" + std::string((*It)[2]).substr(1) + ")"), std::string::npos)
+      if ((*It)[3].matched) {
+        EXPECT_NE(Error->Message.find("needs a value (" + std::string((*It)[3]).substr(1) + ")"), std::string::npos)
             << Name << ": " << Error->Message;
       }
     }
@@ -303,7 +354,8 @@ TEST_F(CommandLine, UsageHelpAndParserAgree) {
         << Name << " is not explained";
   }
   for (const char* Expected : {"--data", "--player", "--skin", "--legs", "--torso", "--keys", "--size", "--screenshot",
-                               "--frames", "--verbose", "-v", "--help", "-h", "--version"})
+                               "--frames", "--verbose", "-v", "--help", "-h", "--version", "--pack", "--lod",
+                               "--list-players"})
     EXPECT_TRUE(Names.count(Expected)) << Expected << " is missing from " << Usage;
   EXPECT_NE(Help.find("--option=value"), std::string::npos);
 }

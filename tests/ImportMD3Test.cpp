@@ -319,7 +319,7 @@ TEST_F(Skins, LinesMatchMeshesByNameIgnoringCase) {
       {"tag_head,models/players/x/head.tga", {false, false, false, false}},
       {"TAG_x,models/players/x/head.tga", {false, false, false, true}},
       {"h_head,head.tga", {false, false, false, false}},
-      {"h_head,models/x/head.png", {false, false, false, false}},
+      {"h_head,models/x/head.png", {true, true, false, false}},
       {"h_head,ab", {false, false, false, false}},
       {"h_head,a", {false, false, false, false}},
       {"", {false, false, false, false}},

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using sample::TMD3MeshSpec;
@@ -67,8 +69,9 @@ TMD3MeshSpec Triangle(const std::string& Name, int Frames) {
 }
 
 // A model of the triangle with one tag per frame: frame f places its child
-// at (100 f, 0, 0), turned a quarter about z in odd frames.
-TMD3Spec Part(const std::string& Mesh, int Frames, const std::string& TagName) {
+// at (100 f, 0, 0), turned a quarter about z in odd frames, its axes of
+// length Scale.
+TMD3Spec Part(const std::string& Mesh, int Frames, const std::string& TagName, float Scale = 1.0f) {
   TMD3Spec S;
   S.NumFrames = Frames;
   S.Meshes.push_back(Triangle(Mesh, Frames));
@@ -80,6 +83,8 @@ TMD3Spec Part(const std::string& Mesh, int Frames, const std::string& TagName) {
       T.Axis[0][0] = 0, T.Axis[0][1] = 1;
       T.Axis[1][0] = -1, T.Axis[1][1] = 0;
     }
+    for (auto& Axis : T.Axis)
+      for (float& C : Axis) C *= Scale;
     S.Tags.push_back({T});
   }
   return S;
@@ -142,21 +147,94 @@ TEST_F(Drawing, FramesTheMeshDoesNotHaveAreDrawnAsFrameZero) {
   }
 }
 
-TEST_F(Drawing, AttachedPartsFollowTheParentsCurrentFrameTag) {
-  Player.Lower.Anim = {1, 0, 2, 2, 10, 0.05f, 0};  // halfway from frame 1 to 2
-  Player.Upper.Anim = {0, 0, 1, 0, 0, 0, 0};
-  const TPolygons P = Capture([&] { DrawModelTree(Player.Lower); });
-  ASSERT_EQ(P.size(), 3u) << "legs, torso, head";
-  // The legs blend halfway toward frame 2 ...
-  ExpectAt(P[0][0], 3.0f, 0.75f, 3.0f);
-  // ... while the torso hangs at the legs' frame-1 tag: (100, 0, 0), turned
-  // a quarter about z, so its vertex (x, y, z) goes to (100 - y, x, z).
-  for (int V = 0; V < 3; ++V) ExpectAt(P[1][V], 100.0f - Up(V), float(V), 3.0f);
-  // The head hangs at the torso's frame-0 tag: no turn, no move.
-  for (int V = 0; V < 3; ++V) ExpectAt(P[2][V], 100.0f - Up(V), float(V), 3.0f);
+TEST_F(Drawing, AttachedPartsFollowTheBlendedUnitTag) {
+  const double H = std::sqrt(0.5);
+  struct Case {
+    const char* What;
+    float Scale;
+    TAnimState Legs;
+    double Origin, Cos, Sin;  // where the torso's tag puts it: (Origin, 0, 0), turned about z
+    float LegsX, LegsY;       // the legs' vertex 0
+  } Cases[] = {
+      {"weight 0 in frame 1: frame 1's tag", 1, {1, 0, 2, 2, 0, 0, 0}, 100, 0, 1, 2, 0.5f},
+      {"halfway from frame 1 to 2", 1, {1, 0, 2, 2, 10, 0.05f, 0}, 150, H, H, 3, 0.75f},
+      {"halfway, axes scaled by 3", 3, {1, 0, 2, 2, 10, 0.05f, 0}, 150, H, H, 3, 0.75f},
+      {"weight 0 in frame 0, axes scaled by 3", 3, {0, 0, 2, 1, 10, 0, 0}, 0, 1, 0, 0, 0},
+      {"a quarter from frame 0 to 1", 1, {0, 0, 2, 1, 10, 0.025f, 0}, 25, 0.75 / std::hypot(0.75, 0.25),
+       0.25 / std::hypot(0.75, 0.25), 0.5f, 0.125f},
+      {"current frame outside the tags: frame 0", 1, {7, 0, 2, 1, 10, 0.05f, 0}, 50, H, H, 1, 0.25f},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Q3Player P;
+    LoadModel(P.Lower, Dir.Write("scaled.md3", sample::EncodeMD3(Part("l", 3, "tag_torso", C.Scale))));
+    LoadModel(P.Upper, Dir.File("upper.md3"));
+    LoadModel(P.Head, Dir.File("head.md3"));
+    LinkModel(P.Lower, "tag_torso", P.Upper);
+    LinkModel(P.Upper, "tag_head", P.Head);
+    P.Lower.Anim = C.Legs;
+    P.Upper.Anim = {0, 0, 1, 0, 0, 0, 0};
+    const TPolygons Sent = Capture([&] { DrawModelTree(P.Lower); });
+    ASSERT_EQ(Sent.size(), 3u) << "legs, torso, head";
+    ExpectAt(Sent[0][0], C.LegsX, C.LegsY, 3.0f);
+    // The torso's vertex v, (v, Up(v), 3) in its own frame 0, at its own
+    // size: turned by the unit axes and moved to the blended origin. The
+    // head hangs at the torso's frame-0 tag: no turn, no move.
+    for (std::size_t Part : {1u, 2u})
+      for (int V = 0; V < 3; ++V)
+        ExpectAt(Sent[Part][V], float(C.Origin + C.Cos * V - C.Sin * Up(V)), float(C.Sin * V + C.Cos * Up(V)), 3.0f);
+  }
   GLint Depth = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
   EXPECT_EQ(Depth, 1) << "every push popped";
+}
+
+TEST_F(Drawing, TagMatrixAxesAreUnitAndWeightZeroKeepsTheStoredTag) {
+  // The tag as it stands in the file, sixteen floats in glMultMatrixf's order.
+  auto Stored = [](const TMD3Tag& T) {
+    return std::array<GLfloat, 16>{T.Axis[0][0], T.Axis[0][1], T.Axis[0][2], 0, T.Axis[1][0], T.Axis[1][1],
+                                   T.Axis[1][2], 0, T.Axis[2][0], T.Axis[2][1], T.Axis[2][2], 0,
+                                   T.Origin[0],  T.Origin[1],  T.Origin[2],  1.0f};
+  };
+  // Unit axes as exporters store them: rotations rounded to single floats.
+  auto Turned = [](double Yaw, double Pitch) {
+    const float Cy = float(std::cos(Yaw)), Sy = float(std::sin(Yaw)), Cp = float(std::cos(Pitch)),
+                Sp = float(std::sin(Pitch));
+    return std::array<std::array<float, 3>, 3>{{{Cy * Cp, Sy * Cp, -Sp}, {-Sy, Cy, 0}, {Cy * Sp, Sy * Sp, Cp}}};
+  };
+  const std::array<std::array<float, 3>, 3> Axes[] = {
+      {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}, Turned(0.5236, 0), Turned(1.1, 0.3),
+      Turned(-2.9, 1.4)};
+  TMD3Model& M = Player.Lower;
+  for (const auto& A : Axes) {
+    for (int F = 0; F < 3; ++F) {
+      TMD3Tag& T = M.Tags[std::size_t(F)];
+      for (int I = 0; I < 3; ++I)
+        for (int C = 0; C < 3; ++C) T.Axis[I][C] = F == 1 ? A[std::size_t(I)][std::size_t(C)] : 3.0f * float(C == I);
+      T.Origin[0] = 12.375f + float(F), T.Origin[1] = -0.1f, T.Origin[2] = 7e-3f;
+    }
+    for (float Interpolation : {0.0f, 0.07f}) {
+      M.Anim = {1, 0, 2, 2, Interpolation == 0 ? 10 : 0, Interpolation, 0};  // weight 0 either way
+      const std::array<GLfloat, 16> Got = TagMatrix(M, 0), Want = Stored(M.Tags[1]);
+      EXPECT_EQ(std::memcmp(Got.data(), Want.data(), sizeof Got), 0) << A[0][0] << " " << A[0][1];
+    }
+  }
+  // Halfway between a tag scaled by 3 and a zero tag: unit axes, the
+  // origin halfway; an axis of zero length stays zero.
+  M.Tags[1].Axis[2][0] = M.Tags[1].Axis[2][1] = M.Tags[1].Axis[2][2] = 0;
+  M.Tags[2].Axis[2][0] = M.Tags[2].Axis[2][1] = M.Tags[2].Axis[2][2] = 0;
+  M.Anim = {1, 0, 2, 2, 10, 0.05f, 0};
+  const std::array<GLfloat, 16> Half = TagMatrix(M, 0);
+  for (int I = 0; I < 2; ++I)
+    EXPECT_NEAR(std::hypot(Half[std::size_t(4 * I)], Half[std::size_t(4 * I + 1)], Half[std::size_t(4 * I + 2)]), 1.0,
+                1e-6)
+        << "axis " << I;
+  EXPECT_EQ(Half[8], 0.0f);
+  EXPECT_EQ(Half[9], 0.0f);
+  EXPECT_EQ(Half[10], 0.0f);
+  EXPECT_FLOAT_EQ(Half[12], 13.875f);
+  EXPECT_FLOAT_EQ(Half[13], -0.1f);
+  EXPECT_EQ(Half[15], 1.0f);
 }
 
 TEST_F(Drawing, DrawPlayerStepsTheThreeStatesFirst) {

@@ -249,7 +249,7 @@ void ReadSkin(TMD3Model& Model, const std::string& Folder, const std::string& Pa
     }
     const int Comma = Pos(",", Line);
     if (static_cast<std::size_t>(Comma + 1) >= Line.size()) {
-      Skip("fewer than two characters after the comma");
+      Skip(Line.compare(0, 4, "tag_") == 0 ? "a tag" : "fewer than two characters after the comma");
       continue;
     }
     const std::string MeshName = Comma > 0 ? Line.substr(0, static_cast<std::size_t>(Comma - 1)) : std::string();

@@ -342,10 +342,6 @@ std::int32_t Minus(std::int32_t A, std::int32_t B) {  // wraps, as 32-bit regist
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
 }
 
-}  // namespace
-
-namespace {
-
 void ReadAnimationRows(Q3Player& Player, const std::string& FileName, TLoadPlace& At) {
   TTextFile File(FileName);
   std::size_t Row = 0;

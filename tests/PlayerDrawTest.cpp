@@ -9,7 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using sample::TMD3MeshSpec;
 using sample::TMD3Spec;
@@ -197,6 +199,8 @@ TEST_F(Drawing, TagMatrixAxesAreUnitAndWeightZeroKeepsTheStoredTag) {
                                    T.Origin[0],  T.Origin[1],  T.Origin[2],  1.0f};
   };
   // Unit axes as exporters store them: rotations rounded to single floats.
+  // Some of these (the turn by 0.01 and 0.29) are a hair off unit length in
+  // double precision; dividing by that length would change their last bit.
   auto Turned = [](double Yaw, double Pitch) {
     const float Cy = float(std::cos(Yaw)), Sy = float(std::sin(Yaw)), Cp = float(std::cos(Pitch)),
                 Sp = float(std::sin(Pitch));
@@ -204,7 +208,7 @@ TEST_F(Drawing, TagMatrixAxesAreUnitAndWeightZeroKeepsTheStoredTag) {
   };
   const std::array<std::array<float, 3>, 3> Axes[] = {
       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}, Turned(0.5236, 0), Turned(1.1, 0.3),
-      Turned(-2.9, 1.4)};
+      Turned(-2.9, 1.4), Turned(0.01, 0.29), Turned(0.01, 0.82)};
   TMD3Model& M = Player.Lower;
   for (const auto& A : Axes) {
     for (int F = 0; F < 3; ++F) {
@@ -485,4 +489,56 @@ TEST_F(PlayerScene, TheClipPlaneCutsWhatLiesInFrontOfTheMirror) {
   ModelPos.z = -3.0f;
   const TCounts Gone = Count(DrawFrame(), DirectPlayer(), Clipped.Stencil);
   EXPECT_EQ(Gone.ReflectedInside + Gone.ReflectedOutside, 0u);
+}
+
+TEST_F(PlayerScene, TagAxesScaledByTheExporterDrawThePlayerAtItsSize) {
+  const std::string Folder = Dir.Path().string() + "/md3/";
+  // Still, and then blended part of the way toward the next key frame.
+  auto Poses = [&] {
+    Q3Player& P = Player;
+    for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) *M = TMD3Model{};
+    P.Animations = {};
+    ActivateContext(WindowDC, RenderContext);
+    LoadPlayer(P, Folder, "default");
+    SetAnimation(P, 22);
+    SetAnimation(P, 11);
+    DeactivateContext();
+    std::vector<std::vector<bool>> Masks;
+    for (float T : {2.0f, 2.04f}) {
+      CurrentTime = T;
+      Masks.push_back(DirectPlayer());
+    }
+    CurrentTime = 0;
+    return Masks;
+  };
+  const std::vector<std::vector<bool>> Plain = Poses();
+  ShowRoom = ShowMirrorSurface = true;
+  SavePicture("player_plain_tags", DrawFrame());
+  // Every tag axis of the legs and the torso made three times as long.
+  for (const char* Name : {"lower.md3", "upper.md3"}) {
+    std::ifstream In(Folder + Name, std::ios::binary);
+    TBytes File((std::istreambuf_iterator<char>(In)), {});
+    const std::int32_t Tags = sample::GetInt32(File, sample::MD3NumFrames) * sample::GetInt32(File, sample::MD3NumTags);
+    const std::size_t Ofs = std::size_t(sample::GetInt32(File, sample::MD3OfsTags));
+    for (std::int32_t T = 0; T < Tags; ++T)
+      for (std::size_t F = 0; F < 9; ++F) {
+        float V;
+        std::uint8_t* At = File.data() + Ofs + std::size_t(T) * 112 + 76 + 4 * F;
+        std::memcpy(&V, At, 4);
+        V *= 3;
+        std::memcpy(At, &V, 4);
+      }
+    sample::WriteFile(Folder + Name, File);
+  }
+  const std::vector<std::vector<bool>> Scaled = Poses();
+  SavePicture("player_scaled_tags", DrawFrame());
+  for (std::size_t K = 0; K < Plain.size(); ++K) {
+    std::size_t Drawn = 0, Differ = 0;
+    for (std::size_t I = 0; I < Plain[K].size(); ++I) {
+      Drawn += Plain[K][I];
+      Differ += Plain[K][I] != Scaled[K][I];
+    }
+    EXPECT_GT(Drawn, 2000u) << K;
+    EXPECT_LT(Differ, Drawn / 100) << "pose " << K << ": the same player, joined at the same places";
+  }
 }

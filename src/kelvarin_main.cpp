@@ -140,14 +140,27 @@ void InitScene() {
   glShadeModel(GL_SMOOTH);
   glEnable(GL_TEXTURE_2D);
 
-  MirrorTexture = std::make_unique<TGLBMP>("texture02.jpg");
-  MirrorTexture->UploadTexture(false, false);
-  FloorTexture = std::make_unique<TGLBMP>("floor.jpg");
-  FloorTexture->UploadTexture(false, false);
-  WallTexture = std::make_unique<TGLBMP>("wall.jpg");
-  WallTexture->UploadTexture(false, false);
+  // A bad file is shown with its name, and start-up goes on without it.
+  auto RoomTexture = [](const std::string& Name) {
+    auto Texture = std::make_unique<TGLBMP>();
+    TLoadPlace At{Name, 0};
+    try {
+      LoadImageFile(*Texture, "", Name, &At);
+    } catch (const std::exception& E) {
+      Application.HandleException(ELoadError(At, E.what()));
+    }
+    Texture->UploadTexture(false, false);
+    return Texture;
+  };
+  MirrorTexture = RoomTexture("texture02.jpg");
+  FloorTexture = RoomTexture("floor.jpg");
+  WallTexture = RoomTexture("wall.jpg");
 
-  LoadPlayer(Player, PlayerFolder, "default");
+  try {
+    LoadPlayer(Player, PlayerFolder, "default");
+  } catch (const ELoadError& E) {
+    Application.HandleException(E);
+  }
   SetAnimation(Player, 22);
   SetAnimation(Player, 11);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <cstdlib>
@@ -80,12 +81,16 @@ std::vector<TRGBA> ReadFramebuffer(int Width, int Height) {
 namespace {
 std::atomic<int> Watching{0};
 std::atomic<std::size_t> LargestAllocation{0};
+std::atomic<std::size_t> TotalAllocation{0};
+std::atomic<std::size_t> AllocationLimit{SIZE_MAX};
 
 void* Allocate(std::size_t Size) {
+  if (Size > AllocationLimit.load(std::memory_order_relaxed)) throw std::bad_alloc();
   if (Watching.load(std::memory_order_relaxed) > 0) {
     std::size_t Seen = LargestAllocation.load(std::memory_order_relaxed);
     while (Size > Seen && !LargestAllocation.compare_exchange_weak(Seen, Size)) {
     }
+    TotalAllocation.fetch_add(Size, std::memory_order_relaxed);
   }
   if (void* P = std::malloc(Size ? Size : 1)) return P;
   throw std::bad_alloc();
@@ -134,10 +139,15 @@ void operator delete[](void* P, std::align_val_t, const std::nothrow_t&) noexcep
 
 TAllocationWatch::TAllocationWatch() {
   LargestAllocation = 0;
+  TotalAllocation = 0;
   ++Watching;
 }
 TAllocationWatch::~TAllocationWatch() { --Watching; }
 std::size_t TAllocationWatch::Largest() const { return LargestAllocation.load(); }
+std::size_t TAllocationWatch::Total() const { return TotalAllocation.load(); }
+
+TAllocationLimit::TAllocationLimit(std::size_t Bytes) : Before_(AllocationLimit.exchange(Bytes)) {}
+TAllocationLimit::~TAllocationLimit() { AllocationLimit = Before_; }
 
 // ---------------------------------------------------------------- the program
 

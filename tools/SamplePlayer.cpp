@@ -336,7 +336,7 @@ void WriteSamplePlayer(const std::string& Folder) {
   WriteText(Dir + "lower_default.skin", "tag_torso,\r\nl_legs,models/players/kelvarin/legs.jpg\r\n");
   WriteText(Dir + "upper_default.skin",
             "tag_head,\r\ntag_weapon,\r\nu_torso,models/players/kelvarin/torso.jpg\r\n"
-            "u_arms,models/players/kelvarin/torso.jpg\r\n");
+            "u_arms,models/players/kelvarin/Torso.jpg\r\n");  // found as torso.jpg, as packs name them
   WriteText(Dir + "head_default.skin",
             "h_head,models/players/kelvarin/head.jpg\r\nh_visor,models/players/kelvarin/visor.tga\r\n");
 

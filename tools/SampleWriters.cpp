@@ -188,6 +188,19 @@ TBytes EncodeMD3(const TMD3Spec& Model) {
     Out.insert(Out.end(), Mesh.begin(), Mesh.end());
   }
   PutInt32(Out, MD3OfsEnd, static_cast<std::int32_t>(Out.size()));
+  if (Model.MeshesFirst) {
+    const auto Ofs = [&](std::size_t Field) { return Out.begin() + GetInt32(Out, Field); };
+    TBytes Moved(Out.begin(), Out.begin() + MD3HeaderSize);
+    Moved.insert(Moved.end(), Ofs(MD3OfsMeshes), Out.end());
+    Moved.insert(Moved.end(), Ofs(MD3OfsTags), Ofs(MD3OfsMeshes));
+    Moved.insert(Moved.end(), Ofs(MD3OfsFrames), Ofs(MD3OfsTags));
+    const std::int32_t Meshes = static_cast<std::int32_t>(Out.size()) - GetInt32(Out, MD3OfsMeshes);
+    const std::int32_t Tags = GetInt32(Out, MD3OfsMeshes) - GetInt32(Out, MD3OfsTags);
+    PutInt32(Moved, MD3OfsMeshes, MD3HeaderSize);
+    PutInt32(Moved, MD3OfsTags, MD3HeaderSize + Meshes);
+    PutInt32(Moved, MD3OfsFrames, MD3HeaderSize + Meshes + Tags);
+    return Moved;
+  }
   return Out;
 }
 

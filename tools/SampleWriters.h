@@ -66,6 +66,9 @@ struct TMD3Spec {
   int NumFrames = 1;
   std::vector<std::vector<TMD3TagPose>> Tags;  // [frame][tag]
   std::vector<TMD3MeshSpec> Meshes;
+  // Lays the sections out as header, meshes, tags, frames (the header's
+  // offsets say so) instead of header, frames, tags, meshes.
+  bool MeshesFirst = false;
 };
 
 TBytes EncodeMD3(const TMD3Spec& Model);

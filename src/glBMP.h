@@ -22,6 +22,10 @@ public:
 // allocated.
 inline constexpr std::int32_t MaxPictureSide = 16384;
 
+// A progressive JPEG with more scans than this is refused: each scan may
+// pass over the whole picture again.
+inline constexpr int MaxJPEGScans = 500;
+
 class TGLBMP {
 public:
   using TBytes = std::span<const std::uint8_t>;
@@ -33,7 +37,7 @@ public:
   TGLBMP& operator=(const TGLBMP&) = delete;
 
   // Drops the picture, then reads the file with the reader its extension
-  // chooses (".bmp", ".jpg", ".tga" in any case).
+  // chooses (".bmp", ".jpg", ".tga", ".png" in any case).
   bool LoadFromFile(const std::string& FileName);
   void UploadTexture(bool Compressed, bool Anisotropic);
   void Bind();
@@ -48,10 +52,12 @@ public:
   bool LoadBMP(const std::string& FileName);
   bool LoadTGA(const std::string& FileName);
   bool LoadJPEG(const std::string& FileName);
+  bool LoadPNG(const std::string& FileName);
   // The same readers over a file's bytes in memory.
   bool ReadBMP(TBytes File);
   bool ReadTGA(TBytes File);
   bool ReadJPEG(TBytes File);
+  bool ReadPNG(TBytes File);
 
   // The extension of a name: from its last "." to the end, unless a path
   // separator or drive colon follows that dot; else empty.
@@ -75,6 +81,14 @@ public:
 private:
   // Converts 4, 8, 16 or 24-bit rows of the block into Pixels.
   void DecodeBMPPixels(TBytes Block, std::int64_t Stride);
+  // Decodes 16 or 32-bit words with the channel masks into Pixels.
+  void DecodeMaskedPixels(TBytes Block, std::int64_t Stride, const std::uint32_t (&Masks)[4]);
+  bool ReadBMPPicture(TBytes File);
+  bool ReadTGAPicture(TBytes File);
+  bool ReadJPEGPicture(TBytes File);
+  bool ReadPNGPicture(TBytes File);
+  // Every false of a reader: no picture, and why.
+  bool Fail(std::string Reason);
 };
 
 // The BMP reader's small pure helpers.

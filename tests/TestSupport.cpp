@@ -80,8 +80,15 @@ std::vector<TRGBA> ReadFramebuffer(int Width, int Height) {
 namespace {
 std::atomic<int> Watching{0};
 std::atomic<std::size_t> LargestAllocation{0};
+std::atomic<std::size_t> FailAbove{0};  // 0: off
+std::atomic<bool> FailFired{false};
 
 void* Allocate(std::size_t Size) {
+  if (std::size_t Limit = FailAbove.load(std::memory_order_relaxed); Limit != 0 && Size > Limit &&
+                                                                    FailAbove.compare_exchange_strong(Limit, 0)) {
+    FailFired = true;
+    throw std::bad_alloc();
+  }
   if (Watching.load(std::memory_order_relaxed) > 0) {
     std::size_t Seen = LargestAllocation.load(std::memory_order_relaxed);
     while (Size > Seen && !LargestAllocation.compare_exchange_weak(Seen, Size)) {
@@ -138,6 +145,13 @@ TAllocationWatch::TAllocationWatch() {
 }
 TAllocationWatch::~TAllocationWatch() { --Watching; }
 std::size_t TAllocationWatch::Largest() const { return LargestAllocation.load(); }
+
+TFailAllocation::TFailAllocation(std::size_t Above) {
+  FailFired = false;
+  FailAbove = Above;
+}
+TFailAllocation::~TFailAllocation() { FailAbove = 0; }
+bool TFailAllocation::Fired() const { return FailFired.load(); }
 
 // ---------------------------------------------------------------- the program
 

@@ -535,6 +535,8 @@ struct TJPEGErrors {
   char Message[JMSG_LENGTH_MAX];
   bool CutOff = false;
   bool OutOfMemory = false;
+  bool Progressive = false;
+  bool SourceEnded = false;
   bool PictureRead = false;  // every row decoded: what follows may be missing
   const char* Reason = nullptr;
 };
@@ -548,10 +550,16 @@ void JPEGErrorExit(j_common_ptr Info) {
 
 void JPEGMessage(j_common_ptr Info, int Level) {
   auto* Errors = reinterpret_cast<TJPEGErrors*>(Info->err);
-  // Data that ends early (the source's premature end, or a marker inside a
-  // scan's data) fails at once, before the rest is decoded as grey.
+  // Data that ends before the picture fails at once, before the rest is
+  // decoded as grey: a marker inside a scan's data (the source puts an end
+  // marker where the file ends), or, in a progressive file, the end of the
+  // file before its end marker (a later scan may be missing). A baseline
+  // file whose only its end marker is missing is whole: libjpeg reads ahead
+  // into it, and only a marker where data is needed counts.
   const int Code = Info->err->msg_code;
-  if (Level < 0 && (Code == JWRN_JPEG_EOF || Code == JWRN_HIT_MARKER) && !Errors->PictureRead) {
+  if (Code == JWRN_JPEG_EOF) Errors->SourceEnded = true;
+  if (Level < 0 && !Errors->PictureRead &&
+      (Code == JWRN_HIT_MARKER || (Code == JWRN_JPEG_EOF && Errors->Progressive))) {
     Errors->CutOff = true;
     std::longjmp(Errors->Jump, 1);
   }
@@ -586,7 +594,7 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
   if (setjmp(Errors.Jump)) {
     jpeg_destroy_decompress(&Info);
     if (Errors.OutOfMemory) return TJPEGOutcome::OutOfMemory;
-    if (Errors.CutOff) return TJPEGOutcome::CutOff;
+    if (Errors.CutOff || (Stage == TJPEGOutcome::Header && Errors.SourceEnded)) return TJPEGOutcome::CutOff;
     return Stage;
   }
   jpeg_create_decompress(&Info);
@@ -613,6 +621,7 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
     if (Coefficients > std::uint64_t{Size} * 1024 + (std::uint64_t{16} << 20))
       return Refuse("progressive picture too large for its file");
     Info.buffered_image = TRUE;
+    Errors.Progressive = true;
   }
   const bool CMYK = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
   const bool Inverted = Info.saw_Adobe_marker;

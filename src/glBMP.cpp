@@ -577,7 +577,7 @@ bool Grow(std::vector<std::uint8_t>& Buffer, std::size_t Size, std::size_t Final
   }
 }
 
-enum class TJPEGOutcome { Header, Decode, Refused, CutOff, TooManyScans, OutOfMemory, Done };
+enum class TJPEGOutcome { Header, Decode, Refused, CutOff, TooManyScans, TooMuchWork, OutOfMemory, Done };
 
 std::uint8_t Ink(unsigned A, unsigned B) { return static_cast<std::uint8_t>((A * B + 127) / 255); }
 
@@ -630,10 +630,25 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
   Info.scale_num = Info.scale_denom = 1;
   jpeg_start_decompress(&Info);
   if (Progressive) {
-    // Every scan is read before any row is made, counting them.
+    // Every scan is read before any row is made, counting them, and the
+    // blocks they pass over: many scans over a large picture from a small
+    // file would take seconds (a scan over a flat picture costs the file
+    // next to nothing), so their work is bounded by the file's size.
+    const std::uint64_t WorkBudget = std::uint64_t{Size} * 256 + (std::uint64_t{16} << 20);
+    std::uint64_t Work = 0;
+    auto AddScan = [&] {
+      for (int C = 0; C < Info.comps_in_scan; ++C)
+        Work += std::uint64_t{Info.cur_comp_info[C]->width_in_blocks} * Info.cur_comp_info[C]->height_in_blocks;
+    };
+    AddScan();
     for (;;) {
       const int Status = jpeg_consume_input(&Info);
       if (Status == JPEG_REACHED_EOI) break;
+      if (Status == JPEG_REACHED_SOS) AddScan();
+      if (Work > WorkBudget && Info.input_scan_number <= MaxJPEGScans) {
+        jpeg_destroy_decompress(&Info);
+        return TJPEGOutcome::TooMuchWork;
+      }
       if (Status == JPEG_SUSPENDED) {
         Errors.CutOff = true;
         jpeg_destroy_decompress(&Info);
@@ -719,6 +734,7 @@ bool TGLBMP::ReadJPEGPicture(TBytes File) {
     case TJPEGOutcome::Refused: return Fail(Errors.Reason);
     case TJPEGOutcome::CutOff: return Fail("cut off");
     case TJPEGOutcome::TooManyScans: return Fail("progressive JPEG with more than 500 scans");
+    case TJPEGOutcome::TooMuchWork: return Fail("progressive JPEG with too many scans for its size");
     case TJPEGOutcome::OutOfMemory: throw std::bad_alloc();
     case TJPEGOutcome::Decode: FailReason = "damaged JPEG data"; throw EJPEGError(Errors.Message);
     case TJPEGOutcome::Done: break;

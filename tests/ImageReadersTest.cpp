@@ -558,6 +558,16 @@ TEST(JPEGKinds, ScanCountLimit) {
       << "500 scans are allowed: " << P.FailReason;
   ASSERT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Flat, sample::TJPEGOptions{.Scans = 10}))) << P.FailReason;
   for (const TRGBA& Px : PixelsOf(P)) ASSERT_NEAR(Px.r, 120, 3);
+
+  // Fewer scans, but over a picture so large that a flat one costs its
+  // small file almost nothing per scan: the work is bounded by the size.
+  sample::TPicture Large{2048, 2048, TBytes(std::size_t(2048) * 2048 * 3, 120)};
+  const TBytes Slow = sample::EncodeJPEG(Large, sample::TJPEGOptions{.Grey = true, .Scans = 400});
+  ASSERT_LT(Slow.size(), 65536u);
+  EXPECT_FALSE(P.ReadJPEG(Slow));
+  EXPECT_EQ(P.FailReason, "progressive JPEG with too many scans for its size");
+  EXPECT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Large, sample::TJPEGOptions{.Grey = true, .Progressive = true})))
+      << "the usual scans of the same picture: " << P.FailReason;
 }
 
 // ---------------------------------------------------------------- all readers

@@ -1,5 +1,6 @@
 // Texture images: a picture held as 8-bit red, green, blue, alpha, read
-// from BMP, TGA or JPEG files, and the mipmapped GL texture built from it.
+// from BMP, TGA, JPEG or PNG files, and the mipmapped GL texture built from
+// it.
 #pragma once
 
 #include "platform/OpenGL12.h"
@@ -68,6 +69,9 @@ public:
   std::int32_t Height = 0;
   std::int32_t BitsPerPixel = 0;
   std::vector<std::uint8_t> Pixels;  // empty: no picture
+  // Colour table of a palette bitmap; for a 16-bit bitmap, or a 32-bit one
+  // with bit fields, entries 0 to 3 hold the red, green, blue and alpha
+  // masks as 32-bit little-endian values (alpha 0: none).
   std::array<std::array<std::uint8_t, 4>, 256> Palette{};
   GLenum MinFilter = GL_LINEAR_MIPMAP_LINEAR;
   GLenum MagFilter = GL_LINEAR;

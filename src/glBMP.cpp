@@ -536,6 +536,7 @@ struct TJPEGErrors {
   bool CutOff = false;
   bool OutOfMemory = false;
   bool Progressive = false;
+  bool Arithmetic = false;
   bool SourceEnded = false;
   bool PictureRead = false;  // every row decoded: what follows may be missing
   const char* Reason = nullptr;
@@ -553,13 +554,14 @@ void JPEGMessage(j_common_ptr Info, int Level) {
   // Data that ends before the picture fails at once, before the rest is
   // decoded as grey: a marker inside a scan's data (the source puts an end
   // marker where the file ends), or, in a progressive file, the end of the
-  // file before its end marker (a later scan may be missing). A baseline
-  // file whose only its end marker is missing is whole: libjpeg reads ahead
-  // into it, and only a marker where data is needed counts.
+  // file before its end marker (a later scan may be missing; arithmetic
+  // decoding takes a marker as zeros without a word). A Huffman-coded
+  // baseline file of which only the end marker is missing is whole: libjpeg
+  // reads ahead into it, and only a marker where data is needed counts.
   const int Code = Info->err->msg_code;
   if (Code == JWRN_JPEG_EOF) Errors->SourceEnded = true;
   if (Level < 0 && !Errors->PictureRead &&
-      (Code == JWRN_HIT_MARKER || (Code == JWRN_JPEG_EOF && Errors->Progressive))) {
+      (Code == JWRN_HIT_MARKER || (Code == JWRN_JPEG_EOF && (Errors->Progressive || Errors->Arithmetic)))) {
     Errors->CutOff = true;
     std::longjmp(Errors->Jump, 1);
   }
@@ -611,6 +613,7 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
   if (std::uint64_t{Info.image_width} * Info.image_height * 4 > PictureBudget(Size))
     return Refuse("picture too large for its file");
   const bool Progressive = jpeg_has_multiple_scans(&Info);
+  Errors.Arithmetic = Info.arith_code;
   if (Progressive) {
     // The whole picture's coefficients are held while the scans arrive:
     // bounded by what the file can describe (a block's DC value takes at

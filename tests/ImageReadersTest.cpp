@@ -497,6 +497,8 @@ TEST(JPEGKinds, CutFilesGiveFalse) {
   const sample::TPicture Picture = Noise(64, 48);
   for (bool Progressive : {false, true}) {
     TBytes File = sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Progressive = Progressive});
+    TGLBMP Whole;
+    ASSERT_TRUE(Whole.ReadJPEG(File));
     for (double Part : {0.6, 0.9}) {
       TBytes Cut(File.begin(), File.begin() + std::ptrdiff_t(double(File.size()) * Part));
       TGLBMP P;
@@ -513,6 +515,20 @@ TEST(JPEGKinds, CutFilesGiveFalse) {
     File.resize(File.size() - 2);
     TGLBMP P;
     EXPECT_EQ(P.ReadJPEG(File), !Progressive) << Progressive << " " << P.FailReason;
+  }
+}
+
+TEST(JPEGKinds, ArithmeticCodedFiles) {
+  // Arithmetic decoding takes the end of the data for zeros: only the end
+  // of the file tells that it was cut.
+  const sample::TPicture Picture = Noise(64, 48);
+  for (bool Progressive : {false, true}) {
+    const TBytes File = sample::EncodeJPEG(Picture, {.Progressive = Progressive, .Arithmetic = true});
+    TGLBMP P;
+    ASSERT_TRUE(P.ReadJPEG(File)) << Progressive << " " << P.FailReason;
+    const TBytes Cut(File.begin(), File.begin() + std::ptrdiff_t(File.size() * 6 / 10));
+    EXPECT_FALSE(P.ReadJPEG(Cut)) << Progressive;
+    EXPECT_EQ(P.FailReason, "cut off") << Progressive;
   }
 }
 

@@ -75,11 +75,12 @@ TBytes EncodeJPEG(const TPicture& Picture, const TJPEGOptions& Options) {
       [&](std::vector<jpeg_scan_info>& Script) {
         jpeg_set_defaults(&Info);
         jpeg_set_quality(&Info, Options.Quality, TRUE);
+        Info.arith_code = Options.Arithmetic ? TRUE : FALSE;
         if (Options.Scans > 0) {
           Script = ScanScript(Info.num_components, Options.Scans);
           Info.scan_info = Script.data();
           Info.num_scans = static_cast<int>(Script.size());
-          Info.optimize_coding = TRUE;
+          Info.optimize_coding = Options.Arithmetic ? FALSE : TRUE;
         } else if (Options.Progressive) {
           jpeg_simple_progression(&Info);
         }

@@ -31,6 +31,7 @@ struct TJPEGOptions {
   // every component, then single-coefficient AC scans of the first
   // component with successive approximation. Overrides Progressive.
   int Scans = 0;
+  bool Arithmetic = false;  // arithmetic instead of Huffman coding
 };
 TBytes EncodeJPEG(const TPicture& Picture, const TJPEGOptions& Options);
 

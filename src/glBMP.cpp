@@ -648,18 +648,17 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
       const int Status = jpeg_consume_input(&Info);
       if (Status == JPEG_REACHED_EOI) break;
       if (Status == JPEG_REACHED_SOS) AddScan();
-      if (Work > WorkBudget && Info.input_scan_number <= MaxJPEGScans) {
-        jpeg_destroy_decompress(&Info);
-        return TJPEGOutcome::TooMuchWork;
-      }
-      if (Status == JPEG_SUSPENDED) {
-        Errors.CutOff = true;
-        jpeg_destroy_decompress(&Info);
-        return TJPEGOutcome::CutOff;
-      }
       if (Info.input_scan_number > MaxJPEGScans) {
         jpeg_destroy_decompress(&Info);
         return TJPEGOutcome::TooManyScans;
+      }
+      if (Work > WorkBudget) {
+        jpeg_destroy_decompress(&Info);
+        return TJPEGOutcome::TooMuchWork;
+      }
+      if (Status == JPEG_SUSPENDED) {  // no more data, yet no end marker
+        jpeg_destroy_decompress(&Info);
+        return TJPEGOutcome::CutOff;
       }
     }
     jpeg_start_output(&Info, Info.input_scan_number);

@@ -79,6 +79,15 @@ private:
   std::size_t Before_;
 };
 
+// While it lives, the next allocation through operator new of more than
+// Above bytes throws std::bad_alloc (once), as if memory had run out.
+class TFailAllocation {
+public:
+  explicit TFailAllocation(std::size_t Above);
+  ~TFailAllocation();
+  bool Fired() const;
+};
+
 // Starts the program as its entry does, on the headless driver, with the
 // working directory in Folder (when given), and runs its first resize.
 void StartProgram(const std::filesystem::path& Folder = {});

@@ -468,3 +468,85 @@ TEST_F(Viewing, ThePlaceKeyPutsThePlayerInFrontBehindAndBesideTheMirror) {
     EXPECT_EQ(ModelPos.z, P[1]);
   }
 }
+
+// ---------------------------------------------------------------- the form's mouse events
+
+TEST(FormMouse, EventsCarryTheButtonTheHeldButtonsAndThePosition) {
+  Application.Initialize();
+  TForm* Form = nullptr;
+  Application.CreateForm(Form);
+  (void)Form->Handle();
+  std::vector<std::string> Seen;
+  auto Name = [](TMouseButton B) {
+    return B == TMouseButton::mbLeft ? "left" : B == TMouseButton::mbRight ? "right" : "middle";
+  };
+  Form->OnMouseDown = [&](TObject* Sender, TMouseButton B, TShiftState S, int X, int Y) {
+    EXPECT_EQ(Sender, Form);
+    Seen.push_back(std::string("down ") + Name(B) + " " + std::to_string(S) + " " + std::to_string(X) + "," +
+                   std::to_string(Y));
+  };
+  Form->OnMouseUp = [&](TObject*, TMouseButton B, TShiftState S, int X, int Y) {
+    Seen.push_back(std::string("up ") + Name(B) + " " + std::to_string(S) + " " + std::to_string(X) + "," +
+                   std::to_string(Y));
+  };
+  Form->OnMouseMove = [&](TObject*, TShiftState S, int X, int Y) {
+    Seen.push_back("move " + std::to_string(S) + " " + std::to_string(X) + "," + std::to_string(Y));
+  };
+  Form->OnMouseWheel = [&](TObject*, TShiftState, int Delta, int, int, bool&) {
+    Seen.push_back("wheel " + std::to_string(Delta));
+  };
+  Form->OnDblClick = [&](TObject*) { Seen.push_back("double"); };
+  auto Send = [&](SDL_Event E) {
+    SDL_PushEvent(&E);
+    Application.ProcessMessages();
+  };
+  auto Press = [&](Uint32 Type, Uint8 B, int X, int Y, int Clicks = 1) {
+    SDL_Event E{};
+    E.type = Type;
+    E.button.windowID = Form->WindowID();
+    E.button.button = B;
+    E.button.clicks = static_cast<Uint8>(Clicks);
+    E.button.x = X;
+    E.button.y = Y;
+    return E;
+  };
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20));
+  SDL_Event Move{};
+  Move.type = SDL_MOUSEMOTION;
+  Move.motion.windowID = Form->WindowID();
+  Move.motion.state = SDL_BUTTON_LMASK | SDL_BUTTON_RMASK;
+  Move.motion.x = 30;
+  Move.motion.y = 40;
+  Send(Move);
+  Send(Press(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 31, 41));
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 6));
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 7, 8));
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2, 2));
+  SDL_Event Wheel{};
+  Wheel.type = SDL_MOUSEWHEEL;
+  Wheel.wheel.windowID = Form->WindowID();
+  Wheel.wheel.y = 2;
+  Send(Wheel);
+  Wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  Send(Wheel);
+  // Not for this window, from a touch screen, or a side button: nothing.
+  SDL_Event Other = Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+  Other.button.windowID = Form->WindowID() + 1000;
+  Send(Other);
+  SDL_Event Touch = Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+  Touch.button.which = SDL_TOUCH_MOUSEID;
+  Send(Touch);
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 1, 1));
+  const std::string Left = std::to_string(ssLeft), Both = std::to_string(ssLeft | ssRight);
+  EXPECT_EQ(Seen, (std::vector<std::string>{
+                      "down left " + Left + " 10,20",
+                      "move " + Both + " 30,40",
+                      "up left 0 31,41",
+                      "down right " + std::to_string(ssRight) + " 5,6",
+                      "down middle " + std::to_string(ssMiddle) + " 7,8",
+                      "down left " + std::to_string(ssLeft | ssDouble) + " 1,2",
+                      "double",
+                      "wheel 240",
+                      "wheel -240",
+                  }));
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <system_error>
 
 TViewerOptions ViewerOptions;
@@ -220,22 +221,40 @@ void NextPlace() {
   Say(std::string("player: ") + P.Name + " (x " + Number(P.X) + ", z " + Number(P.Z) + ")");
 }
 
+float DistanceWithinRoom(float Tilt) {
+  // The eye stands 4 cos(t) + d sin(t) above the floor.
+  const double T = static_cast<double>(Tilt) * std::numbers::pi / 180.0, Sin = std::sin(T), Cos = std::cos(T);
+  if (Sin > 0) return static_cast<float>((HighestEye - 4 * Cos) / Sin);
+  if (Sin < 0) return static_cast<float>((4 * Cos - LowestEye) / -Sin);
+  return MaxDistance;
+}
+
+namespace {
+
+void PlaceCamera() {
+  Viewer.Nearer = StartDistance - std::min(Viewer.Distance, DistanceWithinRoom(StartTilt + Viewer.Tilt));
+}
+
+}  // namespace
+
 void DragCamera(int DeltaX, int DeltaY) {
   SceneRotation.y += static_cast<float>(DeltaX) * DragDegreesPerPixel;
   const float Tilt = std::clamp(StartTilt + Viewer.Tilt + static_cast<float>(DeltaY) * DragDegreesPerPixel,
                                 -MaxTilt, MaxTilt);
   Viewer.Tilt = Tilt - StartTilt;
+  PlaceCamera();
 }
 
 void MoveCameraNearer(float Units) {
-  const float Distance = std::clamp(StartDistance - Viewer.Nearer - Units, MinDistance, MaxDistance);
-  Viewer.Nearer = StartDistance - Distance;
+  Viewer.Distance = std::clamp(Viewer.Distance - Units, MinDistance, MaxDistance);
+  PlaceCamera();
 }
 
 void ResetCamera() {
   SceneRotation.y = 325;
   Viewer.Tilt = 0;
   Viewer.Nearer = 0;
+  Viewer.Distance = StartDistance;
   Viewer.Dragging = false;
   Say("camera: start view");
 }

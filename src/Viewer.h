@@ -48,6 +48,9 @@ struct TViewerState {
   // units it stands nearer the mirror. Both 0 until the mouse moves it.
   float Tilt = 0;
   float Nearer = 0;
+  // The distance the wheel chose; the camera comes nearer than it where
+  // the tilt would otherwise take the eye through the ceiling or floor.
+  float Distance = 25;
   TBufferView View = TBufferView::Picture;
   // The player's place among the viewer's preset places (0: the start).
   int Place = 0;
@@ -57,14 +60,17 @@ struct TViewerState {
 
 extern TViewerState Viewer;
 
-// Limits of the camera: its whole tilt (10 degrees at the start) and its
-// distance from the point it looks at (25 at the start; within these the
-// eye stays inside the room at the start's tilt).
+// Limits of the camera: its whole tilt (10 degrees at the start) and the
+// wheel's distance (25 at the start). The eye orbits the mirror's foot;
+// within these distances it stays between the side walls at every turn,
+// and between floor and ceiling through the height limit below.
 inline constexpr float MaxTilt = 80;
 inline constexpr float StartTilt = 10;
 inline constexpr float StartDistance = 25;
 inline constexpr float MinDistance = 5;
-inline constexpr float MaxDistance = 34;
+inline constexpr float MaxDistance = 29;
+// The eye's lowest and highest place (the room is 10 high).
+inline constexpr double LowestEye = 0.5, HighestEye = 9.5;
 // Degrees per pixel dragged, units per wheel notch.
 inline constexpr float DragDegreesPerPixel = 0.5f;
 inline constexpr float WheelStep = 1.5f;
@@ -98,6 +104,9 @@ void NextPlace();
 void DragCamera(int DeltaX, int DeltaY);
 void MoveCameraNearer(float Units);
 void ResetCamera();
+// The farthest distance at which the eye stays between LowestEye and
+// HighestEye at a whole tilt in degrees.
+float DistanceWithinRoom(float Tilt);
 
 // The skins in a folder that have all three skin files, in byte order.
 std::vector<std::string> SkinsIn(const std::string& Folder);

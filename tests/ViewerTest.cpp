@@ -423,6 +423,14 @@ TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
   Drag(0, 1000, 0, 0);
   EXPECT_EQ(StartTilt + Viewer.Tilt, -80.0f);
 
+  // A double click returns to the start view.
+  Push(Button(SDL_MOUSEBUTTONDOWN, 50, 50));
+  Push(Button(SDL_MOUSEBUTTONUP, 50, 50));
+  Push(Button(SDL_MOUSEBUTTONDOWN, 50, 50, 2));
+  Push(Button(SDL_MOUSEBUTTONUP, 50, 50, 2));
+  DrawFrame();
+  EXPECT_EQ(Camera(), ExpectedCamera(325, 10, 25));
+
   // The wheel: nearer away from the user, within the limits.
   Push(Wheel(2));
   EXPECT_EQ(StartDistance - Viewer.Nearer, 22.0f);
@@ -431,20 +439,39 @@ TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
   for (int I = 0; I < 30; ++I) Push(Wheel(-1));
   EXPECT_EQ(StartDistance - Viewer.Nearer, MaxDistance);
   DrawFrame();
-  EXPECT_EQ(Camera(), ExpectedCamera(345, -80, MaxDistance));
+  EXPECT_EQ(Camera(), ExpectedCamera(325, 10, MaxDistance));
 
-  // A double click returns to the start view; so does "0".
-  Push(Button(SDL_MOUSEBUTTONDOWN, 50, 50));
-  Push(Button(SDL_MOUSEBUTTONUP, 50, 50));
-  Push(Button(SDL_MOUSEBUTTONDOWN, 50, 50, 2));
-  Push(Button(SDL_MOUSEBUTTONUP, 50, 50, 2));
-  DrawFrame();
-  EXPECT_EQ(Camera(), ExpectedCamera(325, 10, 25));
+  // "0" returns to the start view too.
   Drag(0, 0, 30, 30);
-  Push(Wheel(3));
   Type("0");
   DrawFrame();
   EXPECT_EQ(Camera(), ExpectedCamera(325, 10, 25));
+}
+
+TEST_F(Viewing, AtEveryTiltAndTurnTheEyeStaysInTheRoom) {
+  Start();
+  for (int I = 0; I < 30; ++I) Push(Wheel(-1));  // as far as the wheel goes
+  bool Limited = false;
+  for (int Pixels : {-180, -60, -24, -6, 0, 6, 24, 60, 180}) {
+    for (int Turn : {0, 90, 180, 270, 325}) {
+      Type("0");
+      for (int I = 0; I < 30; ++I) Push(Wheel(-1));
+      Drag(0, 0, 0, Pixels);
+      SceneRotation.y = float(Turn);
+      DrawFrame();
+      const std::vector<double> M = Camera();
+      double Eye[3];
+      for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
+      const float Tilt = StartTilt + Viewer.Tilt;
+      EXPECT_EQ(Tilt, std::clamp(StartTilt + Pixels * DragDegreesPerPixel, -MaxTilt, MaxTilt));
+      EXPECT_GE(Eye[1], LowestEye - 1e-3) << Tilt;
+      EXPECT_LE(Eye[1], HighestEye + 1e-3) << Tilt;
+      EXPECT_LT(std::abs(Eye[0]), 30.0) << Tilt << " " << Turn;
+      EXPECT_LT(Eye[2], 60.0) << Tilt << " " << Turn;
+      Limited = Limited || StartDistance - Viewer.Nearer < MaxDistance;
+    }
+  }
+  EXPECT_TRUE(Limited) << "steep tilts bring the camera nearer";
 }
 
 TEST_F(Viewing, EscapeAsksTheWindowToClose) {

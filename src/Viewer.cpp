@@ -344,9 +344,10 @@ void DepthGrey(const std::vector<float>& Depth, std::vector<std::uint8_t>& Grey)
       Farthest = std::max(Farthest, Distance(D));
     }
   const double Span = Farthest > Nearest ? Farthest - Nearest : 1.0;
-  for (std::size_t I = 0; I < Depth.size(); ++I)
-    Grey[I] = Depth[I] < 1.0f ? static_cast<std::uint8_t>(std::lround(32 + 223 * (Farthest - Distance(Depth[I])) / Span))
-                              : 0;
+  for (std::size_t I = 0; I < Depth.size(); ++I) {
+    const double Shade = Depth[I] < 1.0f ? 32 + 223 * (Farthest - Distance(Depth[I])) / Span : 0;
+    Grey[I] = static_cast<std::uint8_t>(std::lround(Shade));
+  }
 }
 
 }  // namespace

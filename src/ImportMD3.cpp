@@ -1,9 +1,14 @@
 #include "ImportMD3.h"
 
+#include "LoadReport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 float NormalTable[256][256][3] = {};
 
@@ -27,15 +32,57 @@ std::string CharsToString(const char* Field, std::size_t Size) {
 
 namespace {
 
+// "1 tag", "3 meshes".
+std::string Counted(std::int64_t N, const char* One, const char* Many) {
+  return std::to_string(N) + " " + (N == 1 ? One : Many);
+}
+
+// Runs one file's loading: a failure is reported ("failed") and passes on,
+// out of memory as EOutOfMemory rather than std::bad_alloc.
+template <class TAction>
+void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
+  try {
+    Action();
+  } catch (const std::bad_alloc&) {
+    LoadReport(Kind + " " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
+    throw EOutOfMemory();
+  } catch (const std::exception& E) {
+    LoadReport(Kind + " " + At.Describe() + ": failed (" + E.what() + ")");
+    throw;
+  }
+}
+
+// The bytes the meshes of one file may read: no more than the file holds.
+// Meshes whose blocks overlap (an OfsEnd of 0 makes the next mesh read the
+// same bytes again) would otherwise hold many times the file in memory.
+class TReadBudget {
+public:
+  explicit TReadBudget(std::int64_t Bytes) : Left_(Bytes) {}
+  void Take(std::int64_t Bytes) {
+    if (Bytes > Left_) RaiseInOutError(ioReadBeyondEnd);
+    Left_ -= Bytes;
+  }
+
+private:
+  std::int64_t Left_;
+};
+
 // Sizes an array from a count read from the file and fills it with one
 // block read. A negative count is a range error; a count whose bytes the
-// file does not hold fails as the read would, before anything is allocated.
+// file (or the meshes' budget) does not hold fails as the read would,
+// before anything is allocated.
 template <class T>
-void ReadArray(TBinaryFile& File, std::int64_t FileSize, std::vector<T>& Array, std::int64_t Count) {
+void ReadArray(TBinaryFile& File, std::int64_t FileSize, std::vector<T>& Array, std::int64_t Count,
+               TReadBudget* Budget = nullptr) {
   if (Count < 0) RaiseRangeError();
   const std::int64_t Left = std::max<std::int64_t>(0, FileSize - File.Position());
   if (Count > Left / static_cast<std::int64_t>(sizeof(T))) RaiseInOutError(ioReadBeyondEnd);
-  Array.resize(static_cast<std::size_t>(Count));
+  if (Budget) Budget->Take(Count * static_cast<std::int64_t>(sizeof(T)));
+  try {
+    Array.resize(static_cast<std::size_t>(Count));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
   File.BlockRead(Array.data(), Array.size() * sizeof(T));
 }
 
@@ -45,56 +92,138 @@ void CheckCount(std::int64_t Count, std::int64_t RecordSize, std::int64_t FileSi
   if (Count > FileSize / RecordSize) RaiseInOutError(ioReadBeyondEnd);
 }
 
-bool MeshIsConsistent(const TMesh& Mesh) {
-  const std::int32_t V = Mesh.Header.NumVerts;
-  if (V <= 0 || Mesh.TexCoords.size() != static_cast<std::size_t>(V) || Mesh.Vertices.size() < std::size_t(V))
-    return false;
-  for (const TMD3Triangle& T : Mesh.Triangles)
-    for (std::int32_t K : T.Vertex)
-      if (K < 0 || K >= V) return false;
-  return true;
+// Count records of RecordSize bytes at Offset lie after the header and
+// wholly inside the file.
+bool SectionInside(std::int64_t Offset, std::int64_t Count, std::int64_t RecordSize, std::int64_t FileSize) {
+  return Count >= 0 && Offset >= static_cast<std::int64_t>(sizeof(TMD3Header)) && Offset <= FileSize &&
+         Count <= (FileSize - Offset) / RecordSize;
 }
 
-}  // namespace
+// Why a mesh cannot be drawn; empty when it can.
+std::string MeshFault(const TMesh& Mesh) {
+  const std::int32_t V = Mesh.Header.NumVerts;
+  if (V <= 0) return "no vertices";
+  if (Mesh.TexCoords.size() != static_cast<std::size_t>(V)) return "texture coordinates not read";
+  if (Mesh.Vertices.size() < std::size_t(V)) return "no frames";
+  for (std::size_t T = 0; T < Mesh.Triangles.size(); ++T)
+    for (std::int32_t K : Mesh.Triangles[T].Vertex)
+      if (K < 0 || K >= V)
+        return "triangle " + std::to_string(T) + " names vertex " + std::to_string(K) + ", the mesh has " +
+               Counted(V, "vertex", "vertices");
+  return "";
+}
 
-void LoadModel(TMD3Model& Model, const std::string& FileName) {
-  if (!FileExists(FileName)) return;
+void ReadModel(TMD3Model& Model, const std::string& FileName) {
   TBinaryFile File(FileName);
   Model.FileName = FileName;
   const std::int64_t FileSize = File.Size();
   File.BlockRead(&Model.Header, sizeof(TMD3Header));
   if (UpperCase(std::string_view(Model.Header.Ident, 4)) != "IDP3" || Model.Header.Version != 15) {
     File.Close();
+    LoadReport("model " + FileName + ": rejected (no MD3 file of version 15: ident \"" +
+               std::string(Model.Header.Ident, 4) + "\", version " + std::to_string(Model.Header.Version) + ")");
     return;
   }
   TMD3Header& H = Model.Header;
+  // The header's offsets are honoured when every section they describe lies
+  // inside the file; a forged or zero offset makes the sections read in
+  // sequence from the end of the header.
+  const std::int64_t TagCount = H.NumFrames >= 0 && H.NumTags >= 0 ? std::int64_t{H.NumFrames} * H.NumTags : -1;
+  const bool AtOffsets = SectionInside(H.OfsFrames, H.NumFrames, sizeof(TMD3Frame), FileSize) &&
+                         SectionInside(H.OfsTags, TagCount, sizeof(TMD3Tag), FileSize) &&
+                         SectionInside(H.OfsMeshes, H.NumMeshes, sizeof(TMeshHeader), FileSize);
+  if (AtOffsets) File.Seek(H.OfsFrames);
   ReadArray(File, FileSize, Model.Frames, H.NumFrames);
+  if (AtOffsets) File.Seek(H.OfsTags);
   ReadArray(File, FileSize, Model.Tags, std::int64_t{H.NumFrames} * H.NumTags);
   CheckCount(H.NumTags, sizeof(TMD3Tag), FileSize);
   Model.Links.assign(static_cast<std::size_t>(H.NumTags), nullptr);
   CheckCount(H.NumMeshes, sizeof(TMeshHeader), FileSize);
   Model.Meshes.clear();
   Model.Meshes.resize(static_cast<std::size_t>(H.NumMeshes));
+  const std::int64_t InSequence = File.Position();
 
-  std::int64_t MeshStart = File.Position();
+  std::int64_t MeshStart = AtOffsets ? H.OfsMeshes : InSequence;
+  TReadBudget Budget(FileSize);
+  std::int64_t Vertices = 0, Triangles = 0;
+  std::vector<std::string> Skipped;
   for (TMesh& Mesh : Model.Meshes) {
     File.Seek(MeshStart);
+    Budget.Take(sizeof(TMeshHeader));
     File.BlockRead(&Mesh.Header, sizeof(TMeshHeader));
     const TMeshHeader& M = Mesh.Header;
-    ReadArray(File, FileSize, Mesh.Shaders, M.NumShaders);
+    ReadArray(File, FileSize, Mesh.Shaders, M.NumShaders, &Budget);
     File.Seek(MeshStart + M.OfsTriangles);
-    ReadArray(File, FileSize, Mesh.Triangles, M.NumTriangles);
+    ReadArray(File, FileSize, Mesh.Triangles, M.NumTriangles, &Budget);
     File.Seek(MeshStart + M.OfsTexCoords);
-    ReadArray(File, FileSize, Mesh.TexCoords, M.NumVerts);
+    ReadArray(File, FileSize, Mesh.TexCoords, M.NumVerts, &Budget);
     File.Seek(MeshStart + M.OfsVertices);
-    ReadArray(File, FileSize, Mesh.Vertices, std::int64_t{M.NumVerts} * M.NumFrames);
-    Mesh.Valid = MeshIsConsistent(Mesh);
+    ReadArray(File, FileSize, Mesh.Vertices, std::int64_t{M.NumVerts} * M.NumFrames, &Budget);
+    const std::string Fault = MeshFault(Mesh);
+    Mesh.Valid = Fault.empty();
+    if (Mesh.Valid) {
+      Vertices += M.NumVerts;
+      Triangles += M.NumTriangles;
+    } else {
+      Skipped.push_back("model " + FileName + ", mesh " + CharsToString(M.Name) + ": skipped (" + Fault + ")");
+    }
     MeshStart += M.OfsEnd;
   }
   File.Close();
+  std::string Line = "model " + FileName + ": " + Counted(H.NumMeshes, "mesh", "meshes") + ", " +
+                     Counted(Vertices, "vertex", "vertices") + ", " + Counted(Triangles, "triangle", "triangles") +
+                     ", " + Counted(H.NumFrames, "frame", "frames") + ", " + Counted(H.NumTags, "tag", "tags");
+  if (AtOffsets && (H.OfsFrames != sizeof(TMD3Header) || H.OfsMeshes != InSequence))
+    Line += ", sections at the header's offsets";
+  if (!Skipped.empty()) Line += ", " + Counted(std::int64_t(Skipped.size()), "mesh skipped", "meshes skipped");
+  LoadReport(Line);
+  for (const std::string& S : Skipped) LoadReport(S);
   --H.NumFrames;
   Model.Anim.StartFrame = 0;
   Model.Anim.EndFrame = H.NumFrames;
+}
+
+}  // namespace
+
+void LoadModel(TMD3Model& Model, const std::string& FileName) {
+  if (!FileExists(FileName)) {
+    LoadReport("model " + FileName + ": missing");
+    return;
+  }
+  Reported("model", TLoadPlace{FileName, 0}, [&] { ReadModel(Model, FileName); });
+}
+
+// ---------------------------------------------------------------- images
+
+namespace {
+
+bool ReadFoundImage(TGLBMP& Picture, const std::string& Folder, const std::string& Name, const std::string& Found,
+                    TLoadPlace* Place) {
+  if (Found.empty()) {
+    LoadReport("image " + Folder + Name + ": missing");
+    return Picture.LoadFromFile(Folder + Name);  // no picture, as for any missing file
+  }
+  const std::string Path = Folder + Found;
+  if (Place) *Place = TLoadPlace{Path, 0};
+  std::string How = "image " + Path + ": ";
+  if (Found != Name)
+    How = "image " + Path + " for \"" + Name + "\": " +
+          (UpperCase(Found) == UpperCase(Name) ? "found in other case, " : "found with another extension, ");
+  bool Loaded = false;
+  Reported("image", TLoadPlace{Path, 0}, [&] { Loaded = Picture.LoadFromFile(Path); });
+  if (Loaded)
+    LoadReport(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
+               std::to_string(Picture.BitsPerPixel) + " bits");
+  else
+    LoadReport(How + "rejected (" + (Picture.FailReason.empty() ? std::string("not readable") : Picture.FailReason) +
+               ")");
+  return Loaded;
+}
+
+}  // namespace
+
+bool LoadImageFile(TGLBMP& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place) {
+  return ReadFoundImage(Picture, Folder, Name, FindImageFile(Folder, Name), Place);
 }
 
 // ---------------------------------------------------------------- LoadSkin
@@ -107,37 +236,86 @@ bool SafeFileName(const std::string& Name) {
   return Name != "." && Name != ".." && Name.find_first_of("\\:") == std::string::npos;
 }
 
-}  // namespace
-
-void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName) {
-  if (!FileExists(Folder + SkinName)) return;
-  TTextFile File(Folder + SkinName);
+void ReadSkin(TMD3Model& Model, const std::string& Folder, const std::string& Path, TLoadPlace& At) {
+  TTextFile File(Path);
   std::string Line;
   while (File.ReadLine(Line)) {
-    if (Line.size() < 2) continue;
+    At = TLoadPlace{Path, File.LineNumber()};
+    const std::string Where = "skin " + At.Describe() + ": ";
+    auto Skip = [&](const std::string& Why) { LoadReport(Where + "skipped (" + Why + ")"); };
+    if (Line.size() < 2) {
+      Skip(Line.empty() ? "empty" : "too short");
+      continue;
+    }
     const int Comma = Pos(",", Line);
-    if (static_cast<std::size_t>(Comma + 1) >= Line.size()) continue;
+    if (static_cast<std::size_t>(Comma + 1) >= Line.size()) {
+      Skip(Line.compare(0, 4, "tag_") == 0 ? "a tag" : "fewer than two characters after the comma");
+      continue;
+    }
     const std::string MeshName = Comma > 0 ? Line.substr(0, static_cast<std::size_t>(Comma - 1)) : std::string();
-    if (MeshName.compare(0, 4, "tag_") == 0) continue;
+    if (MeshName.compare(0, 4, "tag_") == 0) {
+      Skip("a tag");
+      continue;
+    }
     const std::string TexturePath = Comma > 0 ? Line.substr(static_cast<std::size_t>(Comma)) : Line;
     const std::size_t Slash = TexturePath.rfind('/');
     const std::string ImageName = Slash == std::string::npos ? std::string() : TexturePath.substr(Slash + 1);
     const std::string Upper = UpperCase(ImageName);
-    if (Pos(".JPG", Upper) == 0 && Pos(".TGA", Upper) == 0) continue;
-    if (!SafeFileName(ImageName)) continue;
+    if (Slash == std::string::npos) {
+      Skip("no '/' in the texture path");
+      continue;
+    }
+    if (Pos(".JPG", Upper) == 0 && Pos(".TGA", Upper) == 0 && Pos(".PNG", Upper) == 0 && Pos(".BMP", Upper) == 0) {
+      Skip("no .jpg, .tga, .png or .bmp image");
+      continue;
+    }
+    if (!SafeFileName(ImageName)) {
+      Skip("the image name leaves the folder");
+      continue;
+    }
+    const std::string Found = FindImageFile(Folder, ImageName);
     const std::string Wanted = UpperCase(MeshName);
+    bool Matched = false;
     for (TMesh& Mesh : Model.Meshes) {
       if (UpperCase(CharsToString(Mesh.Header.Name)) != Wanted) continue;
+      Matched = true;
+      LoadReport(Where + "mesh " + CharsToString(Mesh.Header.Name) + " gets " + Folder +
+                 (Found.empty() ? ImageName : Found));
       Mesh.Texture.reset();
       Mesh.Texture = std::make_unique<TGLBMP>();
-      Mesh.Texture->LoadFromFile(Folder + ImageName);
+      ReadFoundImage(*Mesh.Texture, Folder, ImageName, Found, &At);
+      At = TLoadPlace{Path, File.LineNumber()};
       Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
       Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
       Mesh.Texture->UploadTexture(false, true);
       Mesh.HasTexture = true;
     }
+    if (!Matched) Skip("no mesh named " + MeshName);
   }
   File.Close();
+}
+
+}  // namespace
+
+void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName, TLoadPlace* Place) {
+  TLoadPlace Own;
+  TLoadPlace& At = Place ? *Place : Own;
+  const std::string Path = Folder + SkinName;
+  At = TLoadPlace{Path, 0};
+  if (!FileExists(Path)) {
+    LoadReport("skin " + Path + ": missing");
+    return;
+  }
+  try {
+    ReadSkin(Model, Folder, Path, At);
+  } catch (const std::bad_alloc&) {
+    LoadReport("skin " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
+    throw EOutOfMemory();
+  } catch (const std::exception& E) {
+    // A failing image has had its own line.
+    if (At.FileName == Path) LoadReport("skin " + At.Describe() + ": failed (" + E.what() + ")");
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------- the player
@@ -164,19 +342,22 @@ std::int32_t Minus(std::int32_t A, std::int32_t B) {  // wraps, as 32-bit regist
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
 }
 
-}  // namespace
-
-void LoadAnimations(Q3Player& Player, const std::string& FileName) {
-  if (!FileExists(FileName)) return;
+void ReadAnimationRows(Q3Player& Player, const std::string& FileName, TLoadPlace& At) {
   TTextFile File(FileName);
   std::size_t Row = 0;
+  std::int32_t Skipped = 0, Beyond = 0;
   std::string Line;
   while (File.ReadLine(Line)) {
-    if (Pos("sex", Line) || Pos("headoffset", Line) || Pos("footsteps", Line)) continue;
-    if (Line.empty()) continue;
-    if (Pos("//", Line) < 6) continue;
+    At = TLoadPlace{FileName, File.LineNumber()};
+    if (Pos("sex", Line) || Pos("headoffset", Line) || Pos("footsteps", Line) || Line.empty() || Pos("//", Line) < 6) {
+      ++Skipped;
+      continue;
+    }
     // The table has 26 rows; further data lines have no place and are ignored.
-    if (Row >= AnimationRows) continue;
+    if (Row >= AnimationRows) {
+      ++Beyond;
+      continue;
+    }
     const std::size_t T1 = Line.find('\t');
     const std::size_t T2 = T1 == std::string::npos ? T1 : Line.find('\t', T1 + 1);
     const std::size_t T3 = T2 == std::string::npos ? T2 : Line.find('\t', T2 + 1);
@@ -188,7 +369,37 @@ void LoadAnimations(Q3Player& Player, const std::string& FileName) {
     A.FPS = StrToInt(T3 == std::string::npos ? "" : Line.substr(T3 + 1, T4 == std::string::npos ? std::string::npos : T4 - T3 - 1));
     ++Row;
   }
+  At = TLoadPlace{FileName, 0};
   File.Close();
+  std::string Report = "animations " + FileName + ": " + Counted(std::int64_t(Row), "row", "rows") + " read, " +
+                       Counted(Skipped, "line", "lines") + " skipped";
+  if (Beyond > 0) Report += ", " + Counted(Beyond, "data line", "data lines") + " beyond the table ignored";
+  LoadReport(Report);
+}
+
+}  // namespace
+
+void LoadAnimations(Q3Player& Player, const std::string& FileName, TLoadPlace* Place) {
+  TLoadPlace Own;
+  TLoadPlace& At = Place ? *Place : Own;
+  At = TLoadPlace{FileName, 0};
+  if (!FileExists(FileName)) {
+    LoadReport("animations " + FileName + ": missing");
+    return;
+  }
+  try {
+    ReadAnimationRows(Player, FileName, At);
+  } catch (const std::bad_alloc&) {
+    LoadReport("animations " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
+    throw EOutOfMemory();
+  } catch (const std::exception& E) {
+    LoadReport("animations " + At.Describe() + ": failed (" + E.what() + ")");
+    throw;
+  }
+  FinishAnimationTable(Player);
+}
+
+void FinishAnimationTable(Q3Player& Player) {
   const std::int32_t Shift = Minus(Player.Animations[13].FirstFrame, Player.Animations[6].FirstFrame);
   for (std::size_t R = 13; R < AnimationRows; ++R)
     Player.Animations[R].FirstFrame = Minus(Player.Animations[R].FirstFrame, Shift);
@@ -234,15 +445,46 @@ void AdvanceFrame(TAnimState& State, float Time) {
   State.Interpolation = 0;
 }
 
+namespace {
+
+// How many of a part's meshes wear a picture.
+void ReportTextured(const char* Part, const TMD3Model& Model) {
+  std::size_t Textured = 0;
+  for (const TMesh& Mesh : Model.Meshes)
+    if (Mesh.HasTexture && Mesh.Texture && (Mesh.Texture->TextureID != 0 || !Mesh.Texture->Pixels.empty()))
+      ++Textured;
+  LoadReport(std::string(Part) + ": " + std::to_string(Textured) + " of " +
+             Counted(std::int64_t(Model.Meshes.size()), "mesh", "meshes") + " textured");
+}
+
+}  // namespace
+
 void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin) {
   if (NormalTable[0][0][2] != 1.0f) BuildNormalTable();
-  LoadModel(Player.Lower, Folder + "lower.md3");
-  LoadModel(Player.Upper, Folder + "upper.md3");
-  LoadModel(Player.Head, Folder + "head.md3");
-  LoadSkin(Player.Lower, Folder, "lower_" + Skin + ".skin");
-  LoadSkin(Player.Upper, Folder, "upper_" + Skin + ".skin");
-  LoadSkin(Player.Head, Folder, "head_" + Skin + ".skin");
-  LoadAnimations(Player, Folder + "animation.cfg");
+  TLoadPlace At;
+  bool InAnimations = false;
+  std::optional<ELoadError> Failure;
+  try {
+    for (auto [Model, Name] : {std::pair{&Player.Lower, "lower.md3"}, std::pair{&Player.Upper, "upper.md3"},
+                               std::pair{&Player.Head, "head.md3"}}) {
+      At = TLoadPlace{Folder + Name, 0};
+      LoadModel(*Model, At.FileName);
+    }
+    LoadSkin(Player.Lower, Folder, "lower_" + Skin + ".skin", &At);
+    LoadSkin(Player.Upper, Folder, "upper_" + Skin + ".skin", &At);
+    LoadSkin(Player.Head, Folder, "head_" + Skin + ".skin", &At);
+    InAnimations = true;
+    LoadAnimations(Player, Folder + "animation.cfg", &At);
+    InAnimations = false;
+  } catch (const std::bad_alloc&) {
+    Failure.emplace(At, EOutOfMemory().Message());
+  } catch (const std::exception& E) {
+    Failure.emplace(At, E.what());
+  }
+  // After a failure the player is assembled from what did load: the rows
+  // read so far get the table's adjustment, and the parts that loaded are
+  // linked, so that the drawing and the animations work on them.
+  if (Failure && InAnimations) FinishAnimationTable(Player);
   for (TMD3Model* M : {&Player.Lower, &Player.Upper, &Player.Head}) {
     M->Anim.StartFrame = 0;
     M->Anim.EndFrame = 0;
@@ -251,6 +493,10 @@ void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& 
   SetAnimation(Player, 14);
   LinkModel(Player.Lower, "tag_torso", Player.Upper);
   LinkModel(Player.Upper, "tag_head", Player.Head);
+  ReportTextured("legs", Player.Lower);
+  ReportTextured("torso", Player.Upper);
+  ReportTextured("head", Player.Head);
+  if (Failure) throw *Failure;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -268,24 +514,48 @@ void DrawPlayer(Q3Player& Player, float Time) {
   DrawModelTree(Player.Lower);
 }
 
+std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag) {
+  const std::size_t TagsPerFrame = Model.Links.size();
+  // A frame outside the model's tag frames takes frame 0, as the game
+  // engines do for frames a model does not have.
+  const std::size_t TagFrames = Model.Tags.size() / TagsPerFrame;
+  auto FrameOf = [TagFrames](std::int32_t F) {
+    return (F >= 0 && static_cast<std::size_t>(F) < TagFrames) ? static_cast<std::size_t>(F) : 0;
+  };
+  const TMD3Tag& From = Model.Tags[FrameOf(Model.Anim.CurrentFrame) * TagsPerFrame + Tag];
+  const TMD3Tag& To = Model.Tags[FrameOf(Model.Anim.NextFrame) * TagsPerFrame + Tag];
+  // The same weight as the meshes, so that the child stays joined to them.
+  const double Weight = BlendWeight(Model.Anim);
+  auto Blend = [Weight](float A, float B) {
+    return Weight == 0.0 ? double{A} : double{A} + (double{B} - double{A}) * Weight;
+  };
+  std::array<GLfloat, 16> M{};
+  for (int Axis = 0; Axis < 3; ++Axis) {
+    double V[3];
+    for (int C = 0; C < 3; ++C) V[C] = Blend(From.Axis[Axis][C], To.Axis[Axis][C]);
+    // Exporters scale the axes; the models are made to be placed by unit
+    // axes. An axis of unit length within single precision is kept exactly,
+    // and one of zero length is left as it is.
+    const double Length = std::sqrt(V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
+    const bool Unit = std::abs(Length - 1.0) <= 1e-6;
+    for (int C = 0; C < 3; ++C)
+      M[std::size_t(4 * Axis + C)] = static_cast<GLfloat>(Unit || !(Length > 0.0) ? V[C] : V[C] / Length);
+  }
+  for (int C = 0; C < 3; ++C) M[std::size_t(12 + C)] = static_cast<GLfloat>(Blend(From.Origin[C], To.Origin[C]));
+  M[15] = 1.0f;
+  return M;
+}
+
 void DrawModelTree(TMD3Model& Model) {
   DrawMeshes(Model);
   const std::size_t TagsPerFrame = Model.Links.size();
-  if (TagsPerFrame == 0) return;
-  // A current frame outside the model's tag frames takes frame 0, as the
-  // game engines do for frames a model does not have.
-  const std::size_t TagFrames = Model.Tags.size() / TagsPerFrame;
-  if (TagFrames == 0) return;
-  const std::int32_t F = Model.Anim.CurrentFrame;
-  const std::size_t Frame = (F >= 0 && static_cast<std::size_t>(F) < TagFrames) ? static_cast<std::size_t>(F) : 0;
+  if (TagsPerFrame == 0 || Model.Tags.size() / TagsPerFrame == 0) return;
   for (std::size_t I = 0; I < TagsPerFrame; ++I) {
     TMD3Model* Child = Model.Links[I];
     if (!Child) continue;
-    const TMD3Tag& T = Model.Tags[Frame * TagsPerFrame + I];
-    const GLfloat M[16] = {T.Axis[0][0], T.Axis[0][1], T.Axis[0][2], 0, T.Axis[1][0], T.Axis[1][1], T.Axis[1][2], 0,
-                           T.Axis[2][0], T.Axis[2][1], T.Axis[2][2], 0, T.Origin[0], T.Origin[1], T.Origin[2], 1.0f};
+    const std::array<GLfloat, 16> M = TagMatrix(Model, I);
     glPushMatrix();
-    glMultMatrixf(M);
+    glMultMatrixf(M.data());
     DrawModelTree(*Child);
     glPopMatrix();
   }

@@ -163,12 +163,27 @@ std::string CharsToString(const char (&Field)[N]) {
 }
 
 void LoadModel(TMD3Model& Model, const std::string& FileName);
-void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName);
+// Place, when given, follows the reading (the skin's line, the image being
+// read, animation.cfg's line), so that a caller can say where a failure
+// came from.
+void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName, TLoadPlace* Place = nullptr);
+// A failure stops the loading; the parts loaded before it stay, the rest of
+// the assembly (table, animations, links) runs all the same, and then an
+// ELoadError names the file (and line) with the run time's message.
 void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin);
 void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child);
-void LoadAnimations(Q3Player& Player, const std::string& FileName);
+void LoadAnimations(Q3Player& Player, const std::string& FileName, TLoadPlace* Place = nullptr);
+// What follows the reading of animation.cfg: the legs' rows moved to the
+// legs' frames, and each count made the last frame's offset.
+void FinishAnimationTable(Q3Player& Player);
 void SetAnimation(Q3Player& Player, std::uint32_t Row);
 void AdvanceFrame(TAnimState& State, float Time);
+
+// Reads a picture as skins and room textures name it: the file found by
+// FindImageFile in Folder (the reader chosen by its extension), or, when
+// none is found, Folder + Name, which gives no picture. Writes the load
+// report's line. Place, when given, is set to the file being read.
+bool LoadImageFile(TGLBMP& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place = nullptr);
 
 void DrawPlayer(Q3Player& Player, float Time);
 void DrawModelTree(TMD3Model& Model);
@@ -177,3 +192,10 @@ void DrawMeshFrames(TMD3Model& Model, std::int32_t FromFrame, std::int32_t ToFra
 
 // The fraction of the key-frame interval that has passed, in [0, 1].
 double BlendWeight(const TAnimState& State);
+
+// The matrix that places the child at tag Tag (column-major, as
+// glMultMatrixf reads it): the tags of CurrentFrame and NextFrame blended
+// by BlendWeight, each axis then brought to unit length. A frame outside
+// the tags' frames takes frame 0. Tag must be below Links.size(), and the
+// model must have tags.
+std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag);

@@ -1,6 +1,14 @@
 #include "Viewer.h"
 
+#include "kelvarin_main.h"
 #include "platform/RunTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <system_error>
 
 TViewerOptions ViewerOptions;
 
@@ -21,4 +29,372 @@ std::optional<std::int32_t> AnimationRowOf(std::string_view Text) {
   for (std::size_t Row = 0; Row < AnimationNames.size(); ++Row)
     if (Wanted == AnimationNames[Row]) return static_cast<std::int32_t>(Row);
   return std::nullopt;
+}
+
+// ---------------------------------------------------------------- the viewer
+
+TViewerState Viewer;
+
+namespace {
+
+void Say(const std::string& Line) {
+  std::printf("%s\n", Line.c_str());
+  std::fflush(stdout);
+}
+
+std::string Number(float Value) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%g", static_cast<double>(Value));
+  return Text;
+}
+
+// One step along a cycle of Count places; from outside it (-1) the first
+// step lands on the first or the last place.
+std::size_t StepIn(std::size_t Count, std::ptrdiff_t Current, int Direction) {
+  const auto N = static_cast<std::ptrdiff_t>(Count);
+  if (Current < 0) return Direction > 0 ? 0 : Count - 1;
+  return static_cast<std::size_t>(((Current + Direction) % N + N) % N);
+}
+
+std::ptrdiff_t IndexOf(const std::vector<std::int32_t>& Rows, std::int32_t Row) {
+  const auto It = std::find(Rows.begin(), Rows.end(), Row);
+  return It == Rows.end() ? -1 : It - Rows.begin();
+}
+
+std::string RowLine(std::int32_t Row) {
+  const TAnimation& A = Player.Animations[static_cast<std::size_t>(Row)];
+  const std::int64_t Last = std::int64_t(A.FirstFrame) + A.NumFrames;
+  return std::string(AnimationNames[static_cast<std::size_t>(Row)]) + " (frames " + std::to_string(A.FirstFrame) +
+         "-" + std::to_string(Last) + ", loop " + std::to_string(A.LoopingFrames) + ", " + std::to_string(A.FPS) +
+         " fps)";
+}
+
+void SelectRow(std::int32_t Row) {
+  SetAnimation(Player, static_cast<std::uint32_t>(Row));
+  Say((Row <= 5 ? "legs and torso: " : Row <= 12 ? "torso: " : "legs: ") + RowLine(Row));
+}
+
+// AdvanceFrame's step, without its timing: the next key frame becomes the
+// current one, and the pose shows it unblended.
+void StepState(TAnimState& S, float Time) {
+  S.CurrentFrame = S.NextFrame;
+  S.NextFrame = static_cast<std::int32_t>(static_cast<std::uint32_t>(S.NextFrame) + 1u);
+  if (S.NextFrame > S.EndFrame) S.NextFrame = S.StartFrame;
+  S.LastTime = Time;
+  S.Interpolation = 0;
+}
+
+std::string CameraLine() {
+  return "camera: turn " + Number(SceneRotation.y) + ", tilt " + Number(StartTilt + Viewer.Tilt) + ", distance " +
+         Number(StartDistance - Viewer.Nearer);
+}
+
+struct TPlace {
+  float X, Z;
+  const char* Name;
+};
+// Where the pictures of the technique need the player: in front of the
+// mirror (the start), behind its plane (the clip plane's case), and beside
+// it (where a reflection escapes the mask from the start view).
+const TPlace Places[] = {{0, 2, "start"}, {0, -2, "behind the mirror"}, {-7, 2, "beside the mirror"}};
+
+}  // namespace
+
+const std::vector<std::int32_t>& LegsRows() {
+  static const std::vector<std::int32_t> Rows = {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  return Rows;
+}
+
+const std::vector<std::int32_t>& TorsoRows() {
+  static const std::vector<std::int32_t> Rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  return Rows;
+}
+
+std::string ViewerPlayerFolder() {
+  std::string Folder = ViewerOptions.PlayerFolder;
+  if (Folder.empty()) return PlayerFolder;
+  if (Folder.back() != '/' && Folder.back() != PathSeparator) Folder += PathSeparator;
+  return Folder;
+}
+
+float AnimationTime() { return Viewer.Paused ? Viewer.PausedAt : CurrentTime - Viewer.PausedFor; }
+
+std::vector<std::string> SkinsIn(const std::string& Folder) {
+  std::vector<std::string> Names;
+  std::error_code Error;
+  std::filesystem::directory_iterator It(Folder.empty() ? std::string(".") : Folder, Error), End;
+  for (; !Error && It != End; It.increment(Error)) {
+    const std::string File = It->path().filename().string();
+    const std::string Prefix = "lower_", Suffix = ".skin";
+    if (File.size() <= Prefix.size() + Suffix.size() || File.compare(0, Prefix.size(), Prefix) != 0 ||
+        File.compare(File.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
+      continue;
+    const std::string Name = File.substr(Prefix.size(), File.size() - Prefix.size() - Suffix.size());
+    std::error_code Missing;
+    if (std::filesystem::is_regular_file(It->path(), Missing) &&
+        std::filesystem::is_regular_file(Folder + "upper_" + Name + ".skin", Missing) &&
+        std::filesystem::is_regular_file(Folder + "head_" + Name + ".skin", Missing))
+      Names.push_back(Name);
+  }
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+void NextLegsAnimation(int Direction) {
+  const std::vector<std::int32_t>& Rows = LegsRows();
+  SelectRow(Rows[StepIn(Rows.size(), IndexOf(Rows, Player.LegsAnimation), Direction)]);
+}
+
+void NextTorsoAnimation(int Direction) {
+  const std::vector<std::int32_t>& Rows = TorsoRows();
+  SelectRow(Rows[StepIn(Rows.size(), IndexOf(Rows, Player.TorsoAnimation), Direction)]);
+}
+
+void NextSkin(int Direction) {
+  const std::string Folder = ViewerPlayerFolder();
+  const std::vector<std::string> Skins = SkinsIn(Folder);
+  if (Skins.empty()) {
+    Say("skin: no skin in \"" + Folder + "\" has all three skin files");
+    return;
+  }
+  const std::string Current = Viewer.Skin.empty() ? ViewerOptions.Skin : Viewer.Skin;
+  const auto It = std::find(Skins.begin(), Skins.end(), Current);
+  const std::string& Name =
+      Skins[StepIn(Skins.size(), It == Skins.end() ? -1 : It - Skins.begin(), Direction)];
+  // The skins upload their images: the context must be current.
+  if (RenderContext) {
+    ActivateContext(WindowDC, RenderContext);
+    try {
+      LoadSkin(Player.Lower, Folder, "lower_" + Name + ".skin");
+      LoadSkin(Player.Upper, Folder, "upper_" + Name + ".skin");
+      LoadSkin(Player.Head, Folder, "head_" + Name + ".skin");
+    } catch (const std::exception& E) {
+      DeactivateContext();
+      std::fprintf(stderr, "kelvarin: skin \"%s\": %s\n", Name.c_str(), E.what());
+      Viewer.Skin = Name;
+      return;
+    }
+    DeactivateContext();
+  }
+  Viewer.Skin = Name;
+  Say("skin: " + Name);
+}
+
+void TogglePause() {
+  if (Viewer.Paused) {
+    // The clock goes on from where it stopped.
+    Viewer.PausedFor = CurrentTime - Viewer.PausedAt;
+    Viewer.Paused = false;
+    Say("resumed");
+  } else {
+    Viewer.PausedAt = AnimationTime();
+    Viewer.Paused = true;
+    Say("paused");
+  }
+}
+
+void StepKeyFrame() {
+  if (!Viewer.Paused) {
+    Say("step: only while paused (Space pauses)");
+    return;
+  }
+  StepState(Player.Lower.Anim, Viewer.PausedAt);
+  StepState(Player.Upper.Anim, Viewer.PausedAt);
+  StepState(Player.Head.Anim, Viewer.PausedAt);
+  Say("step: legs frame " + std::to_string(Player.Lower.Anim.CurrentFrame) + ", torso frame " +
+      std::to_string(Player.Upper.Anim.CurrentFrame));
+}
+
+void NextBufferView() {
+  switch (Viewer.View) {
+    case TBufferView::Picture: Viewer.View = TBufferView::Stencil; Say("view: stencil buffer"); break;
+    case TBufferView::Stencil: Viewer.View = TBufferView::Depth; Say("view: depth buffer"); break;
+    case TBufferView::Depth: Viewer.View = TBufferView::Picture; Say("view: picture"); break;
+  }
+}
+
+void NextPlace() {
+  Viewer.Place = static_cast<int>(StepIn(std::size(Places), Viewer.Place, 1));
+  const TPlace& P = Places[Viewer.Place];
+  ModelPos.x = P.X;
+  ModelPos.z = P.Z;
+  Say(std::string("player: ") + P.Name + " (x " + Number(P.X) + ", z " + Number(P.Z) + ")");
+}
+
+float DistanceWithinRoom(float Tilt) {
+  // The eye stands 4 cos(t) + d sin(t) above the floor.
+  const double T = static_cast<double>(Tilt) * std::numbers::pi / 180.0, Sin = std::sin(T), Cos = std::cos(T);
+  if (Sin > 0) return static_cast<float>((HighestEye - 4 * Cos) / Sin);
+  if (Sin < 0) return static_cast<float>((4 * Cos - LowestEye) / -Sin);
+  return MaxDistance;
+}
+
+namespace {
+
+void PlaceCamera() {
+  Viewer.Nearer = StartDistance - std::min(Viewer.Distance, DistanceWithinRoom(StartTilt + Viewer.Tilt));
+}
+
+}  // namespace
+
+void DragCamera(int DeltaX, int DeltaY) {
+  SceneRotation.y += static_cast<float>(DeltaX) * DragDegreesPerPixel;
+  const float Tilt = std::clamp(StartTilt + Viewer.Tilt + static_cast<float>(DeltaY) * DragDegreesPerPixel,
+                                -MaxTilt, MaxTilt);
+  Viewer.Tilt = Tilt - StartTilt;
+  PlaceCamera();
+}
+
+void MoveCameraNearer(float Units) {
+  Viewer.Distance = std::clamp(Viewer.Distance - Units, MinDistance, MaxDistance);
+  PlaceCamera();
+}
+
+void ResetCamera() {
+  SceneRotation.y = 325;
+  Viewer.Tilt = 0;
+  Viewer.Nearer = 0;
+  Viewer.Distance = StartDistance;
+  Viewer.Dragging = false;
+  Say("camera: start view");
+}
+
+void AttachViewerMouse(TForm& Form) {
+  Form.OnMouseDown = [](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button != TMouseButton::mbLeft) return;
+    Viewer.Dragging = true;
+    Viewer.DragX = X;
+    Viewer.DragY = Y;
+  };
+  Form.OnMouseMove = [](TObject*, TShiftState Shift, int X, int Y) {
+    if (!Viewer.Dragging) return;
+    if (!(Shift & ssLeft)) {  // released where the window did not see it
+      Viewer.Dragging = false;
+      return;
+    }
+    DragCamera(X - Viewer.DragX, Y - Viewer.DragY);
+    Viewer.DragX = X;
+    Viewer.DragY = Y;
+  };
+  Form.OnMouseUp = [](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button != TMouseButton::mbLeft || !Viewer.Dragging) return;
+    DragCamera(X - Viewer.DragX, Y - Viewer.DragY);
+    Viewer.Dragging = false;
+    Say(CameraLine());
+  };
+  Form.OnMouseWheel = [](TObject*, TShiftState, int Delta, int, int, bool& Handled) {
+    MoveCameraNearer(static_cast<float>(Delta) / WheelDelta * WheelStep);
+    Handled = true;
+    Say(CameraLine());
+  };
+  Form.OnDblClick = [](TObject*) { ResetCamera(); };
+}
+
+void TypeStartKeys() {
+  for (char C : ViewerOptions.Keys) {
+    char Key = C;
+    Form1->FormKeyPress(Form1, Key);
+  }
+}
+
+void ViewerKeyPress(char Key) {
+  switch (Key) {
+    case 'l': NextLegsAnimation(1); break;
+    case 'L': NextLegsAnimation(-1); break;
+    case 't': NextTorsoAnimation(1); break;
+    case 'T': NextTorsoAnimation(-1); break;
+    case 'k': NextSkin(1); break;
+    case 'K': NextSkin(-1); break;
+    case ' ': TogglePause(); break;
+    case '.': StepKeyFrame(); break;
+    case 'b': NextBufferView(); break;
+    case 'p': NextPlace(); break;
+    case '0': ResetCamera(); break;
+    case '\x1b':
+      if (Form1) Form1->Close();
+      break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- buffer views
+
+namespace {
+
+// The projection's planes (FormResize), to turn window depth back into
+// distance from the eye.
+constexpr double NearPlane = 0.1, FarPlane = 1024.0;
+
+void StencilGrey(std::vector<std::uint8_t>& Grey) {
+  for (std::uint8_t& V : Grey) V = V == 0 ? 0 : V == 1 ? 255 : 128;
+}
+
+// Linear in the distance from the eye, stretched over the nearest and the
+// farthest drawn pixel of this frame so that the room is readable: nearest
+// white, farthest dark grey, nothing drawn (the cleared far value) black.
+void DepthGrey(const std::vector<float>& Depth, std::vector<std::uint8_t>& Grey) {
+  auto Distance = [](float D) {
+    const double Z = 2.0 * D - 1.0;
+    return 2.0 * NearPlane * FarPlane / (FarPlane + NearPlane - Z * (FarPlane - NearPlane));
+  };
+  double Nearest = FarPlane, Farthest = 0;
+  for (float D : Depth)
+    if (D < 1.0f) {
+      Nearest = std::min(Nearest, Distance(D));
+      Farthest = std::max(Farthest, Distance(D));
+    }
+  const double Span = Farthest > Nearest ? Farthest - Nearest : 1.0;
+  for (std::size_t I = 0; I < Depth.size(); ++I) {
+    const double Shade = Depth[I] < 1.0f ? 32 + 223 * (Farthest - Distance(Depth[I])) / Span : 0;
+    Grey[I] = static_cast<std::uint8_t>(std::lround(Shade));
+  }
+}
+
+}  // namespace
+
+void ShowBufferView() {
+  if (Viewer.View == TBufferView::Picture) return;
+  GLint Viewport[4];
+  glGetIntegerv(GL_VIEWPORT, Viewport);
+  const int X = Viewport[0], Y = Viewport[1], W = Viewport[2], H = Viewport[3];
+  if (W <= 0 || H <= 0) return;
+  // Kept between frames: a view allocates only when the size changes.
+  static std::vector<std::uint8_t> Grey;
+  static std::vector<float> Depth;
+  const std::size_t Count = std::size_t(W) * std::size_t(H);
+  Grey.resize(Count);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (Viewer.View == TBufferView::Stencil) {
+    glReadPixels(X, Y, W, H, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, Grey.data());
+    StencilGrey(Grey);
+  } else {
+    Depth.resize(Count);
+    glReadPixels(X, Y, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, Depth.data());
+    DepthGrey(Depth, Grey);
+  }
+  // Over the colour buffer, touching nothing the next frame relies on.
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_CLIP_PLANE0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glPixelZoom(1, 1);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glRasterPos2f(-1, -1);
+  glDrawPixels(W, H, GL_LUMINANCE, GL_UNSIGNED_BYTE, Grey.data());
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glPopAttrib();
+  glPopClientAttrib();
 }

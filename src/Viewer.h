@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the command line chose; the defaults are the program's own.
 struct TViewerOptions {
@@ -28,3 +29,87 @@ extern const std::array<const char*, 25> AnimationNames;
 
 // The row of a name in any case, or of a row number "0" to "24".
 std::optional<std::int32_t> AnimationRowOf(std::string_view Text);
+
+// ---------------------------------------------------------------- the viewer's state
+
+// What the window shows after drawing: the picture, or one of the buffers
+// that the mirror technique writes.
+enum class TBufferView { Picture, Stencil, Depth };
+
+struct TViewerState {
+  std::string PlayerFolder;  // the folder loaded, ending in a path separator
+  std::string Skin;          // the skin loaded last
+  // The animation clock: CurrentTime less the time spent paused; held at
+  // PausedAt while paused.
+  bool Paused = false;
+  float PausedAt = 0;
+  float PausedFor = 0;
+  // The camera's offsets from the start view: degrees added to its tilt,
+  // units it stands nearer the mirror. Both 0 until the mouse moves it.
+  float Tilt = 0;
+  float Nearer = 0;
+  // The distance the wheel chose; the camera comes nearer than it where
+  // the tilt would otherwise take the eye through the ceiling or floor.
+  float Distance = 25;
+  TBufferView View = TBufferView::Picture;
+  // The player's place among the viewer's preset places (0: the start).
+  int Place = 0;
+  bool Dragging = false;
+  int DragX = 0, DragY = 0;
+};
+
+extern TViewerState Viewer;
+
+// Limits of the camera: its whole tilt (10 degrees at the start) and the
+// wheel's distance (25 at the start). The eye orbits the mirror's foot;
+// within these distances it stays between the side walls at every turn,
+// and between floor and ceiling through the height limit below.
+inline constexpr float MaxTilt = 80;
+inline constexpr float StartTilt = 10;
+inline constexpr float StartDistance = 25;
+inline constexpr float MinDistance = 5;
+inline constexpr float MaxDistance = 29;
+// The eye's lowest and highest place (the room is 10 high).
+inline constexpr double LowestEye = 0.5, HighestEye = 9.5;
+// Degrees per pixel dragged, units per wheel notch.
+inline constexpr float DragDegreesPerPixel = 0.5f;
+inline constexpr float WheelStep = 1.5f;
+
+class TForm;
+
+// The player folder to load: the option's, or the program's own.
+std::string ViewerPlayerFolder();
+// The time given to the drawing of the player: exactly CurrentTime until a
+// pause is used.
+float AnimationTime();
+
+// Start-up: connects the form's mouse events to the viewer.
+void AttachViewerMouse(TForm& Form);
+// Start-up, at the end of FormCreate: types the option's keys.
+void TypeStartKeys();
+// A typed character; the program's own letters are not the viewer's.
+void ViewerKeyPress(char Key);
+// After drawing, before the picture is read or shown: replaces the colour
+// buffer by the chosen buffer view. Needs the context current.
+void ShowBufferView();
+
+// The single steps, as the keys and the mouse use them.
+void NextLegsAnimation(int Direction);   // +1 next, -1 previous
+void NextTorsoAnimation(int Direction);
+void NextSkin(int Direction);
+void TogglePause();
+void StepKeyFrame();
+void NextBufferView();
+void NextPlace();
+void DragCamera(int DeltaX, int DeltaY);
+void MoveCameraNearer(float Units);
+void ResetCamera();
+// The farthest distance at which the eye stays between LowestEye and
+// HighestEye at a whole tilt in degrees.
+float DistanceWithinRoom(float Tilt);
+
+// The skins in a folder that have all three skin files, in byte order.
+std::vector<std::string> SkinsIn(const std::string& Folder);
+// The rows that the legs and the torso step through, in order.
+const std::vector<std::int32_t>& LegsRows();
+const std::vector<std::int32_t>& TorsoRows();

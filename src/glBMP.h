@@ -1,5 +1,6 @@
 // Texture images: a picture held as 8-bit red, green, blue, alpha, read
-// from BMP, TGA or JPEG files, and the mipmapped GL texture built from it.
+// from BMP, TGA, JPEG or PNG files, and the mipmapped GL texture built from
+// it.
 #pragma once
 
 #include "platform/OpenGL12.h"
@@ -22,6 +23,10 @@ public:
 // allocated.
 inline constexpr std::int32_t MaxPictureSide = 16384;
 
+// A progressive JPEG with more scans than this is refused: each scan may
+// pass over the whole picture again.
+inline constexpr int MaxJPEGScans = 500;
+
 class TGLBMP {
 public:
   using TBytes = std::span<const std::uint8_t>;
@@ -33,7 +38,7 @@ public:
   TGLBMP& operator=(const TGLBMP&) = delete;
 
   // Drops the picture, then reads the file with the reader its extension
-  // chooses (".bmp", ".jpg", ".tga" in any case).
+  // chooses (".bmp", ".jpg", ".tga", ".png" in any case).
   bool LoadFromFile(const std::string& FileName);
   void UploadTexture(bool Compressed, bool Anisotropic);
   void Bind();
@@ -48,10 +53,12 @@ public:
   bool LoadBMP(const std::string& FileName);
   bool LoadTGA(const std::string& FileName);
   bool LoadJPEG(const std::string& FileName);
+  bool LoadPNG(const std::string& FileName);
   // The same readers over a file's bytes in memory.
   bool ReadBMP(TBytes File);
   bool ReadTGA(TBytes File);
   bool ReadJPEG(TBytes File);
+  bool ReadPNG(TBytes File);
 
   // The extension of a name: from its last "." to the end, unless a path
   // separator or drive colon follows that dot; else empty.
@@ -62,6 +69,9 @@ public:
   std::int32_t Height = 0;
   std::int32_t BitsPerPixel = 0;
   std::vector<std::uint8_t> Pixels;  // empty: no picture
+  // Colour table of a palette bitmap; for a 16-bit bitmap, or a 32-bit one
+  // with bit fields, entries 0 to 3 hold the red, green, blue and alpha
+  // masks as 32-bit little-endian values (alpha 0: none).
   std::array<std::array<std::uint8_t, 4>, 256> Palette{};
   GLenum MinFilter = GL_LINEAR_MIPMAP_LINEAR;
   GLenum MagFilter = GL_LINEAR;
@@ -75,6 +85,14 @@ public:
 private:
   // Converts 4, 8, 16 or 24-bit rows of the block into Pixels.
   void DecodeBMPPixels(TBytes Block, std::int64_t Stride);
+  // Decodes 16 or 32-bit words with the channel masks into Pixels.
+  void DecodeMaskedPixels(TBytes Block, std::int64_t Stride, const std::uint32_t (&Masks)[4]);
+  bool ReadBMPPicture(TBytes File);
+  bool ReadTGAPicture(TBytes File);
+  bool ReadJPEGPicture(TBytes File);
+  bool ReadPNGPicture(TBytes File);
+  // Every false of a reader: no picture, and why.
+  bool Fail(std::string Reason);
 };
 
 // The BMP reader's small pure helpers.

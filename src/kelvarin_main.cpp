@@ -1,5 +1,7 @@
 #include "kelvarin_main.h"
 
+#include "Viewer.h"
+
 TForm1* Form1 = nullptr;
 
 HDC WindowDC = nullptr;
@@ -46,8 +48,9 @@ TVector MakeVector(float x, float y, float z) { return TVector{x, y, z}; }
 TForm1::TForm1() {
   Left = 192;
   Top = 110;
-  Width = 808;
-  Height = 634;
+  // Viewer: the size chosen (808 x 634 by default).
+  Width = ViewerOptions.ClientWidth;
+  Height = ViewerOptions.ClientHeight;
   SetCaption("Kelvarin - Beispielprogramm");
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
   OnKeyPress = [this](TObject* Sender, char& Key) { FormKeyPress(Sender, Key); };
@@ -56,6 +59,7 @@ TForm1::TForm1() {
   ApplicationEvents1->OnIdle = [this](TObject* Sender, bool& Done) { ApplicationEvents1Idle(Sender, Done); };
   FPSTimer = std::make_unique<TTimer>();
   FPSTimer->OnTimer = [this](TObject* Sender) { FPSTimerTimer(Sender); };
+  AttachViewerMouse(*this);  // Viewer: the mouse turns, tilts and moves the camera.
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -65,6 +69,7 @@ void TForm1::FormCreate(TObject*) {
   UseClipPlane = true;
   ShowRoom = true;
   ShowMirrorSurface = true;
+  TypeStartKeys();  // Viewer: the keys of the command line, before the first frame.
 }
 
 void TForm1::FormKeyPress(TObject*, char& Key) {
@@ -74,7 +79,7 @@ void TForm1::FormKeyPress(TObject*, char& Key) {
     case 'r': ShowRoom = !ShowRoom; break;
     case 's': UseStencil = !UseStencil; break;
     case 'w': Wireframe = !Wireframe; break;
-    default: break;
+    default: ViewerKeyPress(Key); break;  // Viewer: its keys.
   }
 }
 
@@ -105,6 +110,7 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   if (!RenderContext) return;
   ActivateContext(WindowDC, RenderContext);
   RenderScene();
+  ShowBufferView();  // Viewer: the stencil or depth buffer in place of the picture, when chosen.
   if (AfterRenderScene) AfterRenderScene();
   SwapBuffers(WindowDC);
   DeactivateContext();
@@ -140,16 +146,31 @@ void InitScene() {
   glShadeModel(GL_SMOOTH);
   glEnable(GL_TEXTURE_2D);
 
-  MirrorTexture = std::make_unique<TGLBMP>("texture02.jpg");
-  MirrorTexture->UploadTexture(false, false);
-  FloorTexture = std::make_unique<TGLBMP>("floor.jpg");
-  FloorTexture->UploadTexture(false, false);
-  WallTexture = std::make_unique<TGLBMP>("wall.jpg");
-  WallTexture->UploadTexture(false, false);
+  // A bad file is shown with its name, and start-up goes on without it.
+  auto RoomTexture = [](const std::string& Name) {
+    auto Texture = std::make_unique<TGLBMP>();
+    TLoadPlace At{Name, 0};
+    try {
+      LoadImageFile(*Texture, "", Name, &At);
+    } catch (const std::exception& E) {
+      Application.HandleException(ELoadError(At, E.what()));
+    }
+    Texture->UploadTexture(false, false);
+    return Texture;
+  };
+  MirrorTexture = RoomTexture("texture02.jpg");
+  FloorTexture = RoomTexture("floor.jpg");
+  WallTexture = RoomTexture("wall.jpg");
 
-  LoadPlayer(Player, PlayerFolder, "default");
-  SetAnimation(Player, 22);
-  SetAnimation(Player, 11);
+  // Viewer: the chosen player, skin and rows (by default "md3/", "default",
+  // 22 and 11).
+  try {
+    LoadPlayer(Player, ViewerPlayerFolder(), ViewerOptions.Skin);
+  } catch (const ELoadError& E) {
+    Application.HandleException(E);
+  }
+  SetAnimation(Player, static_cast<std::uint32_t>(ViewerOptions.LegsRow));
+  SetAnimation(Player, static_cast<std::uint32_t>(ViewerOptions.TorsoRow));
 
   DeactivateContext();
   ModelPos = MakeVector(0, 0, 2);
@@ -229,8 +250,9 @@ void RenderScene() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glPolygonMode(GL_FRONT_AND_BACK, Wireframe ? GL_LINE : GL_FILL);
-  glTranslatef(0, -4, -25);
-  glRotatef(10, 1, 0, 0);
+  // Viewer: the mouse's offsets, both 0 (the very same calls) until it moves.
+  glTranslatef(0, -4, -25 + Viewer.Nearer);
+  glRotatef(10 + Viewer.Tilt, 1, 0, 0);
   glRotatef(SceneRotation.y, 0, 1, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
@@ -258,7 +280,7 @@ void RenderScene() {
   glTranslatef(ModelPos.x, 2.25f, -ModelPos.z);
   glScalef(0.1f, 0.1f, -0.1f);
   PlacePlayer();
-  DrawPlayer(Player, CurrentTime);
+  DrawPlayer(Player, AnimationTime());  // Viewer: CurrentTime until paused
   glPopMatrix();
   glPushMatrix();
   glScalef(1, 1, -1);
@@ -285,6 +307,6 @@ void RenderScene() {
   glTranslatef(ModelPos.x, 2.35f, ModelPos.z);
   glScalef(0.1f, 0.1f, 0.1f);
   PlacePlayer();
-  DrawPlayer(Player, CurrentTime);
+  DrawPlayer(Player, AnimationTime());  // Viewer: CurrentTime until paused
   glPopMatrix();
 }

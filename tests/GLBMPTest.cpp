@@ -44,7 +44,7 @@ TBytes MakeBMP(const TBMPSpec& S) {
   Put32(B, 34, S.SizeField);
   Put32(B, 46, S.ColoursUsed);
   if (!S.Masks.empty()) {
-    if (S.HeaderSize < 52) B.resize(B.size() + 12);
+    if (B.size() < 54 + 4 * S.Masks.size()) B.resize(54 + 4 * S.Masks.size());
     for (std::size_t I = 0; I < S.Masks.size(); ++I) Put32(B, 54 + 4 * I, S.Masks[I]);
   }
   for (const auto& E : S.Table) B.insert(B.end(), E.begin(), E.end());
@@ -150,7 +150,7 @@ TEST(BMPReader, SixteenBitWords) {
       {0, {}, 0x7C00, {255, 0, 0, 255}},
       {0, {}, 0x0421, {8, 8, 8, 255}},
       {3, {0, 0x07E0, 0x001F}, 0xFFFF, {0, 255, 255, 255}},           // a zero mask gives 0
-      {3, {0x7C00, 0x001F, 0x03E0}, 0x03E0, {0, 0, 0xF8, 255}},       // blue is not shifted (else 255)
+      {3, {0x7C00, 0x001F, 0x03E0}, 0x03E0, {0, 0, 255, 255}},        // blue shifted by its own mask too
   };
   for (const Case& C : Cases) {
     TGLBMP P;
@@ -199,22 +199,28 @@ TEST(BMPReader, ColoursUsedAndUnreadEntries) {
   EXPECT_EQ(PixelsOf(P)[0], (TRGBA{7, 7, 7, 255}));
 }
 
-TEST(BMPReader, RowsInFileOrderWhateverTheHeightsSign) {
-  const TBytes Rows = {0, 0, 255, 0, 255, 0, 0, 0};  // first row red, second green
+TEST(BMPReader, ANegativeHeightIsStoredTopRowFirst) {
+  const TBytes Rows = {0, 0, 255, 0, 255, 0, 0, 0};  // first row red, second blue
   TGLBMP Up, Down;
   ASSERT_TRUE(Up.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .Pixels = Rows})));
   ASSERT_TRUE(Down.ReadBMP(MakeBMP({.Width = 1, .Height = -2, .Pixels = Rows})));
   EXPECT_EQ(Down.Height, 2);
-  EXPECT_EQ(PixelsOf(Up), PixelsOf(Down));
-  EXPECT_EQ(PixelsOf(Down)[0], (TRGBA{255, 0, 0, 255}));
+  EXPECT_EQ(PixelsOf(Up)[0], (TRGBA{255, 0, 0, 255})) << "bottom-up: the first stored row is the bottom";
+  EXPECT_EQ(PixelsOf(Down)[0], (TRGBA{0, 0, 255, 255})) << "top-down: the last stored row is the bottom";
 }
 
 TEST(BMPReader, ThirtyTwoBitAlphaBecomes255) {
-  for (std::uint32_t Compression : {0u, 3u}) {
+  // Uncompressed, and with bit fields (the masks of the usual order after
+  // the 40-byte header): the fourth byte is no alpha.
+  struct Case {
+    std::uint32_t Compression;
+    std::vector<std::uint32_t> Masks;
+  } Cases[] = {{0, {}}, {3, {0x00FF0000, 0x0000FF00, 0x000000FF}}};
+  for (const Case& C : Cases) {
     TGLBMP P;
-    ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 2, .Height = 1, .Bits = 32, .Compression = Compression,
-                                   .Pixels = {1, 2, 3, 77, 4, 5, 6, 0}})));
-    EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{3, 2, 1, 255}, {6, 5, 4, 255}})) << Compression;
+    ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 2, .Height = 1, .Bits = 32, .Compression = C.Compression,
+                                   .Masks = C.Masks, .Pixels = {1, 2, 3, 77, 4, 5, 6, 0}})));
+    EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{3, 2, 1, 255}, {6, 5, 4, 255}})) << C.Compression;
     EXPECT_EQ(P.BitsPerPixel, 32);
   }
 }
@@ -328,11 +334,11 @@ TEST(TGAReader, TrueColourPixels) {
   ASSERT_TRUE(P.ReadTGA(MakeTGA(2, 0, 1, 1, 24, {7, 8, 9}, 5)));
   EXPECT_EQ(PixelsOf(P)[0], (TRGBA{9, 8, 7, 255}));
 
-  // Rows in file order, whatever the origin bits say.
+  // A top-left origin: the first stored row is the top one.
   TBytes TopLeft = MakeTGA(2, 0, 1, 2, 24, {0, 0, 255, 0, 255, 0});
   TopLeft[17] = 0x20;
   ASSERT_TRUE(P.ReadTGA(TopLeft));
-  EXPECT_EQ(PixelsOf(P)[0], (TRGBA{255, 0, 0, 255}));
+  EXPECT_EQ(PixelsOf(P)[0], (TRGBA{0, 255, 0, 255}));
 }
 
 TEST(TGAReader, Rejections) {
@@ -340,7 +346,7 @@ TEST(TGAReader, Rejections) {
     const char* What;
     TBytes File;
   } Cases[] = {
-      {"run-length type 10", MakeTGA(10, 0, 1, 1, 24, {1, 2, 3})},
+      {"run-length colour-mapped type 9", MakeTGA(9, 1, 1, 1, 8, {0, 1})},
       {"colour-map type 1", MakeTGA(2, 1, 1, 1, 24, {1, 2, 3})},
       {"depth 16", MakeTGA(2, 0, 1, 1, 16, {1, 2})},
       {"width 0", MakeTGA(2, 0, 0, 1, 24, {})},
@@ -417,15 +423,16 @@ TEST(JPEGReader, FailuresWhileReadingGiveFalseSilently) {
   EXPECT_TRUE(P.Pixels.empty());
 }
 
-TEST(JPEGReader, ACutOffPictureDecodesWithAWarning) {
+TEST(JPEGReader, ACutOffPictureGivesFalse) {
   sample::TPicture Picture{64, 64, TBytes(64 * 64 * 3)};
   std::uint32_t Noise = 12345;
   for (std::uint8_t& B : Picture.RGB) B = static_cast<std::uint8_t>((Noise = Noise * 1103515245u + 12345u) >> 24);
   TBytes File = sample::EncodeJPEG(Picture);
   File.resize(File.size() * 2 / 3);
   TGLBMP P;
-  EXPECT_TRUE(P.ReadJPEG(File));
-  EXPECT_EQ(P.Pixels.size(), 64u * 64 * 4);
+  EXPECT_FALSE(P.ReadJPEG(File));
+  EXPECT_TRUE(P.Pixels.empty());
+  EXPECT_EQ(P.FailReason, "cut off");
 }
 
 TEST(JPEGReader, AnErrorInThePictureDataRaisesLibjpegsMessage) {

@@ -139,6 +139,98 @@ TEST(LoadModel, BlocksAreReadInSequenceWhateverTheHeaderOffsetsSay) {
   EXPECT_EQ(CharsToString(M.Meshes[1].Header.Name), "mesh1") << "the second mesh at the first's OfsEnd";
 }
 
+namespace {
+
+template <class T>
+std::string BytesOf(const std::vector<T>& Array) {
+  return std::string(reinterpret_cast<const char*>(Array.data()), Array.size() * sizeof(T));
+}
+
+template <class T>
+std::string BytesOf(const T& Record) {
+  return std::string(reinterpret_cast<const char*>(&Record), sizeof(T));
+}
+
+void ExpectSameModel(const TMD3Model& A, const TMD3Model& B) {
+  EXPECT_EQ(A.Header.NumFrames, B.Header.NumFrames);
+  EXPECT_EQ(A.Header.NumTags, B.Header.NumTags);
+  EXPECT_EQ(A.Anim.EndFrame, B.Anim.EndFrame);
+  EXPECT_EQ(BytesOf(A.Frames), BytesOf(B.Frames));
+  EXPECT_EQ(BytesOf(A.Tags), BytesOf(B.Tags));
+  EXPECT_EQ(A.Links.size(), B.Links.size());
+  ASSERT_EQ(A.Meshes.size(), B.Meshes.size());
+  for (std::size_t I = 0; I < A.Meshes.size(); ++I) {
+    const TMesh &MA = A.Meshes[I], &MB = B.Meshes[I];
+    EXPECT_EQ(BytesOf(MA.Header), BytesOf(MB.Header)) << I;
+    EXPECT_EQ(BytesOf(MA.Shaders), BytesOf(MB.Shaders)) << I;
+    EXPECT_EQ(BytesOf(MA.Triangles), BytesOf(MB.Triangles)) << I;
+    EXPECT_EQ(BytesOf(MA.TexCoords), BytesOf(MB.TexCoords)) << I;
+    EXPECT_EQ(BytesOf(MA.Vertices), BytesOf(MB.Vertices)) << I;
+    EXPECT_EQ(MA.Valid, MB.Valid) << I;
+  }
+}
+
+}  // namespace
+
+TEST(LoadModel, SectionsInAnotherOrderAreReadAtTheHeadersOffsets) {
+  TMD3Spec Usual = SmallModel(3, {"tag_a", "tag_b"}, 2);
+  Usual.Meshes[1].Reordered = true;
+  TMD3Spec Moved = Usual;
+  Moved.MeshesFirst = true;
+  const TBytes MovedFile = sample::EncodeMD3(Moved);
+  ASSERT_EQ(sample::GetInt32(MovedFile, sample::MD3OfsMeshes), 108) << "header, meshes, tags, frames";
+  ASSERT_GT(sample::GetInt32(MovedFile, sample::MD3OfsFrames), sample::GetInt32(MovedFile, sample::MD3OfsTags));
+  TTempDir Dir;
+  TMD3Model A, B;
+  LoadModel(A, Dir.Write("usual.md3", sample::EncodeMD3(Usual)));
+  LoadModel(B, Dir.Write("moved.md3", MovedFile));
+  ASSERT_EQ(A.Meshes.size(), 2u);
+  EXPECT_TRUE(A.Meshes[0].Valid && A.Meshes[1].Valid);
+  ExpectSameModel(A, B);
+}
+
+TEST(LoadModel, AnOffsetOutsideTheFileMakesTheSectionsReadInSequence) {
+  TMD3Spec Spec = SmallModel(3, {"tag_a", "tag_b"}, 2);
+  Spec.MeshesFirst = true;
+  const TBytes Moved = sample::EncodeMD3(Spec);
+  const std::int32_t Size = static_cast<std::int32_t>(Moved.size());
+  struct Case {
+    const char* What;
+    std::size_t Field;
+    std::int32_t Value;
+  } Cases[] = {
+      {"frames at 0", sample::MD3OfsFrames, 0},
+      {"frames inside the header", sample::MD3OfsFrames, 50},
+      {"frames running past the end", sample::MD3OfsFrames, Size - 100},
+      {"tags past the end", sample::MD3OfsTags, Size + 1},
+      {"meshes before the file", sample::MD3OfsMeshes, -1},
+      {"meshes at 0", sample::MD3OfsMeshes, 0},
+      {"meshes far past the end", sample::MD3OfsMeshes, 0x7FFFFFFF},
+  };
+  TTempDir Dir;
+  for (const Case& C : Cases) {
+    TBytes File = Moved;
+    sample::PutInt32(File, C.Field, C.Value);
+    TMD3Model M;
+    MessageOf([&] { LoadModel(M, Dir.Write("forged.md3", File)); });  // the meshes read as frames may not load
+    ASSERT_EQ(M.Frames.size(), 3u) << C.What;
+    EXPECT_EQ(BytesOf(M.Frames), std::string(File.begin() + 108, File.begin() + 108 + 3 * 56))
+        << C.What << ": the frames are the bytes after the header";
+  }
+  // The usual order with the same forgeries loads as it always did.
+  const TBytes Usual = sample::EncodeMD3(SmallModel(3, {"tag_a", "tag_b"}, 2));
+  TMD3Model Want;
+  LoadModel(Want, Dir.Write("usual.md3", Usual));
+  for (const Case& C : Cases) {
+    TBytes File = Usual;
+    sample::PutInt32(File, C.Field, C.Value);
+    TMD3Model M;
+    LoadModel(M, Dir.Write("forged.md3", File));
+    SCOPED_TRACE(C.What);
+    ExpectSameModel(Want, M);
+  }
+}
+
 TEST(LoadModel, FrameCountsCountsOfZeroAndTheMeshsOwnFrames) {
   TTempDir Dir;
   struct Case {
@@ -319,7 +411,7 @@ TEST_F(Skins, LinesMatchMeshesByNameIgnoringCase) {
       {"tag_head,models/players/x/head.tga", {false, false, false, false}},
       {"TAG_x,models/players/x/head.tga", {false, false, false, true}},
       {"h_head,head.tga", {false, false, false, false}},
-      {"h_head,models/x/head.png", {false, false, false, false}},
+      {"h_head,models/x/head.png", {true, true, false, false}},
       {"h_head,ab", {false, false, false, false}},
       {"h_head,a", {false, false, false, false}},
       {"", {false, false, false, false}},

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using sample::TMD3MeshSpec;
 using sample::TMD3Spec;
@@ -67,8 +71,9 @@ TMD3MeshSpec Triangle(const std::string& Name, int Frames) {
 }
 
 // A model of the triangle with one tag per frame: frame f places its child
-// at (100 f, 0, 0), turned a quarter about z in odd frames.
-TMD3Spec Part(const std::string& Mesh, int Frames, const std::string& TagName) {
+// at (100 f, 0, 0), turned a quarter about z in odd frames, its axes of
+// length Scale.
+TMD3Spec Part(const std::string& Mesh, int Frames, const std::string& TagName, float Scale = 1.0f) {
   TMD3Spec S;
   S.NumFrames = Frames;
   S.Meshes.push_back(Triangle(Mesh, Frames));
@@ -80,6 +85,8 @@ TMD3Spec Part(const std::string& Mesh, int Frames, const std::string& TagName) {
       T.Axis[0][0] = 0, T.Axis[0][1] = 1;
       T.Axis[1][0] = -1, T.Axis[1][1] = 0;
     }
+    for (auto& Axis : T.Axis)
+      for (float& C : Axis) C *= Scale;
     S.Tags.push_back({T});
   }
   return S;
@@ -142,21 +149,96 @@ TEST_F(Drawing, FramesTheMeshDoesNotHaveAreDrawnAsFrameZero) {
   }
 }
 
-TEST_F(Drawing, AttachedPartsFollowTheParentsCurrentFrameTag) {
-  Player.Lower.Anim = {1, 0, 2, 2, 10, 0.05f, 0};  // halfway from frame 1 to 2
-  Player.Upper.Anim = {0, 0, 1, 0, 0, 0, 0};
-  const TPolygons P = Capture([&] { DrawModelTree(Player.Lower); });
-  ASSERT_EQ(P.size(), 3u) << "legs, torso, head";
-  // The legs blend halfway toward frame 2 ...
-  ExpectAt(P[0][0], 3.0f, 0.75f, 3.0f);
-  // ... while the torso hangs at the legs' frame-1 tag: (100, 0, 0), turned
-  // a quarter about z, so its vertex (x, y, z) goes to (100 - y, x, z).
-  for (int V = 0; V < 3; ++V) ExpectAt(P[1][V], 100.0f - Up(V), float(V), 3.0f);
-  // The head hangs at the torso's frame-0 tag: no turn, no move.
-  for (int V = 0; V < 3; ++V) ExpectAt(P[2][V], 100.0f - Up(V), float(V), 3.0f);
+TEST_F(Drawing, AttachedPartsFollowTheBlendedUnitTag) {
+  const double H = std::sqrt(0.5);
+  struct Case {
+    const char* What;
+    float Scale;
+    TAnimState Legs;
+    double Origin, Cos, Sin;  // where the torso's tag puts it: (Origin, 0, 0), turned about z
+    float LegsX, LegsY;       // the legs' vertex 0
+  } Cases[] = {
+      {"weight 0 in frame 1: frame 1's tag", 1, {1, 0, 2, 2, 0, 0, 0}, 100, 0, 1, 2, 0.5f},
+      {"halfway from frame 1 to 2", 1, {1, 0, 2, 2, 10, 0.05f, 0}, 150, H, H, 3, 0.75f},
+      {"halfway, axes scaled by 3", 3, {1, 0, 2, 2, 10, 0.05f, 0}, 150, H, H, 3, 0.75f},
+      {"weight 0 in frame 0, axes scaled by 3", 3, {0, 0, 2, 1, 10, 0, 0}, 0, 1, 0, 0, 0},
+      {"a quarter from frame 0 to 1", 1, {0, 0, 2, 1, 10, 0.025f, 0}, 25, 0.75 / std::hypot(0.75, 0.25),
+       0.25 / std::hypot(0.75, 0.25), 0.5f, 0.125f},
+      {"current frame outside the tags: frame 0", 1, {7, 0, 2, 1, 10, 0.05f, 0}, 50, H, H, 1, 0.25f},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Q3Player P;
+    LoadModel(P.Lower, Dir.Write("scaled.md3", sample::EncodeMD3(Part("l", 3, "tag_torso", C.Scale))));
+    LoadModel(P.Upper, Dir.File("upper.md3"));
+    LoadModel(P.Head, Dir.File("head.md3"));
+    LinkModel(P.Lower, "tag_torso", P.Upper);
+    LinkModel(P.Upper, "tag_head", P.Head);
+    P.Lower.Anim = C.Legs;
+    P.Upper.Anim = {0, 0, 1, 0, 0, 0, 0};
+    const TPolygons Sent = Capture([&] { DrawModelTree(P.Lower); });
+    ASSERT_EQ(Sent.size(), 3u) << "legs, torso, head";
+    ExpectAt(Sent[0][0], C.LegsX, C.LegsY, 3.0f);
+    // The torso's vertex v, (v, Up(v), 3) in its own frame 0, at its own
+    // size: turned by the unit axes and moved to the blended origin. The
+    // head hangs at the torso's frame-0 tag: no turn, no move.
+    for (std::size_t Part : {1u, 2u})
+      for (int V = 0; V < 3; ++V)
+        ExpectAt(Sent[Part][V], float(C.Origin + C.Cos * V - C.Sin * Up(V)), float(C.Sin * V + C.Cos * Up(V)), 3.0f);
+  }
   GLint Depth = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
   EXPECT_EQ(Depth, 1) << "every push popped";
+}
+
+TEST_F(Drawing, TagMatrixAxesAreUnitAndWeightZeroKeepsTheStoredTag) {
+  // The tag as it stands in the file, sixteen floats in glMultMatrixf's order.
+  auto Stored = [](const TMD3Tag& T) {
+    return std::array<GLfloat, 16>{T.Axis[0][0], T.Axis[0][1], T.Axis[0][2], 0, T.Axis[1][0], T.Axis[1][1],
+                                   T.Axis[1][2], 0, T.Axis[2][0], T.Axis[2][1], T.Axis[2][2], 0,
+                                   T.Origin[0],  T.Origin[1],  T.Origin[2],  1.0f};
+  };
+  // Unit axes as exporters store them: rotations rounded to single floats.
+  // Some of these (the turn by 0.01 and 0.29) are a hair off unit length in
+  // double precision; dividing by that length would change their last bit.
+  auto Turned = [](double Yaw, double Pitch) {
+    const float Cy = float(std::cos(Yaw)), Sy = float(std::sin(Yaw)), Cp = float(std::cos(Pitch)),
+                Sp = float(std::sin(Pitch));
+    return std::array<std::array<float, 3>, 3>{{{Cy * Cp, Sy * Cp, -Sp}, {-Sy, Cy, 0}, {Cy * Sp, Sy * Sp, Cp}}};
+  };
+  const std::array<std::array<float, 3>, 3> Axes[] = {
+      {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}, Turned(0.5236, 0), Turned(1.1, 0.3),
+      Turned(-2.9, 1.4), Turned(0.01, 0.29), Turned(0.01, 0.82)};
+  TMD3Model& M = Player.Lower;
+  for (const auto& A : Axes) {
+    for (int F = 0; F < 3; ++F) {
+      TMD3Tag& T = M.Tags[std::size_t(F)];
+      for (int I = 0; I < 3; ++I)
+        for (int C = 0; C < 3; ++C) T.Axis[I][C] = F == 1 ? A[std::size_t(I)][std::size_t(C)] : 3.0f * float(C == I);
+      T.Origin[0] = 12.375f + float(F), T.Origin[1] = -0.1f, T.Origin[2] = 7e-3f;
+    }
+    for (float Interpolation : {0.0f, 0.07f}) {
+      M.Anim = {1, 0, 2, 2, Interpolation == 0 ? 10 : 0, Interpolation, 0};  // weight 0 either way
+      const std::array<GLfloat, 16> Got = TagMatrix(M, 0), Want = Stored(M.Tags[1]);
+      EXPECT_EQ(std::memcmp(Got.data(), Want.data(), sizeof Got), 0) << A[0][0] << " " << A[0][1];
+    }
+  }
+  // Halfway between a tag scaled by 3 and a zero tag: unit axes, the
+  // origin halfway; an axis of zero length stays zero.
+  M.Tags[1].Axis[2][0] = M.Tags[1].Axis[2][1] = M.Tags[1].Axis[2][2] = 0;
+  M.Tags[2].Axis[2][0] = M.Tags[2].Axis[2][1] = M.Tags[2].Axis[2][2] = 0;
+  M.Anim = {1, 0, 2, 2, 10, 0.05f, 0};
+  const std::array<GLfloat, 16> Half = TagMatrix(M, 0);
+  for (int I = 0; I < 2; ++I)
+    EXPECT_NEAR(std::hypot(Half[std::size_t(4 * I)], Half[std::size_t(4 * I + 1)], Half[std::size_t(4 * I + 2)]), 1.0,
+                1e-6)
+        << "axis " << I;
+  EXPECT_EQ(Half[8], 0.0f);
+  EXPECT_EQ(Half[9], 0.0f);
+  EXPECT_EQ(Half[10], 0.0f);
+  EXPECT_FLOAT_EQ(Half[12], 13.875f);
+  EXPECT_FLOAT_EQ(Half[13], -0.1f);
+  EXPECT_EQ(Half[15], 1.0f);
 }
 
 TEST_F(Drawing, DrawPlayerStepsTheThreeStatesFirst) {
@@ -407,4 +489,56 @@ TEST_F(PlayerScene, TheClipPlaneCutsWhatLiesInFrontOfTheMirror) {
   ModelPos.z = -3.0f;
   const TCounts Gone = Count(DrawFrame(), DirectPlayer(), Clipped.Stencil);
   EXPECT_EQ(Gone.ReflectedInside + Gone.ReflectedOutside, 0u);
+}
+
+TEST_F(PlayerScene, TagAxesScaledByTheExporterDrawThePlayerAtItsSize) {
+  const std::string Folder = Dir.Path().string() + "/md3/";
+  // Still, and then blended part of the way toward the next key frame.
+  auto Poses = [&] {
+    Q3Player& P = Player;
+    for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) *M = TMD3Model{};
+    P.Animations = {};
+    ActivateContext(WindowDC, RenderContext);
+    LoadPlayer(P, Folder, "default");
+    SetAnimation(P, 22);
+    SetAnimation(P, 11);
+    DeactivateContext();
+    std::vector<std::vector<bool>> Masks;
+    for (float T : {2.0f, 2.04f}) {
+      CurrentTime = T;
+      Masks.push_back(DirectPlayer());
+    }
+    CurrentTime = 0;
+    return Masks;
+  };
+  const std::vector<std::vector<bool>> Plain = Poses();
+  ShowRoom = ShowMirrorSurface = true;
+  SavePicture("player_plain_tags", DrawFrame());
+  // Every tag axis of the legs and the torso made three times as long.
+  for (const char* Name : {"lower.md3", "upper.md3"}) {
+    std::ifstream In(Folder + Name, std::ios::binary);
+    TBytes File((std::istreambuf_iterator<char>(In)), {});
+    const std::int32_t Tags = sample::GetInt32(File, sample::MD3NumFrames) * sample::GetInt32(File, sample::MD3NumTags);
+    const std::size_t Ofs = std::size_t(sample::GetInt32(File, sample::MD3OfsTags));
+    for (std::int32_t T = 0; T < Tags; ++T)
+      for (std::size_t F = 0; F < 9; ++F) {
+        float V;
+        std::uint8_t* At = File.data() + Ofs + std::size_t(T) * 112 + 76 + 4 * F;
+        std::memcpy(&V, At, 4);
+        V *= 3;
+        std::memcpy(At, &V, 4);
+      }
+    sample::WriteFile(Folder + Name, File);
+  }
+  const std::vector<std::vector<bool>> Scaled = Poses();
+  SavePicture("player_scaled_tags", DrawFrame());
+  for (std::size_t K = 0; K < Plain.size(); ++K) {
+    std::size_t Drawn = 0, Differ = 0;
+    for (std::size_t I = 0; I < Plain[K].size(); ++I) {
+      Drawn += Plain[K][I];
+      Differ += Plain[K][I] != Scaled[K][I];
+    }
+    EXPECT_GT(Drawn, 2000u) << K;
+    EXPECT_LT(Differ, Drawn / 100) << "pose " << K << ": the same player, joined at the same places";
+  }
 }

@@ -5,10 +5,15 @@
 #include "SampleWriters.h"
 #include "TestSupport.h"
 #include "ImportMD3.h"
+#include "kelvarin_main.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
+#include <fstream>
 #include <random>
+#include <typeinfo>
 
 namespace {
 
@@ -112,4 +117,230 @@ TEST(Robustness, ForgedPicturesReadOrFailWithoutLargeAllocations) {
     ASSERT_LT(Watch.Largest(), 1u << 20) << "mutation " << I;
     ASSERT_TRUE(P.Pixels.empty() || P.Pixels.size() == std::size_t(P.Width) * std::size_t(P.Height) * 4) << I;
   }
+}
+
+// ---------------------------------------------------------------- memory
+
+namespace {
+
+// A header with no frames and no tags and Size / 108 meshes, each starting
+// at byte 108 again (OfsEnd 0): one mesh block whose one frame of vertices,
+// and its texture coordinates, take nearly the whole file.
+TBytes OverlappingMeshes(std::size_t Size) {
+  TBytes File(Size, 0);
+  for (std::size_t At : {std::size_t{0}, std::size_t{108}}) File[At] = 'I', File[At + 1] = 'D', File[At + 2] = 'P', File[At + 3] = '3';
+  sample::PutInt32(File, 4, 15);
+  sample::PutInt32(File, sample::MD3NumMeshes, static_cast<std::int32_t>(Size / 108));
+  for (std::size_t Field : {sample::MD3OfsFrames, sample::MD3OfsTags, sample::MD3OfsMeshes})
+    sample::PutInt32(File, Field, 108);
+  const std::size_t Mesh = 108;
+  sample::PutInt32(File, Mesh + sample::MeshNumFrames, 1);
+  sample::PutInt32(File, Mesh + sample::MeshNumVerts, static_cast<std::int32_t>((Size - 216) / 8));
+  for (std::size_t Field : {sample::MeshOfsTriangles, sample::MeshOfsShaders, sample::MeshOfsTexCoords, sample::MeshOfsVertices})
+    sample::PutInt32(File, Mesh + Field, 108);
+  sample::PutInt32(File, Mesh + sample::MeshOfsEnd, 0);
+  return File;
+}
+
+}  // namespace
+
+TEST(Robustness, MeshesThatReadTheSameBytesAgainRaiseBeforeTheyHoldTheFileManyTimes) {
+  TTempDir Dir;
+  for (std::size_t Size : {std::size_t{64} << 10, std::size_t{256} << 10, std::size_t{1} << 20}) {
+    const std::string Name = Dir.Write("overlap.md3", OverlappingMeshes(Size));
+    TMD3Model M;
+    std::string Message;
+    std::size_t Total = 0;
+    {
+      TAllocationWatch Watch;
+      Message = MessageOf([&] { LoadModel(M, Name); });
+      Total = Watch.Total();
+    }
+    EXPECT_EQ(Message, "Versuch hinter dem Dateiende zu lesen") << Size;
+    // The mesh records (about twice their headers) and one array of the
+    // file's size, not one per mesh.
+    EXPECT_LT(Total, 4 * Size) << Size;
+  }
+  // Meshes that follow each other may together read the whole file.
+  sample::TMD3Spec Spec;
+  Spec.NumFrames = 2;
+  for (int I = 0; I < 3; ++I) {
+    sample::TMD3MeshSpec Mesh;
+    Mesh.Name = "m" + std::to_string(I);
+    Mesh.NumFrames = 2;
+    Mesh.NumVerts = 50;
+    Mesh.Triangles.assign(40, {0, 1, 2});
+    Mesh.TexCoords.assign(50, {0.5f, 0.5f});
+    Mesh.Vertices.assign(100, {1, 2, 3, {4, 5}});
+    Spec.Meshes.push_back(Mesh);
+  }
+  TMD3Model M;
+  LoadModel(M, Dir.Write("three.md3", sample::EncodeMD3(Spec)));
+  ASSERT_EQ(M.Meshes.size(), 3u);
+  for (const TMesh& Mesh : M.Meshes) EXPECT_TRUE(Mesh.Valid);
+}
+
+TEST(Robustness, OutOfMemoryInTheLoadersIsTheRunTimesError) {
+  TGLTestContext GL;
+  TTempDir Dir;
+  const std::string Folder = Dir.Path().string() + "/";
+  sample::TMD3Spec Spec;
+  Spec.NumFrames = 1;
+  sample::TMD3MeshSpec Mesh;
+  Mesh.Name = "m";
+  Mesh.NumFrames = 1;
+  Mesh.NumVerts = 1000;  // 8000 bytes of texture coordinates, as many of vertices
+  Mesh.Triangles = {{0, 1, 2}};
+  Mesh.TexCoords.assign(1000, {0, 0});
+  Mesh.Vertices.assign(1000, {0, 0, 0, {0, 0}});
+  Spec.Meshes.push_back(Mesh);
+  Dir.Write("m.md3", sample::EncodeMD3(Spec));
+  Dir.Write("long.skin", "m,models/x/" + std::string(6000, 'a') + ".tga\n");
+  Dir.Write("long.cfg", "1\t2\t3\t4\t// " + std::string(6000, 'x') + "\n");
+  TMD3Model Model;
+  LoadModel(Model, Dir.File("m.md3"));
+  Q3Player Player;
+  struct Case {
+    const char* What;
+    std::function<void()> Load;
+  } Cases[] = {
+      {"model", [&] { TMD3Model M; LoadModel(M, Dir.File("m.md3")); }},
+      {"skin", [&] { LoadSkin(Model, Folder, "long.skin"); }},
+      {"animations", [&] { LoadAnimations(Player, Dir.File("long.cfg")); }},
+  };
+  for (const Case& C : Cases) {
+    std::string Type, Message;
+    try {
+      TAllocationLimit Limit(4000);
+      C.Load();
+    } catch (const std::exception& E) {
+      Type = typeid(E).name();
+      Message = E.what();
+    }
+    EXPECT_EQ(Type, typeid(EOutOfMemory).name()) << C.What;
+    EXPECT_EQ(Message, "Zu wenig Arbeitsspeicher") << C.What;
+  }
+  // Through the player's loading: named with the file.
+  std::filesystem::create_directories(Dir.Path() / "md3");
+  std::filesystem::copy_file(Dir.File("m.md3"), Dir.File("md3/upper.md3"));
+  Q3Player P;
+  std::string Message;
+  try {
+    TAllocationLimit Limit(4000);
+    LoadPlayer(P, Folder + "md3/", "default");
+  } catch (const ELoadError& E) {
+    Message = E.what();
+  }
+  EXPECT_EQ(Message, Folder + "md3/upper.md3: Zu wenig Arbeitsspeicher");
+}
+
+// ---------------------------------------------------------------- start-up
+
+namespace {
+
+void ForgetPlayer() {
+  for (TMD3Model* M : {&Player.Lower, &Player.Upper, &Player.Head}) *M = TMD3Model{};
+  Player.Animations = {};
+  Player.LegsAnimation = Player.TorsoAnimation = 0;
+}
+
+std::string ReadText(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+// The 1-based number of the line holding Text.
+int LineOf(const std::string& File, const std::string& Text) {
+  const std::size_t At = File.find(Text);
+  return 1 + static_cast<int>(std::count(File.begin(), File.begin() + static_cast<std::ptrdiff_t>(At), '\n'));
+}
+
+}  // namespace
+
+TEST(Robustness, StartUpWithABrokenPlayerFileKeepsTheRoomTheOptionsAndTheCaption) {
+  struct Case {
+    const char* What;
+    // Breaks the player in md3/ and gives the message start-up must show.
+    std::function<std::string(const std::filesystem::path& Md3)> Break;
+    bool LegsTextured;  // the legs' skin is read before the failure
+  } Cases[] = {
+      {"a word in animation.cfg",
+       [](const std::filesystem::path& Md3) {
+         // The twentieth data line (row 19) starts with a word.
+         std::string Cfg = ReadText((Md3 / "animation.cfg").string());
+         std::size_t Start = 0;
+         for (int Data = 0; Data < 20; Start = Cfg.find('\n', Start) + 1)
+           if (std::isdigit(static_cast<unsigned char>(Cfg[Start])) && ++Data == 20) break;
+         Cfg.replace(Start, Cfg.find('\t', Start) - Start, "abc");
+         sample::WriteFile((Md3 / "animation.cfg").string(), TBytes(Cfg.begin(), Cfg.end()));
+         return "md3/animation.cfg, line " + std::to_string(LineOf(Cfg, "abc")) +
+                ": 'abc' ist kein gültiger Integerwert";
+       },
+       true},
+      {"a cut-off upper.md3",
+       [](const std::filesystem::path& Md3) {
+         std::filesystem::resize_file(Md3 / "upper.md3", std::filesystem::file_size(Md3 / "upper.md3") / 2);
+         return std::string("md3/upper.md3: Versuch hinter dem Dateiende zu lesen");
+       },
+       false},
+      {"an empty skin image",
+       [](const std::filesystem::path& Md3) {
+         std::filesystem::resize_file(Md3 / "visor.tga", 0);
+         return std::string("md3/visor.tga: Versuch hinter dem Dateiende zu lesen");
+       },
+       true},
+      {"an unreadable skin",
+       [](const std::filesystem::path& Md3) {
+         // A regular file whose first read fails: the process's own memory at
+         // address 0.
+         std::filesystem::remove(Md3 / "head_default.skin");
+         std::filesystem::create_symlink("/proc/self/mem", Md3 / "head_default.skin");
+         return "md3/head_default.skin: " + InOutErrorMessage(InOutCodeFromErrno(EIO));
+       },
+       true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TTempDir Dir;
+    sample::WriteRoomTextures(Dir.Path().string());
+    sample::WriteSamplePlayer(Dir.Path().string());
+    const std::string Message = C.Break(Dir.Path() / "md3");
+    ForgetPlayer();
+    // Nothing left from an earlier start.
+    MirrorTexture.reset(), FloorTexture.reset(), WallTexture.reset();
+    UseStencil = UseClipPlane = ShowRoom = ShowMirrorSurface = false;
+    BaseCaption.clear();
+    ModelPos = SceneRotation = TVector{};
+    testing::internal::CaptureStderr();
+    StartProgram(Dir.Path());
+    const std::string Shown = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Shown, "kelvarin: " + Message + "\n");
+    // The room and the rest of start-up.
+    for (const auto* Texture : {&MirrorTexture, &FloorTexture, &WallTexture}) {
+      ASSERT_NE(*Texture, nullptr);
+      EXPECT_NE((*Texture)->TextureID, 0u);
+    }
+    EXPECT_TRUE(UseStencil && UseClipPlane && ShowRoom && ShowMirrorSurface);
+    EXPECT_EQ(BaseCaption, "Kelvarin - Beispielprogramm");
+    FrameCount = 0;
+    Form1->FPSTimerTimer(Form1);
+    EXPECT_EQ(Form1->Caption(), "Kelvarin - Beispielprogramm [0fps]");
+    EXPECT_FALSE(ContextIsCurrent());
+    EXPECT_EQ(ModelPos.z, 2.0f);
+    EXPECT_EQ(SceneRotation.y, 325.0f);
+    // What loaded before the failure stays, and is assembled.
+    ASSERT_FALSE(Player.Lower.Meshes.empty());
+    EXPECT_TRUE(Player.Lower.Meshes[0].Valid);
+    EXPECT_EQ(Player.Lower.Meshes[0].HasTexture, C.LegsTextured);
+    EXPECT_EQ(Player.Lower.Links[0], &Player.Upper);
+    EXPECT_EQ(Player.LegsAnimation, 22);
+    EXPECT_EQ(Player.TorsoAnimation, 11);
+    CurrentTime = 0.5f;
+    const TFrame Frame = DrawFrame();  // draws what there is, inside its arrays
+    CurrentTime = 0;
+    std::size_t Room = 0;
+    for (const TRGBA& P : Frame.Colour) Room += !(P.r == 0 && P.g == 0 && P.b == 255);
+    EXPECT_GT(Room, Frame.Colour.size() / 2) << "the room is drawn";
+  }
+  ForgetPlayer();
 }

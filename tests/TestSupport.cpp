@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <cstdlib>
@@ -80,12 +81,23 @@ std::vector<TRGBA> ReadFramebuffer(int Width, int Height) {
 namespace {
 std::atomic<int> Watching{0};
 std::atomic<std::size_t> LargestAllocation{0};
+std::atomic<std::size_t> TotalAllocation{0};
+std::atomic<std::size_t> AllocationLimit{SIZE_MAX};  // every allocation above it fails
+std::atomic<std::size_t> FailAbove{0};               // the next allocation above it fails; 0: off
+std::atomic<bool> FailFired{false};
 
 void* Allocate(std::size_t Size) {
+  if (Size > AllocationLimit.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (std::size_t Limit = FailAbove.load(std::memory_order_relaxed); Limit != 0 && Size > Limit &&
+                                                                    FailAbove.compare_exchange_strong(Limit, 0)) {
+    FailFired = true;
+    throw std::bad_alloc();
+  }
   if (Watching.load(std::memory_order_relaxed) > 0) {
     std::size_t Seen = LargestAllocation.load(std::memory_order_relaxed);
     while (Size > Seen && !LargestAllocation.compare_exchange_weak(Seen, Size)) {
     }
+    TotalAllocation.fetch_add(Size, std::memory_order_relaxed);
   }
   if (void* P = std::malloc(Size ? Size : 1)) return P;
   throw std::bad_alloc();
@@ -134,10 +146,22 @@ void operator delete[](void* P, std::align_val_t, const std::nothrow_t&) noexcep
 
 TAllocationWatch::TAllocationWatch() {
   LargestAllocation = 0;
+  TotalAllocation = 0;
   ++Watching;
 }
 TAllocationWatch::~TAllocationWatch() { --Watching; }
 std::size_t TAllocationWatch::Largest() const { return LargestAllocation.load(); }
+std::size_t TAllocationWatch::Total() const { return TotalAllocation.load(); }
+
+TAllocationLimit::TAllocationLimit(std::size_t Bytes) : Before_(AllocationLimit.exchange(Bytes)) {}
+TAllocationLimit::~TAllocationLimit() { AllocationLimit = Before_; }
+
+TFailAllocation::TFailAllocation(std::size_t Above) {
+  FailFired = false;
+  FailAbove = Above;
+}
+TFailAllocation::~TFailAllocation() { FailAbove = 0; }
+bool TFailAllocation::Fired() const { return FailFired.load(); }
 
 // ---------------------------------------------------------------- the program
 

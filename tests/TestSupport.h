@@ -62,6 +62,30 @@ public:
   TAllocationWatch();
   ~TAllocationWatch();
   std::size_t Largest() const;
+  // Every byte allocated while it lives, freed or not: a bound on the peak.
+  std::size_t Total() const;
+};
+
+// While it lives, every allocation through operator new of more than Bytes
+// throws std::bad_alloc, as on a machine out of memory.
+class TAllocationLimit {
+public:
+  explicit TAllocationLimit(std::size_t Bytes);
+  ~TAllocationLimit();
+  TAllocationLimit(const TAllocationLimit&) = delete;
+  TAllocationLimit& operator=(const TAllocationLimit&) = delete;
+
+private:
+  std::size_t Before_;
+};
+
+// While it lives, the next allocation through operator new of more than
+// Above bytes throws std::bad_alloc (once), as if memory had run out.
+class TFailAllocation {
+public:
+  explicit TFailAllocation(std::size_t Above);
+  ~TFailAllocation();
+  bool Fired() const;
 };
 
 // Starts the program as its entry does, on the headless driver, with the

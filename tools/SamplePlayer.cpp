@@ -331,12 +331,13 @@ void WriteSamplePlayer(const std::string& Folder) {
       Px[0] = C8(40 + X), Px[1] = C8(200 + Y / 2), Px[2] = 235;
       Alpha[std::size_t(Y) * 64 + X] = (Y / 8) % 3 == 2 ? 0 : 180;
     }
-  WriteFile(Dir + "visor.tga", EncodeTGA(Visor, &Alpha));
+  // Stored run-length encoded, as many real skins are.
+  WriteFile(Dir + "visor.tga", EncodeTGA(Visor, &Alpha, TTGAOptions{.RunLength = true}));
 
   WriteText(Dir + "lower_default.skin", "tag_torso,\r\nl_legs,models/players/kelvarin/legs.jpg\r\n");
   WriteText(Dir + "upper_default.skin",
             "tag_head,\r\ntag_weapon,\r\nu_torso,models/players/kelvarin/torso.jpg\r\n"
-            "u_arms,models/players/kelvarin/torso.jpg\r\n");
+            "u_arms,models/players/kelvarin/Torso.jpg\r\n");  // found as torso.jpg, as packs name them
   WriteText(Dir + "head_default.skin",
             "h_head,models/players/kelvarin/head.jpg\r\nh_visor,models/players/kelvarin/visor.tga\r\n");
 

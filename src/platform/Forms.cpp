@@ -57,6 +57,27 @@ void ForEachLatin1(const char* Text, F Handler) {
   }
 }
 
+TShiftState ShiftOf(std::uint32_t Buttons) {
+  const SDL_Keymod Keys = SDL_GetModState();
+  TShiftState Shift = 0;
+  if (Keys & KMOD_SHIFT) Shift |= ssShift;
+  if (Keys & KMOD_ALT) Shift |= ssAlt;
+  if (Keys & KMOD_CTRL) Shift |= ssCtrl;
+  if (Buttons & SDL_BUTTON_LMASK) Shift |= ssLeft;
+  if (Buttons & SDL_BUTTON_RMASK) Shift |= ssRight;
+  if (Buttons & SDL_BUTTON_MMASK) Shift |= ssMiddle;
+  return Shift;
+}
+
+bool ButtonOf(std::uint8_t SDLButton, TMouseButton& Button) {
+  switch (SDLButton) {
+    case SDL_BUTTON_LEFT: Button = TMouseButton::mbLeft; return true;
+    case SDL_BUTTON_RIGHT: Button = TMouseButton::mbRight; return true;
+    case SDL_BUTTON_MIDDLE: Button = TMouseButton::mbMiddle; return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 TApplication Application;
@@ -138,7 +159,17 @@ void TForm::DoResize() {
   if (OnResize) OnResize(this);
 }
 
+void TForm::Close() {
+  if (!Window_) return;
+  SDL_Event Event{};
+  Event.type = SDL_WINDOWEVENT;
+  Event.window.event = SDL_WINDOWEVENT_CLOSE;
+  Event.window.windowID = WindowID();
+  SDL_PushEvent(&Event);
+}
+
 void TForm::HandleEvent(const SDL_Event& Event) {
+  TMouseButton Button;
   switch (Event.type) {
     case SDL_WINDOWEVENT:
       if (Event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) DoResize();
@@ -149,6 +180,45 @@ void TForm::HandleEvent(const SDL_Event& Event) {
         char Key = C;
         if (OnKeyPress) OnKeyPress(this, Key);
       });
+      break;
+    case SDL_KEYDOWN:
+      // Escape types no text, but is a character to the form, as on the
+      // original platform.
+      if (Event.key.keysym.sym == SDLK_ESCAPE && OnKeyPress) {
+        char Key = '\x1b';
+        OnKeyPress(this, Key);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (Event.button.which == SDL_TOUCH_MOUSEID || !ButtonOf(Event.button.button, Button)) break;
+      {
+        const bool Double = Button == TMouseButton::mbLeft && Event.button.clicks >= 2;
+        // The button's own flag is set: SDL's state may not have it yet.
+        TShiftState Shift = ShiftOf(SDL_GetMouseState(nullptr, nullptr) | SDL_BUTTON(Event.button.button));
+        if (Double) Shift |= ssDouble;
+        if (OnMouseDown) OnMouseDown(this, Button, Shift, Event.button.x, Event.button.y);
+        if (Double && OnDblClick) OnDblClick(this);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (Event.button.which == SDL_TOUCH_MOUSEID || !ButtonOf(Event.button.button, Button)) break;
+      if (OnMouseUp)
+        OnMouseUp(this, Button, ShiftOf(SDL_GetMouseState(nullptr, nullptr) & ~SDL_BUTTON(Event.button.button)),
+                  Event.button.x, Event.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (Event.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (OnMouseMove) OnMouseMove(this, ShiftOf(Event.motion.state), Event.motion.x, Event.motion.y);
+      break;
+    case SDL_MOUSEWHEEL:
+      if (Event.wheel.which == SDL_TOUCH_MOUSEID || Event.wheel.y == 0) break;
+      if (OnMouseWheel) {
+        const int Notches = Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -Event.wheel.y : Event.wheel.y;
+        int X = 0, Y = 0;
+        const std::uint32_t Buttons = SDL_GetMouseState(&X, &Y);
+        bool Handled = false;
+        OnMouseWheel(this, ShiftOf(Buttons), Notches * WheelDelta, X, Y, Handled);
+      }
       break;
     default:
       break;
@@ -252,6 +322,10 @@ void TApplication::Dispatch(const SDL_Event& Event) {
     std::uint32_t Window = 0;
     if (Event.type == SDL_WINDOWEVENT) Window = Event.window.windowID;
     else if (Event.type == SDL_TEXTINPUT) Window = Event.text.windowID;
+    else if (Event.type == SDL_KEYDOWN) Window = Event.key.windowID;
+    else if (Event.type == SDL_MOUSEBUTTONDOWN || Event.type == SDL_MOUSEBUTTONUP) Window = Event.button.windowID;
+    else if (Event.type == SDL_MOUSEMOTION) Window = Event.motion.windowID;
+    else if (Event.type == SDL_MOUSEWHEEL) Window = Event.wheel.windowID;
     else return;
     for (auto& Form : Forms_)
       if (Form->HandleAllocated() && Form->WindowID() == Window) Form->HandleEvent(Event);

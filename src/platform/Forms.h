@@ -32,6 +32,20 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
+// The mouse, in the framework's terms: the button of a press or release,
+// and the modifier keys and buttons held (a set of flags), positions in
+// client pixels from the top left, the wheel in steps of WheelDelta per
+// notch (positive away from the user).
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+using TShiftState = std::uint32_t;
+inline constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,
+                             ssDouble = 64;
+inline constexpr int WheelDelta = 120;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TMouseWheelEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled)>;
+
 class TForm : public TObject {
 public:
   TForm();
@@ -55,6 +69,17 @@ public:
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
   TKeyPressEvent OnKeyPress;
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TMouseWheelEvent OnMouseWheel;
+  // A double click of the left button: after its OnMouseDown, whose Shift
+  // then holds ssDouble.
+  TNotifyEvent OnDblClick;
+
+  // Asks the window to close, as the window manager's close button does:
+  // the request arrives through the event queue.
+  void Close();
 
   // Called by the application.
   void HandleEvent(const SDL_Event& Event);

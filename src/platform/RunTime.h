@@ -47,6 +47,25 @@ public:
   EOutOfMemory();
 };
 
+// Where a load stands, for messages: the file being read and, in a text
+// file, the line (1-based; 0 outside text files or before the first line).
+struct TLoadPlace {
+  std::string FileName;
+  std::int32_t Line = 0;
+  // "md3/upper.md3" or "md3/animation.cfg, line 30".
+  std::string Describe() const;
+};
+
+// A failure while a file was read: the run time's own message (Reason),
+// preceded by where it came from, "md3/animation.cfg, line 30: 'abc' ist
+// kein gültiger Integerwert".
+class ELoadError : public Exception {
+public:
+  ELoadError(const TLoadPlace& Where, const std::string& Why);
+  TLoadPlace Place;
+  std::string Reason;
+};
+
 // A failed assertion (used by the GL binding).
 class EAssertionFailed : public Exception {
 public:
@@ -78,6 +97,19 @@ int InOutCodeFromErrno(int Err);
 
 // True for a regular file that exists; a folder is no file.
 bool FileExists(const std::string& Name);
+
+// Finds a file in a folder as a case-insensitive file system would: Name
+// itself when Folder + Name is a file; else the folder's one file whose name
+// equals Name ignoring ASCII case. Folder is empty (the working directory)
+// or ends in a path separator. Gives the name found within the folder, or
+// an empty string; folders are never found.
+std::string FindFileIgnoringCase(const std::string& Folder, const std::string& Name);
+
+// Finds a picture as player packs name them: FindFileIgnoringCase of Name;
+// else, when Name ends in one of ".tga", ".jpg", ".png", ".bmp" (any case),
+// the same with each other of these four extensions in that order. Gives
+// the name found within the folder, or an empty string.
+std::string FindImageFile(const std::string& Folder, const std::string& Name);
 
 // A file opened read-only for block reads. Every failure raises EInOutError.
 class TBinaryFile {
@@ -113,6 +145,8 @@ public:
   void Open(const std::string& Name);
   // Gives the next line; false when no lines remain.
   bool ReadLine(std::string& Line);
+  // The 1-based number of the line ReadLine gave last (0 before the first).
+  std::int32_t LineNumber() const { return LineNumber_; }
   void Close() { File_.Close(); }
 
 private:
@@ -123,6 +157,7 @@ private:
   std::size_t Fill_ = 0;
   std::size_t At_ = 0;
   bool Ended_ = false;
+  std::int32_t LineNumber_ = 0;
 };
 
 // The strict integer conversion: optional leading spaces, then an optional

@@ -1,0 +1,676 @@
+// The readers' wider formats: run-length, grey and any-origin TGA, masked
+// and top-down BMP, PNG, CMYK and progressive JPEG; what they refuse, why,
+// and what they do when memory runs out.
+#include "SampleWriters.h"
+#include "TestSupport.h"
+#include "glBMP.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+std::vector<TRGBA> PixelsOf(const TGLBMP& Picture) {
+  std::vector<TRGBA> Out(Picture.Pixels.size() / 4);
+  std::memcpy(Out.data(), Picture.Pixels.data(), Picture.Pixels.size());
+  return Out;
+}
+
+void Put16(TBytes& B, std::size_t At, std::uint32_t V) {
+  B[At] = V & 0xFF;
+  B[At + 1] = (V >> 8) & 0xFF;
+}
+void Put32(TBytes& B, std::size_t At, std::uint32_t V) {
+  for (int I = 0; I < 4; ++I) B[At + I] = (V >> (8 * I)) & 0xFF;
+}
+
+sample::TPicture Noise(int W, int H) {
+  sample::TPicture P{W, H, TBytes(std::size_t(W) * H * 3)};
+  std::uint32_t State = 99;
+  for (std::uint8_t& B : P.RGB) B = static_cast<std::uint8_t>((State = State * 1103515245u + 12345u) >> 24);
+  return P;
+}
+
+// A picture whose every pixel differs from its neighbours, with flat runs
+// in its lower half (top row first).
+sample::TPicture TestPicture(int W, int H) {
+  sample::TPicture P{W, H, TBytes(std::size_t(W) * H * 3)};
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      std::uint8_t* Px = P.At(X, Y);
+      const bool Flat = Y >= H / 2 && X % 5 != 0;
+      Px[0] = static_cast<std::uint8_t>(Flat ? 200 : 10 + 20 * X);
+      Px[1] = static_cast<std::uint8_t>(Flat ? 30 : 5 + 30 * Y);
+      Px[2] = static_cast<std::uint8_t>(Flat ? 90 : X * Y);
+    }
+  return P;
+}
+
+// The RGBA every reader should give for a picture: bottom row first.
+std::vector<TRGBA> Upright(const sample::TPicture& P, const TBytes* Alpha, bool Grey = false) {
+  std::vector<TRGBA> Out;
+  for (int Y = P.Height - 1; Y >= 0; --Y)
+    for (int X = 0; X < P.Width; ++X) {
+      const std::uint8_t* Px = P.RGB.data() + (std::size_t(Y) * P.Width + X) * 3;
+      const std::uint8_t A = Alpha ? (*Alpha)[std::size_t(Y) * P.Width + X] : 255;
+      Out.push_back(Grey ? TRGBA{Px[0], Px[0], Px[0], 255} : TRGBA{Px[0], Px[1], Px[2], A});
+    }
+  return Out;
+}
+
+TBytes TGAHeader(std::uint8_t Type, std::uint16_t W, std::uint16_t H, std::uint8_t Depth, std::uint8_t Descriptor = 0,
+                 std::uint8_t MapType = 0) {
+  TBytes B(18, 0);
+  B[1] = MapType;
+  B[2] = Type;
+  Put16(B, 12, W);
+  Put16(B, 14, H);
+  B[16] = Depth;
+  B[17] = Descriptor;
+  return B;
+}
+TBytes Cat(TBytes A, const TBytes& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TGA
+
+TEST(TGARunLength, PacketsAcrossRowEnds) {
+  // 3 x 2: a run of four pixels fills the bottom row and starts the top
+  // one; a raw packet of two ends it.
+  struct Case {
+    std::uint8_t Depth;
+    TBytes Data;
+    std::vector<TRGBA> Expected;
+  } Cases[] = {
+      {24, {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9},
+       {{3, 2, 1, 255}, {3, 2, 1, 255}, {3, 2, 1, 255}, {3, 2, 1, 255}, {6, 5, 4, 255}, {9, 8, 7, 255}}},
+      {32, {0x83, 1, 2, 3, 40, 0x01, 4, 5, 6, 50, 7, 8, 9, 60},
+       {{3, 2, 1, 40}, {3, 2, 1, 40}, {3, 2, 1, 40}, {3, 2, 1, 40}, {6, 5, 4, 50}, {9, 8, 7, 60}}},
+      {24, {0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x82, 10, 11, 12},  // raw across the row end, then a run
+       {{3, 2, 1, 255}, {6, 5, 4, 255}, {9, 8, 7, 255}, {12, 11, 10, 255}, {12, 11, 10, 255}, {12, 11, 10, 255}}},
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    ASSERT_TRUE(P.ReadTGA(Cat(TGAHeader(10, 3, 2, C.Depth), C.Data))) << P.FailReason;
+    EXPECT_EQ(PixelsOf(P), C.Expected) << int(C.Depth);
+    EXPECT_EQ(P.BitsPerPixel, C.Depth);
+    EXPECT_EQ(P.ImageSize, static_cast<std::int32_t>(C.Data.size()));
+  }
+}
+
+TEST(TGARunLength, GreyRawAndRunLength) {
+  struct Case {
+    std::uint8_t Type;
+    TBytes Data;
+    std::vector<std::uint8_t> Grey;
+  } Cases[] = {{3, {10, 20, 30, 40}, {10, 20, 30, 40}}, {11, {0x82, 10, 0x00, 40}, {10, 10, 10, 40}}};
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    ASSERT_TRUE(P.ReadTGA(Cat(TGAHeader(C.Type, 2, 2, 8), C.Data))) << P.FailReason;
+    std::vector<TRGBA> Expected;
+    for (std::uint8_t V : C.Grey) Expected.push_back({V, V, V, 255});
+    EXPECT_EQ(PixelsOf(P), Expected) << int(C.Type);
+    EXPECT_EQ(P.BitsPerPixel, 8);
+  }
+}
+
+TEST(TGARunLength, EveryOriginAndEncodingGivesTheSameUprightPicture) {
+  const sample::TPicture Picture = TestPicture(13, 7);
+  TBytes Alpha(13 * 7);
+  for (std::size_t I = 0; I < Alpha.size(); ++I) Alpha[I] = static_cast<std::uint8_t>(I < 40 ? 128 : I * 3);
+  for (int Mask = 0; Mask < 16; ++Mask) {
+    const sample::TTGAOptions O{.RunLength = (Mask & 1) != 0, .TopFirst = (Mask & 2) != 0,
+                                .RightToLeft = (Mask & 4) != 0, .Grey = (Mask & 8) != 0};
+    for (const TBytes* A : {static_cast<const TBytes*>(nullptr), static_cast<const TBytes*>(&Alpha)}) {
+      if (O.Grey && A) continue;
+      const TBytes File = sample::EncodeTGA(Picture, A, O);
+      TGLBMP P;
+      ASSERT_TRUE(P.ReadTGA(File)) << Mask << " " << P.FailReason;
+      EXPECT_EQ(PixelsOf(P), Upright(Picture, A, O.Grey)) << "options " << Mask << (A ? " with alpha" : "");
+      EXPECT_EQ(P.BitsPerPixel, O.Grey ? 8 : A ? 32 : 24);
+    }
+  }
+}
+
+TEST(TGARunLength, BrokenAndUnsupportedFilesGiveFalse) {
+  struct Case {
+    const char* What;
+    TBytes File;
+    const char* Reason;
+  } Cases[] = {
+      {"run past the picture", Cat(TGAHeader(10, 2, 2, 24), {0x84, 1, 2, 3}), "run-length packet past the picture"},
+      {"raw past the picture", Cat(TGAHeader(10, 2, 1, 24), {0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
+       "run-length packet past the picture"},
+      {"cut inside a raw packet", Cat(TGAHeader(10, 2, 2, 24), {0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), "cut off"},
+      {"cut inside a run packet", Cat(TGAHeader(10, 2, 1, 32), {0x80, 1, 2, 3, 4, 0x80, 1, 2}), "cut off"},
+      {"packets end early", Cat(TGAHeader(10, 200, 2, 24), {0x81, 1, 2, 3, 0x81, 1, 2, 3, 0x81, 1, 2, 3}),
+       "cut off"},
+      {"16-bit", Cat(TGAHeader(2, 1, 1, 16), {1, 2}), "16-bit TGA"},
+      {"15-bit run-length", Cat(TGAHeader(10, 1, 1, 15), {0x80, 1, 2}), "15-bit TGA"},
+      {"16-bit grey", Cat(TGAHeader(3, 1, 1, 16), {1, 2}), "16-bit grey TGA"},
+      {"colour-mapped", Cat(TGAHeader(1, 1, 1, 8, 0, 1), {0}), "colour-mapped TGA"},
+      {"run-length colour-mapped", Cat(TGAHeader(9, 1, 1, 8, 0, 1), {0x80, 0}), "run-length colour-mapped TGA"},
+      {"true colour with a colour map", Cat(TGAHeader(2, 1, 1, 24, 0, 1), {1, 2, 3}), "TGA with a colour map"},
+      {"no picture", TGAHeader(0, 1, 1, 24), "TGA without a picture"},
+      {"empty", TGAHeader(10, 0, 5, 24), "empty picture"},
+      {"too wide", Cat(TGAHeader(10, 16385, 1, 24), TBytes(4000, 0xFF)), "picture larger than 16384 pixels"},
+      {"hostile run-length size", Cat(TGAHeader(10, 16384, 16384, 32), TBytes(64, 0xFF)), "cut off"},
+      {"hostile grey size", Cat(TGAHeader(11, 16000, 16000, 8), TBytes(1000, 0xFF)), "cut off"},
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    TAllocationWatch Watch;
+    EXPECT_FALSE(P.ReadTGA(C.File)) << C.What;
+    EXPECT_TRUE(P.Pixels.empty()) << C.What;
+    EXPECT_EQ(P.FailReason, C.Reason) << C.What;
+    EXPECT_LT(Watch.Largest(), 1u << 16) << C.What;
+  }
+}
+
+// ---------------------------------------------------------------- BMP
+
+namespace {
+
+// A bitmap with an info header of HeaderSize bytes and masks from file
+// offset 54 (inside a long header, else right after the 40 bytes).
+TBytes MaskedBMP(std::uint32_t HeaderSize, std::int32_t W, std::int32_t H, std::uint16_t Bits,
+                 std::uint32_t Compression, const std::vector<std::uint32_t>& Masks, const TBytes& Pixels) {
+  TBytes B(14 + std::max<std::uint32_t>(HeaderSize, 40), 0);
+  if (B.size() < 54 + 4 * Masks.size()) B.resize(54 + 4 * Masks.size());
+  B[0] = 'B';
+  B[1] = 'M';
+  Put32(B, 14, HeaderSize);
+  Put32(B, 18, static_cast<std::uint32_t>(W));
+  Put32(B, 22, static_cast<std::uint32_t>(H));
+  Put16(B, 26, 1);
+  Put16(B, 28, Bits);
+  Put32(B, 30, Compression);
+  for (std::size_t I = 0; I < Masks.size(); ++I) Put32(B, 54 + 4 * I, Masks[I]);
+  Put32(B, 10, static_cast<std::uint32_t>(B.size()));
+  return Cat(B, Pixels);
+}
+
+TBytes Word32(std::uint32_t W) { return {std::uint8_t(W), std::uint8_t(W >> 8), std::uint8_t(W >> 16), std::uint8_t(W >> 24)}; }
+TBytes Word16(std::uint32_t W) { return {std::uint8_t(W), std::uint8_t(W >> 8), 0, 0}; }
+
+}  // namespace
+
+TEST(BMPMasks, ChannelsInAnyOrderAndWidth) {
+  struct Case {
+    const char* What;
+    std::uint32_t HeaderSize;
+    std::uint16_t Bits;
+    std::uint32_t Compression;
+    std::vector<std::uint32_t> Masks;
+    std::uint32_t Word;
+    TRGBA Expected;
+  } Cases[] = {
+      {"R-G-B-X", 40, 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, 0x99302010, {0x10, 0x20, 0x30, 255}},
+      {"X-B-G-R", 40, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00}, 0x102030AA, {0x10, 0x20, 0x30, 255}},
+      // 10-11-11: the top 8 bits of each channel.
+      {"10-11-11", 40, 32, 3, {0xFFC00000, 0x003FF800, 0x000007FF}, (0x2A5u << 22) | (0x7F0u << 11) | 0x00F,
+       {0xA9, 0xFE, 0x01, 255}},
+      // 2-3-1 with blue at bit 10: every channel shifted by its own mask.
+      {"2-3-1", 40, 16, 3, {0xC000, 0x3800, 0x0400}, 0x8000 | 0x2800 | 0x0400, {0xAA, 0xB6, 255, 255}},
+      {"4-4-4-4 without alpha", 40, 16, 3, {0x0F00, 0x00F0, 0x000F}, 0x7A51, {0xAA, 0x55, 0x11, 255}},
+      {"4-4-4-4 with alpha", 40, 16, 6, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x7A51, {0xAA, 0x55, 0x11, 0x77}},
+      {"32-bit alpha mask, compression 6", 40, 32, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 0x80102030,
+       {0x10, 0x20, 0x30, 0x80}},
+      {"124-byte header with an alpha mask", 124, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+       0x40102030, {0x10, 0x20, 0x30, 0x40}},
+      {"108-byte header with an alpha mask", 108, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x7A51,
+       {0xAA, 0x55, 0x11, 0x77}},
+      {"124-byte header, alpha mask 0", 124, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0}, 0x40102030,
+       {0x10, 0x20, 0x30, 255}},
+      {"40-byte header: no alpha mask is read", 40, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+       0x40102030, {0x10, 0x20, 0x30, 255}},
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    const TBytes Pixel = C.Bits == 32 ? Word32(C.Word) : Word16(C.Word);
+    ASSERT_TRUE(P.ReadBMP(MaskedBMP(C.HeaderSize, 1, 1, C.Bits, C.Compression, C.Masks, Pixel)))
+        << C.What << ": " << P.FailReason;
+    EXPECT_EQ(PixelsOf(P)[0], C.Expected) << C.What;
+    EXPECT_EQ(P.BitsPerPixel, 32) << C.What;
+  }
+}
+
+TEST(BMPMasks, TopDownEqualsBottomUp) {
+  // Two rows of two pixels in 8, 24 and 32 bits, stored both ways.
+  const std::vector<std::array<std::uint8_t, 4>> Table = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {9, 9, 9, 0}};
+  struct Case {
+    std::uint16_t Bits;
+    std::uint32_t Compression;
+    std::vector<std::uint32_t> Masks;
+    TBytes Bottom, Top;  // each a padded row
+  } Cases[] = {
+      {8, 0, {}, {0, 1, 0, 0}, {2, 3, 0, 0}},
+      {24, 0, {}, {1, 2, 3, 4, 5, 6, 0, 0}, {7, 8, 9, 10, 11, 12, 0, 0}},
+      {32, 0, {}, {1, 2, 3, 0, 4, 5, 6, 0}, {7, 8, 9, 0, 10, 11, 12, 0}},
+      {32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, {1, 2, 3, 0, 4, 5, 6, 0}, {7, 8, 9, 0, 10, 11, 12, 0}},
+  };
+  for (const Case& C : Cases) {
+    auto Make = [&](std::int32_t H, const TBytes& Rows) {
+      TBytes F = MaskedBMP(40, 2, H, C.Bits, C.Compression, C.Masks, {});
+      if (C.Bits == 8) {
+        for (const auto& E : Table) F.insert(F.end(), E.begin(), E.end());
+        Put32(F, 10, static_cast<std::uint32_t>(F.size()));
+        Put32(F, 46, 4);
+      }
+      return Cat(F, Rows);
+    };
+    TGLBMP Up, Down;
+    ASSERT_TRUE(Up.ReadBMP(Make(2, Cat(C.Bottom, C.Top)))) << C.Bits << " " << Up.FailReason;
+    ASSERT_TRUE(Down.ReadBMP(Make(-2, Cat(C.Top, C.Bottom)))) << C.Bits << " " << Down.FailReason;
+    EXPECT_EQ(PixelsOf(Down), PixelsOf(Up)) << C.Bits << " bits, compression " << C.Compression;
+    EXPECT_NE(PixelsOf(Up)[0], PixelsOf(Up)[2]) << "the rows differ";
+  }
+  // The sample writer's twins too.
+  const sample::TPicture Picture = TestPicture(5, 3);
+  TGLBMP Up, Down;
+  ASSERT_TRUE(Up.ReadBMP(sample::EncodeBMP(Picture)));
+  ASSERT_TRUE(Down.ReadBMP(sample::EncodeBMP(Picture, true)));
+  EXPECT_EQ(PixelsOf(Up), Upright(Picture, nullptr));
+  EXPECT_EQ(PixelsOf(Down), Upright(Picture, nullptr));
+}
+
+// ---------------------------------------------------------------- PNG
+
+namespace {
+
+struct TPNGSpec {
+  std::uint32_t Width = 2, Height = 2;
+  int ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
+  int BitDepth = 8;
+  bool Interlaced = false;
+  std::vector<png_color> Palette = {};
+  TBytes Transparency = {};  // tRNS of a palette
+  std::vector<TBytes> Rows = {};  // top row first, as the file stores them
+};
+
+void PNGWriteBytes(png_structp Png, png_bytep Data, png_size_t Size) {
+  auto* Out = static_cast<TBytes*>(png_get_io_ptr(Png));
+  Out->insert(Out->end(), Data, Data + Size);
+}
+void PNGFlush(png_structp) {}
+
+TBytes EncodePNG(TPNGSpec S) {
+  TBytes Out;
+  png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop Info = png_create_info_struct(Png);
+  std::vector<png_bytep> Rows;
+  for (TBytes& R : S.Rows) Rows.push_back(R.data());
+  if (setjmp(png_jmpbuf(Png))) {
+    png_destroy_write_struct(&Png, &Info);
+    ADD_FAILURE() << "libpng could not write the fixture";
+    return {};
+  }
+  png_set_write_fn(Png, &Out, PNGWriteBytes, PNGFlush);
+  png_set_IHDR(Png, Info, S.Width, S.Height, S.BitDepth, S.ColourType,
+               S.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!S.Palette.empty()) png_set_PLTE(Png, Info, S.Palette.data(), static_cast<int>(S.Palette.size()));
+  if (!S.Transparency.empty())
+    png_set_tRNS(Png, Info, S.Transparency.data(), static_cast<int>(S.Transparency.size()), nullptr);
+  png_write_info(Png, Info);
+  png_write_image(Png, Rows.data());
+  png_write_end(Png, Info);
+  png_destroy_write_struct(&Png, &Info);
+  return Out;
+}
+
+}  // namespace
+
+TEST(PNGReader, EveryKindBecomesEightBitRGBABottomRowFirst) {
+  struct Case {
+    const char* What;
+    TPNGSpec Spec;
+    std::vector<TRGBA> Expected;  // bottom row first
+  } Cases[] = {
+      {"RGBA 8",
+       {.Rows = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}},
+       {{9, 10, 11, 12}, {13, 14, 15, 16}, {1, 2, 3, 4}, {5, 6, 7, 8}}},
+      {"RGB 8",
+       {.ColourType = PNG_COLOR_TYPE_RGB, .Rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}},
+       {{7, 8, 9, 255}, {10, 11, 12, 255}, {1, 2, 3, 255}, {4, 5, 6, 255}}},
+      {"grey 8",
+       {.ColourType = PNG_COLOR_TYPE_GRAY, .Rows = {{10, 20}, {30, 40}}},
+       {{30, 30, 30, 255}, {40, 40, 40, 255}, {10, 10, 10, 255}, {20, 20, 20, 255}}},
+      {"grey and alpha 8",
+       {.ColourType = PNG_COLOR_TYPE_GRAY_ALPHA, .Rows = {{10, 1, 20, 2}, {30, 3, 40, 4}}},
+       {{30, 30, 30, 3}, {40, 40, 40, 4}, {10, 10, 10, 1}, {20, 20, 20, 2}}},
+      {"grey 1",
+       {.ColourType = PNG_COLOR_TYPE_GRAY, .BitDepth = 1, .Rows = {{0x80}, {0x40}}},
+       {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}}},
+      {"palette 4 with transparency",
+       {.ColourType = PNG_COLOR_TYPE_PALETTE, .BitDepth = 4, .Palette = {{200, 0, 0}, {0, 100, 0}, {0, 0, 50}},
+        .Transparency = {128}, .Rows = {{0x01}, {0x21}}},
+       {{0, 0, 50, 255}, {0, 100, 0, 255}, {200, 0, 0, 128}, {0, 100, 0, 255}}},
+      {"RGB 16",
+       {.ColourType = PNG_COLOR_TYPE_RGB, .BitDepth = 16,
+        .Rows = {{0xFF, 0xFF, 0, 0, 0x80, 0x80, 0x10, 0x10, 0x20, 0x20, 0x30, 0x30},
+                 {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}},
+       {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 0, 128, 255}, {16, 32, 48, 255}}},
+      {"RGBA 16",
+       {.BitDepth = 16, .Rows = {{0xFF, 0xFF, 0, 0, 0x80, 0x80, 0x40, 0x40, 0, 0, 0, 0, 0, 0, 0, 0},
+                                 {0x10, 0x10, 0x20, 0x20, 0x30, 0x30, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}}},
+       {{16, 32, 48, 255}, {0, 0, 0, 0}, {255, 0, 128, 64}, {0, 0, 0, 0}}},
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    ASSERT_TRUE(P.ReadPNG(EncodePNG(C.Spec))) << C.What << ": " << P.FailReason;
+    EXPECT_EQ(P.Width, 2) << C.What;
+    EXPECT_EQ(P.Height, 2) << C.What;
+    EXPECT_EQ(P.BitsPerPixel, 32) << C.What;
+    EXPECT_EQ(PixelsOf(P), C.Expected) << C.What;
+  }
+}
+
+TEST(PNGReader, InterlacedEqualsPlain) {
+  TPNGSpec Spec{.Width = 11, .Height = 9};
+  for (std::uint32_t Y = 0; Y < Spec.Height; ++Y) {
+    TBytes Row;
+    for (std::uint32_t X = 0; X < Spec.Width; ++X)
+      Row.insert(Row.end(), {std::uint8_t(X * 20), std::uint8_t(Y * 25), std::uint8_t(X ^ Y), std::uint8_t(100 + X)});
+    Spec.Rows.push_back(Row);
+  }
+  TGLBMP Plain, Interlaced;
+  ASSERT_TRUE(Plain.ReadPNG(EncodePNG(Spec)));
+  Spec.Interlaced = true;
+  const TBytes File = EncodePNG(Spec);
+  ASSERT_TRUE(Interlaced.ReadPNG(File)) << Interlaced.FailReason;
+  EXPECT_EQ(PixelsOf(Interlaced), PixelsOf(Plain));
+  EXPECT_EQ(PixelsOf(Plain)[0], (TRGBA{0, 200, 8, 100})) << "bottom row first";
+
+  // Through the file name, in any case of the extension.
+  TTempDir Dir;
+  TGLBMP Loaded;
+  ASSERT_TRUE(Loaded.LoadFromFile(Dir.Write("skin.Png", File)));
+  EXPECT_EQ(PixelsOf(Loaded), PixelsOf(Plain));
+  EXPECT_EQ(Loaded.FailReason, "");
+}
+
+TEST(PNGReader, CutAndForgedFilesGiveFalse) {
+  TPNGSpec Spec{.Width = 40, .Height = 40, .ColourType = PNG_COLOR_TYPE_RGB};
+  const sample::TPicture Random = Noise(40, 40);
+  for (int Y = 0; Y < 40; ++Y) Spec.Rows.emplace_back(Random.RGB.begin() + Y * 120, Random.RGB.begin() + (Y + 1) * 120);
+  const TBytes File = EncodePNG(Spec);
+  ASSERT_GT(File.size(), 4000u) << "noise does not compress";
+  for (double Part : {0.1, 0.6, 0.95}) {
+    TBytes Cut(File.begin(), File.begin() + std::ptrdiff_t(double(File.size()) * Part));
+    TGLBMP P;
+    EXPECT_FALSE(P.ReadPNG(Cut)) << Part << " of " << File.size();
+    EXPECT_TRUE(P.Pixels.empty()) << Part;
+    EXPECT_EQ(P.FailReason, "cut off") << Part;
+  }
+  // An IHDR that claims 16384 x 16384 in a small file: refused before the
+  // rows are allocated (its checksum mended, so libpng reads it).
+  auto Forge = [&](std::uint32_t W, std::uint32_t H, bool MendChecksum) {
+    TBytes F = File;
+    for (int I = 0; I < 4; ++I) F[16 + I] = std::uint8_t(W >> (24 - 8 * I)), F[20 + I] = std::uint8_t(H >> (24 - 8 * I));
+    if (MendChecksum) {
+      std::uint32_t Crc = 0xFFFFFFFFu;
+      for (std::size_t I = 12; I < 29; ++I) {
+        Crc ^= F[I];
+        for (int K = 0; K < 8; ++K) Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1)));
+      }
+      Crc ^= 0xFFFFFFFFu;
+      for (int I = 0; I < 4; ++I) F[29 + I] = std::uint8_t(Crc >> (24 - 8 * I));
+    }
+    return F;
+  };
+  struct Case {
+    std::uint32_t W, H;
+    bool Mend;
+    const char* Reason;
+  } Cases[] = {{40, 40, true, ""},
+               {16384, 16384, true, "picture too large for its file"},
+               {16385, 40, true, "picture larger than 16384 pixels"},
+               {30, 40, false, "damaged PNG"}};
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    TAllocationWatch Watch;
+    EXPECT_EQ(P.ReadPNG(Forge(C.W, C.H, C.Mend)), *C.Reason == 0) << C.W << " x " << C.H;
+    EXPECT_EQ(P.FailReason, C.Reason) << C.W << " x " << C.H;
+    EXPECT_LT(Watch.Largest(), 1u << 20);
+  }
+}
+
+// ---------------------------------------------------------------- JPEG
+
+namespace {
+
+
+std::size_t Marker(const TBytes& File, std::uint8_t Code) {
+  for (std::size_t I = 0; I + 1 < File.size(); ++I)
+    if (File[I] == 0xFF && File[I + 1] == Code) return I;
+  return 0;
+}
+
+}  // namespace
+
+TEST(JPEGKinds, CMYKAndYCCKBecomeRGB) {
+  // Four patches of 8 x 8, stored inverted as Adobe files do.
+  const std::array<std::array<std::uint8_t, 4>, 4> Inks = {
+      {{255, 255, 255, 255}, {255, 0, 128, 200}, {60, 180, 240, 255}, {128, 128, 128, 64}}};
+  TBytes CMYK(32 * 8 * 4);
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 32; ++X) std::memcpy(&CMYK[(std::size_t(Y) * 32 + X) * 4], Inks[X / 8].data(), 4);
+  for (bool YCCK : {false, true}) {
+    TGLBMP P;
+    ASSERT_TRUE(P.ReadJPEG(sample::EncodeCMYKJPEG(32, 8, CMYK, YCCK, 100))) << P.FailReason;
+    ASSERT_EQ(P.Width, 32);
+    for (int Patch = 0; Patch < 4; ++Patch) {
+      const TRGBA Got = PixelsOf(P)[std::size_t(4 * 32) + Patch * 8 + 4];
+      const auto& I = Inks[Patch];
+      EXPECT_NEAR(Got.r, I[0] * I[3] / 255.0, 4) << Patch << (YCCK ? " YCCK" : " CMYK");
+      EXPECT_NEAR(Got.g, I[1] * I[3] / 255.0, 4) << Patch << (YCCK ? " YCCK" : " CMYK");
+      EXPECT_NEAR(Got.b, I[2] * I[3] / 255.0, 4) << Patch << (YCCK ? " YCCK" : " CMYK");
+      EXPECT_EQ(Got.a, 255);
+    }
+  }
+}
+
+TEST(JPEGKinds, ProgressiveDecodesAsBaseline) {
+  const sample::TPicture Picture = Noise(40, 24);
+  TGLBMP Base, Progressive;
+  ASSERT_TRUE(Base.ReadJPEG(sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Quality = 100})));
+  ASSERT_TRUE(Progressive.ReadJPEG(sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Quality = 100, .Progressive = true})))
+      << Progressive.FailReason;
+  const std::vector<TRGBA> A = PixelsOf(Base), B = PixelsOf(Progressive);
+  ASSERT_EQ(A.size(), B.size());
+  for (std::size_t I = 0; I < A.size(); ++I) {
+    ASSERT_NEAR(A[I].r, B[I].r, 3) << I;
+    ASSERT_NEAR(A[I].g, B[I].g, 3) << I;
+    ASSERT_NEAR(A[I].b, B[I].b, 3) << I;
+  }
+}
+
+TEST(JPEGKinds, CutFilesGiveFalse) {
+  const sample::TPicture Picture = Noise(64, 48);
+  for (bool Progressive : {false, true}) {
+    TBytes File = sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Progressive = Progressive});
+    TGLBMP Whole;
+    ASSERT_TRUE(Whole.ReadJPEG(File));
+    for (double Part : {0.6, 0.9}) {
+      TBytes Cut(File.begin(), File.begin() + std::ptrdiff_t(double(File.size()) * Part));
+      TGLBMP P;
+      EXPECT_FALSE(P.ReadJPEG(Cut)) << Progressive << " " << Part;
+      EXPECT_TRUE(P.Pixels.empty());
+      EXPECT_EQ(P.FailReason, "cut off") << Progressive << " " << Part;
+      // A marker where the data should go on ends it early too.
+      Cut.insert(Cut.end(), {0xFF, 0xD9});
+      EXPECT_FALSE(P.ReadJPEG(Cut)) << Progressive << " " << Part << " with an end marker";
+      EXPECT_EQ(P.FailReason, "cut off");
+    }
+    // Only the end-of-image marker missing: a baseline picture is whole; a
+    // progressive one may lack later scans.
+    File.resize(File.size() - 2);
+    TGLBMP P;
+    EXPECT_EQ(P.ReadJPEG(File), !Progressive) << Progressive << " " << P.FailReason;
+  }
+}
+
+TEST(JPEGKinds, ArithmeticCodedFiles) {
+  // Arithmetic decoding takes the end of the data for zeros: only the end
+  // of the file tells that it was cut.
+  const sample::TPicture Picture = Noise(64, 48);
+  for (bool Progressive : {false, true}) {
+    const TBytes File = sample::EncodeJPEG(Picture, {.Progressive = Progressive, .Arithmetic = true});
+    TGLBMP P;
+    ASSERT_TRUE(P.ReadJPEG(File)) << Progressive << " " << P.FailReason;
+    const TBytes Cut(File.begin(), File.begin() + std::ptrdiff_t(File.size() * 6 / 10));
+    EXPECT_FALSE(P.ReadJPEG(Cut)) << Progressive;
+    EXPECT_EQ(P.FailReason, "cut off") << Progressive;
+  }
+}
+
+TEST(JPEGKinds, HugeFramesWithLittleDataAllocateNothingLarge) {
+  // A small valid picture whose frame header then claims a large one, its
+  // scan cut a few bytes in.
+  struct Case {
+    std::uint16_t W, H;
+    bool Progressive;
+    const char* Reason;
+  } Cases[] = {
+      {15909, 12544, false, "picture too large for its file"},
+      {15909, 12544, true, "picture too large for its file"},
+      {4000, 4000, false, "cut off"},
+      {4000, 4000, true, "progressive picture too large for its file"},
+      {1500, 1500, true, "cut off"},
+  };
+  for (const Case& C : Cases) {
+    TBytes File = sample::EncodeJPEG(Noise(16, 16), sample::TJPEGOptions{.Grey = true, .Progressive = C.Progressive});
+    const std::size_t Sof = Marker(File, C.Progressive ? 0xC2 : 0xC0), Sos = Marker(File, 0xDA);
+    ASSERT_NE(Sof, 0u);
+    ASSERT_NE(Sos, 0u);
+    File[Sof + 5] = std::uint8_t(C.H >> 8), File[Sof + 6] = std::uint8_t(C.H);
+    File[Sof + 7] = std::uint8_t(C.W >> 8), File[Sof + 8] = std::uint8_t(C.W);
+    File.resize(Sos + 2 + (File[Sos + 2] << 8 | File[Sos + 3]) + 6);
+    TGLBMP P;
+    TAllocationWatch Watch;
+    EXPECT_FALSE(P.ReadJPEG(File)) << C.W << " x " << C.H;
+    EXPECT_EQ(P.FailReason, C.Reason) << C.W << " x " << C.H << ", " << File.size() << " bytes";
+    EXPECT_LT(Watch.Largest(), 1u << 20) << C.W << " x " << C.H;
+  }
+}
+
+TEST(JPEGKinds, ScanCountLimit) {
+  sample::TPicture Flat{16, 16, TBytes(16 * 16 * 3, 120)};
+  TGLBMP P;
+  const TBytes Many = sample::EncodeJPEG(Flat, sample::TJPEGOptions{.Grey = true, .Scans = 501});
+  ASSERT_LT(Many.size(), 65536u);
+  EXPECT_FALSE(P.ReadJPEG(Many));
+  EXPECT_EQ(P.FailReason, "progressive JPEG with more than 500 scans");
+  EXPECT_TRUE(P.Pixels.empty());
+  EXPECT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Flat, sample::TJPEGOptions{.Grey = true, .Scans = 500})))
+      << "500 scans are allowed: " << P.FailReason;
+  ASSERT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Flat, sample::TJPEGOptions{.Scans = 10}))) << P.FailReason;
+  for (const TRGBA& Px : PixelsOf(P)) ASSERT_NEAR(Px.r, 120, 3);
+
+  // Fewer scans, but over a picture so large that a flat one costs its
+  // small file almost nothing per scan: the work is bounded by the size.
+  sample::TPicture Large{2048, 2048, TBytes(std::size_t(2048) * 2048 * 3, 120)};
+  const TBytes Slow = sample::EncodeJPEG(Large, sample::TJPEGOptions{.Grey = true, .Scans = 400});
+  ASSERT_LT(Slow.size(), 65536u);
+  EXPECT_FALSE(P.ReadJPEG(Slow));
+  EXPECT_EQ(P.FailReason, "progressive JPEG with too many scans for its size");
+  EXPECT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Large, sample::TJPEGOptions{.Grey = true, .Progressive = true})))
+      << "the usual scans of the same picture: " << P.FailReason;
+}
+
+// ---------------------------------------------------------------- all readers
+
+TEST(ImageReaders, OutOfMemoryIsTheRunTimesError) {
+  const sample::TPicture Picture = TestPicture(64, 64);  // 16 KiB of Pixels
+  TBytes Alpha(64 * 64, 77);
+  TPNGSpec Png{.Width = 64, .Height = 64, .ColourType = PNG_COLOR_TYPE_RGB};
+  for (int Y = 0; Y < 64; ++Y) Png.Rows.emplace_back(Picture.RGB.begin() + Y * 192, Picture.RGB.begin() + (Y + 1) * 192);
+  TBytes Bmp32 = MaskedBMP(40, 64, 64, 32, 0, {}, TBytes(64 * 64 * 4, 5));
+  TBytes Bmp32Masked = MaskedBMP(40, 64, 64, 32, 3, {0xFF, 0xFF00, 0xFF0000}, TBytes(64 * 64 * 4, 5));
+  TBytes Bmp16 = MaskedBMP(40, 64, 64, 16, 0, {}, TBytes(64 * 64 * 2, 5));
+  using TRead = bool (TGLBMP::*)(TGLBMP::TBytes);
+  struct Case {
+    const char* What;
+    TRead Read;
+    TBytes File;
+  } Cases[] = {
+      {"BMP 24", &TGLBMP::ReadBMP, sample::EncodeBMP(Picture)},
+      {"BMP 32", &TGLBMP::ReadBMP, Bmp32},
+      {"BMP 32 masked", &TGLBMP::ReadBMP, Bmp32Masked},
+      {"BMP 16", &TGLBMP::ReadBMP, Bmp16},
+      {"TGA 24", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture)},
+      {"TGA 32", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, &Alpha)},
+      {"TGA run-length", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, &Alpha, {.RunLength = true})},
+      {"TGA grey", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, nullptr, {.Grey = true})},
+      {"JPEG", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture)},
+      {"JPEG progressive", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture, {.Progressive = true})},
+      {"PNG", &TGLBMP::ReadPNG, EncodePNG(Png)},
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    ASSERT_TRUE((P.*C.Read)(C.File)) << C.What << " reads with memory";
+    std::string Message;
+    {
+      TFailAllocation Fail(8000);
+      Message = MessageOf([&] { (P.*C.Read)(C.File); });
+      EXPECT_TRUE(Fail.Fired()) << C.What;
+    }
+    EXPECT_EQ(Message, "Zu wenig Arbeitsspeicher") << C.What;
+    EXPECT_TRUE(P.Pixels.empty()) << C.What;
+  }
+}
+
+TEST(ImageReaders, FailReasons) {
+  TTempDir Dir;
+  TBytes Bmp = sample::EncodeBMP(TestPicture(2, 2));
+  auto Patched = [](TBytes F, std::size_t At, std::uint32_t V, int Bytes) {
+    for (int I = 0; I < Bytes; ++I) F[At + I] = static_cast<std::uint8_t>(V >> (8 * I));
+    return F;
+  };
+  TBytes Jpeg = sample::EncodeJPEG(TestPicture(8, 8));
+  struct Case {
+    std::string Name;
+    TBytes File;
+    const char* Reason;
+  } Cases[] = {
+      {"a.bmp", Patched(Bmp, 0, 'X', 1), "not a BMP file"},
+      {"b.bmp", Patched(Bmp, 30, 1, 4), "run-length BMP"},
+      {"c.bmp", Patched(Bmp, 30, 2, 4), "run-length BMP"},
+      {"d.bmp", Patched(Bmp, 28, 1, 2), "1-bit BMP"},
+      {"e.bmp", Patched(Bmp, 14, 12, 4), "BMP with a 12-byte header"},
+      {"f.bmp", Patched(Bmp, 18, 0, 4), "empty picture"},
+      {"g.bmp", Patched(Bmp, 18, 20000, 4), "picture larger than 16384 pixels"},
+      {"h.bmp", TBytes(Bmp.begin(), Bmp.end() - 3), "cut off"},
+      {"i.bmp", Patched(Bmp, 30, 4, 4), "JPEG in a BMP"},
+      {"j.tga", Cat(TGAHeader(10, 2, 2, 16), {0x83, 1, 2}), "16-bit TGA"},
+      {"k.tga", Cat(TGAHeader(9, 2, 2, 8, 0, 1), {0x83, 1}), "run-length colour-mapped TGA"},
+      {"l.tga", Cat(TGAHeader(2, 2, 2, 24), {1, 2, 3}), "cut off"},
+      {"m.jpg", TBytes{'n', 'o', 'p', 'e'}, "not a JPEG file"},
+      {"n.jpg", TBytes(Jpeg.begin(), Jpeg.begin() + std::ptrdiff_t(Jpeg.size() * 6 / 10)), "cut off"},
+      {"o.jpg", TBytes{}, "empty file"},
+      {"p.png", Jpeg, "not a PNG file"},
+      {"q.jpeg", Jpeg, "unsupported extension"},
+      {"r.gif", Jpeg, "unsupported extension"},
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    EXPECT_FALSE(P.LoadFromFile(Dir.Write(C.Name, C.File))) << C.Name;
+    EXPECT_EQ(P.FailReason, C.Reason) << C.Name;
+    EXPECT_TRUE(P.Pixels.empty()) << C.Name;
+  }
+  TGLBMP P;
+  EXPECT_FALSE(P.LoadFromFile(Dir.File("nowhere.tga")));
+  EXPECT_EQ(P.FailReason, "missing");
+  ASSERT_TRUE(P.LoadFromFile(Dir.Write("good.jpg", Jpeg)));
+  EXPECT_EQ(P.FailReason, "") << "a success clears the reason";
+  EXPECT_THROW(P.LoadFromFile(Dir.Write("short.tga", TBytes(10, 0))), EInOutError);
+  EXPECT_EQ(P.FailReason, "cut off") << "a file that ends inside its header";
+}

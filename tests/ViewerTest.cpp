@@ -1,0 +1,579 @@
+#include "SampleData.h"
+#include "TestSupport.h"
+#include "Viewer.h"
+#include "kelvarin_main.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+// Found by argument lookup from inside the test macros.
+static bool operator==(const TAnimState& A, const TAnimState& B) {
+  return A.CurrentFrame == B.CurrentFrame && A.StartFrame == B.StartFrame && A.EndFrame == B.EndFrame &&
+         A.NextFrame == B.NextFrame && A.FPS == B.FPS && A.Interpolation == B.Interpolation &&
+         A.LastTime == B.LastTime;
+}
+
+static std::ostream& operator<<(std::ostream& Out, const TAnimState& S) {
+  return Out << "{current " << S.CurrentFrame << ", start " << S.StartFrame << ", end " << S.EndFrame << ", next "
+             << S.NextFrame << ", fps " << S.FPS << ", interpolation " << S.Interpolation << ", last "
+             << S.LastTime << "}";
+}
+
+namespace {
+
+void Type(const std::string& Keys) {
+  for (char C : Keys) {
+    char Key = C;
+    Form1->FormKeyPress(Form1, Key);
+  }
+}
+
+// The sample player and room, plus skins of its own: "red" and "blue" with
+// all three files ("red" paints the torso with a small picture of its own,
+// "blue" names a cut-off one), "green" without its head skin, which does
+// not count.
+class Viewing : public ::testing::Test {
+protected:
+  TTempDir Dir;
+  void SetUp() override {
+    sample::WriteRoomTextures(Dir.Path().string());
+    sample::WriteSamplePlayer(Dir.Path().string());
+    const std::string Lower = "tag_torso,\r\nl_legs,models/players/kelvarin/legs.jpg\r\n";
+    const std::string Upper = "u_torso,models/players/kelvarin/paint.tga\r\n";
+    const std::string Cut = "u_torso,models/players/kelvarin/cut.tga\r\n";
+    const std::string Head = "h_head,models/players/kelvarin/head.jpg\r\n";
+    for (std::string Skin : {"red", "blue", "green"}) {
+      Dir.Write("md3/lower_" + Skin + ".skin", Lower);
+      Dir.Write("md3/upper_" + Skin + ".skin", Skin == "red" ? Upper : Skin == "blue" ? Cut : std::string());
+      if (Skin != "green") Dir.Write("md3/head_" + Skin + ".skin", Head);
+    }
+    Dir.Write("md3/lower_.skin", Lower);
+    sample::TPicture Paint{8, 4, TBytes(8 * 4 * 3, 200)};
+    Dir.Write("md3/paint.tga", sample::EncodeTGA(Paint));
+    Dir.Write("md3/cut.tga", TBytes{0, 0, 2});
+  }
+  void Start() { StartProgram(Dir.Path()); }
+  int TorsoTextureWidth() {
+    for (const TMesh& Mesh : Player.Upper.Meshes)
+      if (CharsToString(Mesh.Header.Name) == "u_torso") return Mesh.Texture ? Mesh.Texture->Width : -1;
+    return -2;
+  }
+};
+
+// A frame as the loop draws it: the scene, then the buffer view.
+TFrame DrawViewedFrame() {
+  TFrame F;
+  F.Width = Form1->ClientWidth();
+  F.Height = Form1->ClientHeight();
+  ActivateContext(WindowDC, RenderContext);
+  RenderScene();
+  F.Stencil.resize(std::size_t(F.Width) * F.Height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());
+  ShowBufferView();
+  F.Colour = ReadFramebuffer(F.Width, F.Height);
+  DeactivateContext();
+  return F;
+}
+
+std::vector<double> Camera() {
+  std::vector<double> M(16);
+  ActivateContext(WindowDC, RenderContext);
+  glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
+  DeactivateContext();
+  return M;
+}
+
+// The camera as the frame sets it, with the given turn, tilt and distance.
+std::vector<double> ExpectedCamera(float Turn, float Tilt, float Distance) {
+  std::vector<double> M(16);
+  ActivateContext(WindowDC, RenderContext);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(0, -4, -Distance);
+  glRotatef(Tilt, 1, 0, 0);
+  glRotatef(Turn, 0, 1, 0);
+  glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
+  glPopMatrix();
+  DeactivateContext();
+  return M;
+}
+
+void Push(SDL_Event Event) {
+  SDL_PushEvent(&Event);
+  Application.ProcessMessages();
+}
+
+SDL_Event Button(Uint32 Type, int X, int Y, int Clicks = 1) {
+  SDL_Event E{};
+  E.type = Type;
+  E.button.windowID = Form1->WindowID();
+  E.button.button = SDL_BUTTON_LEFT;
+  E.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  E.button.clicks = static_cast<Uint8>(Clicks);
+  E.button.x = X;
+  E.button.y = Y;
+  return E;
+}
+
+SDL_Event Motion(int X, int Y, Uint32 Buttons = SDL_BUTTON_LMASK) {
+  SDL_Event E{};
+  E.type = SDL_MOUSEMOTION;
+  E.motion.windowID = Form1->WindowID();
+  E.motion.state = Buttons;
+  E.motion.x = X;
+  E.motion.y = Y;
+  return E;
+}
+
+SDL_Event Wheel(int Notches) {
+  SDL_Event E{};
+  E.type = SDL_MOUSEWHEEL;
+  E.wheel.windowID = Form1->WindowID();
+  E.wheel.y = Notches;
+  E.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  return E;
+}
+
+void Drag(int X0, int Y0, int X1, int Y1) {
+  Push(Button(SDL_MOUSEBUTTONDOWN, X0, Y0));
+  Push(Motion((X0 + X1) / 2, (Y0 + Y1) / 2));
+  Push(Motion(X1, Y1));
+  Push(Button(SDL_MOUSEBUTTONUP, X1, Y1));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- start-up
+
+TEST_F(Viewing, StartUpTakesTheOptions) {
+  TTempDir Other;
+  sample::WriteSamplePlayer(Other.Path().string());
+  std::filesystem::copy(Dir.File("md3/upper_red.skin"), Other.File("md3/upper_red.skin"));
+  std::filesystem::copy(Dir.File("md3/paint.tga"), Other.File("md3/paint.tga"));
+  ViewerOptions.PlayerFolder = Other.File("md3");  // without its separator
+  ViewerOptions.Skin = "red";
+  ViewerOptions.LegsRow = 15;
+  ViewerOptions.TorsoRow = 7;
+  ViewerOptions.ClientWidth = 400;
+  ViewerOptions.ClientHeight = 300;
+  ViewerOptions.Keys = "sbl";
+  Start();
+  EXPECT_EQ(Form1->ClientWidth(), 400);
+  EXPECT_EQ(Form1->ClientHeight(), 300);
+  EXPECT_EQ(TorsoTextureWidth(), 8) << "the red skin's picture";
+  // The keys came after the options were set: "s" turned the stencil off.
+  EXPECT_FALSE(UseStencil);
+  EXPECT_TRUE(UseClipPlane && ShowRoom && ShowMirrorSurface);
+  EXPECT_EQ(Viewer.View, TBufferView::Stencil);
+  EXPECT_EQ(Player.LegsAnimation, 16) << "15, then one \"l\"";
+  EXPECT_EQ(Player.TorsoAnimation, 7);
+  const TAnimation& Back = Player.Animations[16];
+  EXPECT_EQ(Player.Lower.Anim.StartFrame, Back.FirstFrame);
+  EXPECT_EQ(Player.Lower.Anim.EndFrame, Back.FirstFrame + Back.NumFrames);
+  EXPECT_EQ(Player.Upper.Anim.StartFrame, Player.Animations[7].FirstFrame);
+}
+
+TEST_F(Viewing, WithTheDefaultsStartUpIsTheProgramsOwn) {
+  Start();
+  EXPECT_EQ(ViewerPlayerFolder(), PlayerFolder);
+  EXPECT_EQ(Form1->Width, 808);
+  EXPECT_EQ(Form1->Height, 634);
+  EXPECT_EQ(Player.LegsAnimation, 22);
+  EXPECT_EQ(Player.TorsoAnimation, 11);
+  EXPECT_EQ(TorsoTextureWidth(), 128) << "the default skin's picture";
+  EXPECT_EQ(Viewer.View, TBufferView::Picture);
+  EXPECT_FALSE(Viewer.Paused);
+  for (float T : {0.0f, 0.016f, 1234.567f, 86400.0f}) {
+    CurrentTime = T;
+    EXPECT_EQ(AnimationTime(), T);
+  }
+}
+
+// ---------------------------------------------------------------- animations and skins
+
+TEST_F(Viewing, TheAnimationKeysWalkTheRowsInOrderAndWrap) {
+  Start();
+  struct TWalk {
+    char Key;
+    std::int32_t Q3Player::*Field;
+    std::vector<std::int32_t> Rows;  // after each press, from the start rows 22 and 11
+  } Walks[] = {
+      {'l', &Q3Player::LegsAnimation, {23, 24, 0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
+      {'L', &Q3Player::LegsAnimation, {21, 20, 19, 18, 17, 16, 15, 14, 13, 5, 4, 3, 2, 1, 0, 24, 23, 22}},
+      {'t', &Q3Player::TorsoAnimation, {12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {'T', &Q3Player::TorsoAnimation, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 12, 11}},
+  };
+  for (const TWalk& W : Walks) {
+    SetAnimation(Player, 22);
+    SetAnimation(Player, 11);
+    for (std::int32_t Row : W.Rows) {
+      // What SetAnimation itself makes of the same state.
+      Q3Player Expected;
+      Expected.Animations = Player.Animations;
+      Expected.Lower.Anim = Player.Lower.Anim;
+      Expected.Upper.Anim = Player.Upper.Anim;
+      Expected.LegsAnimation = Player.LegsAnimation;
+      Expected.TorsoAnimation = Player.TorsoAnimation;
+      SetAnimation(Expected, static_cast<std::uint32_t>(Row));
+      const TAnimState Head = Player.Head.Anim;
+      Type(std::string(1, W.Key));
+      ASSERT_EQ(Player.*W.Field, Row) << W.Key;
+      EXPECT_EQ(Player.Lower.Anim, Expected.Lower.Anim) << W.Key << " " << Row;
+      EXPECT_EQ(Player.Upper.Anim, Expected.Upper.Anim) << W.Key << " " << Row;
+      EXPECT_EQ(Player.LegsAnimation, Expected.LegsAnimation);
+      EXPECT_EQ(Player.TorsoAnimation, Expected.TorsoAnimation);
+      EXPECT_EQ(Player.Head.Anim, Head);
+    }
+  }
+  // A BOTH_ row is on both walks: from legs at row 0 the torso steps on to 1.
+  SetAnimation(Player, 0);
+  Type("t");
+  EXPECT_EQ(Player.TorsoAnimation, 1);
+  EXPECT_EQ(Player.LegsAnimation, 1);
+}
+
+TEST_F(Viewing, TheSkinKeysWalkTheCompleteSkinsAlphabetically) {
+  EXPECT_EQ(SkinsIn(Dir.File("md3") + "/"), (std::vector<std::string>{"blue", "default", "red"}));
+  EXPECT_TRUE(SkinsIn(Dir.File("nothing") + "/").empty());
+  Start();
+  Type("k");
+  EXPECT_EQ(Viewer.Skin, "red");
+  EXPECT_EQ(TorsoTextureWidth(), 8);
+  EXPECT_FALSE(ContextIsCurrent());
+  Type("k");
+  EXPECT_EQ(Viewer.Skin, "blue") << "after the last, the first";
+  EXPECT_FALSE(ContextIsCurrent()) << "a skin image that fails to load releases the context";
+  Type("K");
+  EXPECT_EQ(Viewer.Skin, "red");
+  Type("KK");
+  EXPECT_EQ(Viewer.Skin, "blue");
+  Type("K");
+  EXPECT_EQ(Viewer.Skin, "red") << "before the first, the last";
+}
+
+TEST_F(Viewing, PauseHoldsThePoseAndResumesWithoutAJump) {
+  Start();
+  CurrentTime = 10.0f;
+  DrawFrame();
+  CurrentTime = 10.05f;
+  DrawFrame();
+  Type(" ");
+  ASSERT_TRUE(Viewer.Paused);
+  const TFrame Held = DrawFrame();
+  const TAnimState Legs = Player.Lower.Anim, Torso = Player.Upper.Anim;
+  for (float T : {11.0f, 30.0f, 100.0f}) {
+    CurrentTime = T;
+    const TFrame Later = DrawFrame();
+    EXPECT_EQ(Player.Lower.Anim, Legs) << T;
+    EXPECT_EQ(Player.Upper.Anim, Torso) << T;
+    EXPECT_EQ(Later.Colour, Held.Colour) << T;
+  }
+  // 100 s later the clock goes on from 10.05: the next frame 0.02 s on does
+  // not step (the sample's idle and stand play at 10 frames a second).
+  Type(" ");
+  ASSERT_FALSE(Viewer.Paused);
+  CurrentTime = 100.02f;
+  DrawFrame();
+  EXPECT_EQ(Player.Lower.Anim.CurrentFrame, Legs.CurrentFrame);
+  EXPECT_EQ(Player.Upper.Anim.CurrentFrame, Torso.CurrentFrame);
+  EXPECT_NEAR(Player.Lower.Anim.Interpolation, Legs.Interpolation + 0.02f, 1e-4);
+  EXPECT_NEAR(AnimationTime(), 10.07f, 1e-4);
+  // And it steps once the key-frame interval has passed on the clock.
+  CurrentTime = 100.2f;
+  DrawFrame();
+  EXPECT_EQ(Player.Lower.Anim.CurrentFrame, Legs.NextFrame);
+}
+
+TEST_F(Viewing, DotStepsEveryPartOneKeyFrameWhilePaused) {
+  Start();
+  CurrentTime = 3.0f;
+  DrawFrame();
+  const TAnimState Before = Player.Lower.Anim;
+  Type(".");
+  EXPECT_EQ(Player.Lower.Anim, Before) << "not paused: nothing";
+  Type(" ");
+  for (int Step = 0; Step < 20; ++Step) {
+    const TAnimState Legs = Player.Lower.Anim, Torso = Player.Upper.Anim;
+    Type(".");
+    for (const auto& [Now, Was] : {std::pair{Player.Lower.Anim, Legs}, std::pair{Player.Upper.Anim, Torso}}) {
+      EXPECT_EQ(Now.CurrentFrame, Was.NextFrame);
+      EXPECT_EQ(Now.NextFrame, Was.NextFrame + 1 > Was.EndFrame ? Was.StartFrame : Was.NextFrame + 1);
+      EXPECT_EQ(Now.Interpolation, 0.0f) << "the key frame itself shows";
+    }
+    CurrentTime += 1.0f;
+    DrawFrame();
+    EXPECT_EQ(Player.Lower.Anim.CurrentFrame, Legs.NextFrame) << "the drawing holds the stepped pose";
+    EXPECT_EQ(Player.Lower.Anim.Interpolation, 0.0f);
+  }
+}
+
+// ---------------------------------------------------------------- buffer views
+
+TEST_F(Viewing, TheBufferKeyCyclesTheViews) {
+  Start();
+  const TBufferView Expected[] = {TBufferView::Stencil, TBufferView::Depth, TBufferView::Picture,
+                                  TBufferView::Stencil};
+  for (TBufferView View : Expected) {
+    Type("b");
+    EXPECT_EQ(Viewer.View, View);
+  }
+}
+
+TEST_F(Viewing, TheStencilViewIsWhiteExactlyInsideTheMirrorQuad) {
+  Start();
+  const TFrame Picture = DrawViewedFrame();
+  Viewer.View = TBufferView::Stencil;
+  const TFrame View = DrawViewedFrame();
+  ASSERT_EQ(View.Stencil, Picture.Stencil) << "the frame is drawn in full either way";
+  const TRGBA White{255, 255, 255, 255}, Black{0, 0, 0, 255};
+  std::size_t Inside = 0;
+  for (std::size_t I = 0; I < View.Colour.size(); ++I) {
+    ASSERT_EQ(View.Colour[I], View.Stencil[I] == 1 ? White : Black) << I;
+    Inside += View.Stencil[I] == 1;
+  }
+  // The mask is the mirror quad: its area is that of the projected corners.
+  DrawFrame();
+  const TScreenPoint C[4] = {Project(-5, 0, 0), Project(5, 0, 0), Project(5, 10, 0), Project(-5, 10, 0)};
+  double Area = 0;
+  for (int I = 0; I < 4; ++I) Area += C[I].X * C[(I + 1) % 4].Y - C[(I + 1) % 4].X * C[I].Y;
+  Area = std::abs(Area) / 2;
+  EXPECT_NEAR(double(Inside), Area, Area * 0.01);
+  const TScreenPoint Centre = Project(0, 5, 0);
+  EXPECT_EQ(View.At(int(Centre.X), int(Centre.Y)), White);
+
+  // With the stencil test off the mask pass writes nothing: all black.
+  Type("s");
+  const TFrame Off = DrawViewedFrame();
+  for (const TRGBA& P : Off.Colour) ASSERT_EQ(P, Black);
+}
+
+TEST_F(Viewing, TheDepthViewDarkensAlongTheFloorAndLeavesTheStateAsItWas) {
+  Start();
+  DrawFrame();
+  ActivateContext(WindowDC, RenderContext);
+  GLint Before[4];
+  glGetIntegerv(GL_VIEWPORT, Before);
+  DeactivateContext();
+  const std::vector<double> CameraBefore = Camera();
+  Viewer.View = TBufferView::Depth;
+  const TFrame View = DrawViewedFrame();
+  // Along a line on the floor leading away from the eye, beside the player.
+  std::vector<int> Greys;
+  for (double Z = 18; Z >= 0.5; Z -= 0.25) {
+    const TScreenPoint P = Project(9, 0, Z);
+    if (!P.Inside(View.Width, View.Height)) continue;
+    const TRGBA& Px = View.At(int(P.X), int(P.Y));
+    ASSERT_TRUE(Px.r == Px.g && Px.g == Px.b) << "grey";
+    Greys.push_back(Px.r);
+  }
+  ASSERT_GT(Greys.size(), 20u);
+  for (std::size_t I = 1; I < Greys.size(); ++I) EXPECT_LE(Greys[I], Greys[I - 1]) << I;
+  // Linear over the whole of 0.1 to 1024 this stretch would differ by 3 greys.
+  EXPECT_GT(Greys.front() - Greys.back(), 25) << "the room is readable, not all white";
+  // Nothing the next frame relies on has changed.
+  ActivateContext(WindowDC, RenderContext);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+  GLint Mode = 0, Depth = 0;
+  glGetIntegerv(GL_MATRIX_MODE, &Mode);
+  EXPECT_EQ(Mode, GL_MODELVIEW);
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
+  EXPECT_EQ(Depth, 1);
+  glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &Depth);
+  EXPECT_EQ(Depth, 1);
+  DeactivateContext();
+  EXPECT_EQ(Camera(), CameraBefore);
+}
+
+// ---------------------------------------------------------------- mouse and camera
+
+TEST_F(Viewing, WithoutMouseInputTheCameraIsTheSpecifiedOne) {
+  Start();
+  DrawFrame();
+  EXPECT_EQ(Camera(), ExpectedCamera(325, 10, 25)) << "bit for bit";
+}
+
+TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
+  Start();
+  Drag(100, 100, 140, 80);
+  EXPECT_EQ(SceneRotation.y, 345.0f) << "40 pixels right, half a degree each";
+  EXPECT_EQ(Viewer.Tilt, -10.0f) << "20 pixels up";
+  EXPECT_FALSE(Viewer.Dragging);
+  DrawFrame();
+  EXPECT_EQ(Camera(), ExpectedCamera(345, 0, 25));
+
+  // Motion without the button does nothing; nor does a right-button drag.
+  Push(Motion(300, 300, 0));
+  SDL_Event Right = Button(SDL_MOUSEBUTTONDOWN, 10, 10);
+  Right.button.button = SDL_BUTTON_RIGHT;
+  Push(Right);
+  Push(Motion(200, 200, SDL_BUTTON_RMASK));
+  EXPECT_EQ(SceneRotation.y, 345.0f);
+  EXPECT_EQ(Viewer.Tilt, -10.0f);
+
+  // The tilt stops at 80 degrees either way.
+  Drag(0, 0, 0, 1000);
+  EXPECT_EQ(StartTilt + Viewer.Tilt, 80.0f);
+  Drag(0, 1000, 0, 0);
+  Drag(0, 1000, 0, 0);
+  EXPECT_EQ(StartTilt + Viewer.Tilt, -80.0f);
+
+  // A double click returns to the start view.
+  Push(Button(SDL_MOUSEBUTTONDOWN, 50, 50));
+  Push(Button(SDL_MOUSEBUTTONUP, 50, 50));
+  Push(Button(SDL_MOUSEBUTTONDOWN, 50, 50, 2));
+  Push(Button(SDL_MOUSEBUTTONUP, 50, 50, 2));
+  DrawFrame();
+  EXPECT_EQ(Camera(), ExpectedCamera(325, 10, 25));
+
+  // The wheel: nearer away from the user, within the limits.
+  Push(Wheel(2));
+  EXPECT_EQ(StartDistance - Viewer.Nearer, 22.0f);
+  for (int I = 0; I < 30; ++I) Push(Wheel(1));
+  EXPECT_EQ(StartDistance - Viewer.Nearer, MinDistance);
+  for (int I = 0; I < 30; ++I) Push(Wheel(-1));
+  EXPECT_EQ(StartDistance - Viewer.Nearer, MaxDistance);
+  DrawFrame();
+  EXPECT_EQ(Camera(), ExpectedCamera(325, 10, MaxDistance));
+
+  // "0" returns to the start view too.
+  Drag(0, 0, 30, 30);
+  Type("0");
+  DrawFrame();
+  EXPECT_EQ(Camera(), ExpectedCamera(325, 10, 25));
+}
+
+TEST_F(Viewing, AtEveryTiltAndTurnTheEyeStaysInTheRoom) {
+  Start();
+  for (int I = 0; I < 30; ++I) Push(Wheel(-1));  // as far as the wheel goes
+  bool Limited = false;
+  for (int Pixels : {-180, -60, -24, -6, 0, 6, 24, 60, 180}) {
+    for (int Turn : {0, 90, 180, 270, 325}) {
+      Type("0");
+      for (int I = 0; I < 30; ++I) Push(Wheel(-1));
+      Drag(0, 0, 0, Pixels);
+      SceneRotation.y = float(Turn);
+      DrawFrame();
+      const std::vector<double> M = Camera();
+      double Eye[3];
+      for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
+      const float Tilt = StartTilt + Viewer.Tilt;
+      EXPECT_EQ(Tilt, std::clamp(StartTilt + Pixels * DragDegreesPerPixel, -MaxTilt, MaxTilt));
+      EXPECT_GE(Eye[1], LowestEye - 1e-3) << Tilt;
+      EXPECT_LE(Eye[1], HighestEye + 1e-3) << Tilt;
+      EXPECT_LT(std::abs(Eye[0]), 30.0) << Tilt << " " << Turn;
+      EXPECT_LT(Eye[2], 60.0) << Tilt << " " << Turn;
+      Limited = Limited || StartDistance - Viewer.Nearer < MaxDistance;
+    }
+  }
+  EXPECT_TRUE(Limited) << "steep tilts bring the camera nearer";
+}
+
+TEST_F(Viewing, EscapeAsksTheWindowToClose) {
+  Start();
+  EXPECT_FALSE(Application.Terminated());
+  SDL_Event Escape{};
+  Escape.type = SDL_KEYDOWN;
+  Escape.key.windowID = Form1->WindowID();
+  Escape.key.keysym.sym = SDLK_ESCAPE;
+  Push(Escape);  // the key reaches the form as a character; the close request follows it
+  Application.ProcessMessages();
+  EXPECT_TRUE(Application.Terminated());
+}
+
+TEST_F(Viewing, ThePlaceKeyPutsThePlayerInFrontBehindAndBesideTheMirror) {
+  Start();
+  const float Places[][2] = {{0, -2}, {-7, 2}, {0, 2}, {0, -2}};
+  for (const auto& P : Places) {
+    Type("p");
+    EXPECT_EQ(ModelPos.x, P[0]);
+    EXPECT_EQ(ModelPos.z, P[1]);
+  }
+}
+
+// ---------------------------------------------------------------- the form's mouse events
+
+TEST(FormMouse, EventsCarryTheButtonTheHeldButtonsAndThePosition) {
+  Application.Initialize();
+  TForm* Form = nullptr;
+  Application.CreateForm(Form);
+  (void)Form->Handle();
+  std::vector<std::string> Seen;
+  auto Name = [](TMouseButton B) {
+    return B == TMouseButton::mbLeft ? "left" : B == TMouseButton::mbRight ? "right" : "middle";
+  };
+  Form->OnMouseDown = [&](TObject* Sender, TMouseButton B, TShiftState S, int X, int Y) {
+    EXPECT_EQ(Sender, Form);
+    Seen.push_back(std::string("down ") + Name(B) + " " + std::to_string(S) + " " + std::to_string(X) + "," +
+                   std::to_string(Y));
+  };
+  Form->OnMouseUp = [&](TObject*, TMouseButton B, TShiftState S, int X, int Y) {
+    Seen.push_back(std::string("up ") + Name(B) + " " + std::to_string(S) + " " + std::to_string(X) + "," +
+                   std::to_string(Y));
+  };
+  Form->OnMouseMove = [&](TObject*, TShiftState S, int X, int Y) {
+    Seen.push_back("move " + std::to_string(S) + " " + std::to_string(X) + "," + std::to_string(Y));
+  };
+  Form->OnMouseWheel = [&](TObject*, TShiftState, int Delta, int, int, bool&) {
+    Seen.push_back("wheel " + std::to_string(Delta));
+  };
+  Form->OnDblClick = [&](TObject*) { Seen.push_back("double"); };
+  auto Send = [&](SDL_Event E) {
+    SDL_PushEvent(&E);
+    Application.ProcessMessages();
+  };
+  auto Press = [&](Uint32 Type, Uint8 B, int X, int Y, int Clicks = 1) {
+    SDL_Event E{};
+    E.type = Type;
+    E.button.windowID = Form->WindowID();
+    E.button.button = B;
+    E.button.clicks = static_cast<Uint8>(Clicks);
+    E.button.x = X;
+    E.button.y = Y;
+    return E;
+  };
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20));
+  SDL_Event Move{};
+  Move.type = SDL_MOUSEMOTION;
+  Move.motion.windowID = Form->WindowID();
+  Move.motion.state = SDL_BUTTON_LMASK | SDL_BUTTON_RMASK;
+  Move.motion.x = 30;
+  Move.motion.y = 40;
+  Send(Move);
+  Send(Press(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 31, 41));
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 6));
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 7, 8));
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2, 2));
+  SDL_Event Wheel{};
+  Wheel.type = SDL_MOUSEWHEEL;
+  Wheel.wheel.windowID = Form->WindowID();
+  Wheel.wheel.y = 2;
+  Send(Wheel);
+  Wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  Send(Wheel);
+  // Not for this window, from a touch screen, or a side button: nothing.
+  SDL_Event Other = Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+  Other.button.windowID = Form->WindowID() + 1000;
+  Send(Other);
+  SDL_Event Touch = Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+  Touch.button.which = SDL_TOUCH_MOUSEID;
+  Send(Touch);
+  Send(Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 1, 1));
+  const std::string Left = std::to_string(ssLeft), Both = std::to_string(ssLeft | ssRight);
+  EXPECT_EQ(Seen, (std::vector<std::string>{
+                      "down left " + Left + " 10,20",
+                      "move " + Both + " 30,40",
+                      "up left 0 31,41",
+                      "down right " + std::to_string(ssRight) + " 5,6",
+                      "down middle " + std::to_string(ssMiddle) + " 7,8",
+                      "down left " + std::to_string(ssLeft | ssDouble) + " 1,2",
+                      "double",
+                      "wheel 240",
+                      "wheel -240",
+                  }));
+}

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The viewer in the real program under Xvfb with the sample data: Space
+# holds the picture still, "l" with "." crouches the player, "b" shows the
+# stencil buffer (black and white), then the depth buffer (grey), then the
+# picture again; a drag with the left button turns the scene, a double
+# click brings the start view back, Escape closes the window. Where the
+# command line has the viewer's options, --player, --skin and --legs are
+# checked on screenshots too.
+# Usage: viewer.sh PROGRAM DATA_DIR
+set -u
+program=$1 data=$2
+
+if [ -z "${KELVARIN_IN_XVFB:-}" ]; then
+  for tool in xvfb-run xdotool import convert compare; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  KELVARIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+export ASAN_OPTIONS=detect_leaks=0
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; echo "--- program stdout:"; cat "$work/out" 2>/dev/null; echo "--- stderr:"; cat "$work/err" 2>/dev/null; exit 1; }
+
+(cd "$data" && exec "$program") >"$work/out" 2>"$work/err" &
+pid=$!
+win=
+for _ in $(seq 200); do
+  win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+  sleep 0.05
+done
+[ -n "$win" ] || fail "no window appeared"
+for _ in $(seq 100); do [[ $(xdotool getwindowname "$win") =~ fps\]$ ]] && break; sleep 0.1; done
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+
+shot() { sleep 0.4; import -window "$win" "$work/$1.png" || fail "no screenshot"; }
+differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+said() { for _ in $(seq 20); do grep -qF -- "$1" "$work/out" && return 0; sleep 0.1; done; fail "no line \"$1\" on stdout"; }
+# The topmost row and the mean column of the pixels that are not the clear colour.
+extent() {
+  convert "$work/$1.png" -depth 8 txt:- |
+    awk -F'[,: ]+' 'NR > 1 && $0 !~ /#0000FF/ { if (top == "" || $2 < top) top = $2; s += $1; n++ }
+                    END { if (n) printf "%d %d\n", top, s / n; else print "-1 -1" }'
+}
+
+# --- pause holds the picture; "l" then "." crouches the player
+xdotool key --delay 80 r m space
+said paused
+shot still1
+shot still2
+[ "$(differ still1 still2)" = 0 ] || fail "paused, the picture still changes"
+read -r top0 col0 < <(extent still1)
+xdotool key --delay 80 l period
+said "legs: LEGS_IDLECR"
+shot crouched
+read -r top1 col1 < <(extent crouched)
+echo "top of the player: row $top0 idle, row $top1 crouched"
+[ "$top0" -gt 0 ] || fail "no player to be seen"
+[ $((top1 - top0)) -gt 8 ] || fail "\"l\" and \".\" did not crouch the player ($top0 -> $top1)"
+
+# --- "b": stencil buffer, depth buffer, picture
+xdotool key --delay 80 b
+said "view: stencil buffer"
+shot stencil
+colours=$(convert "$work/stencil.png" -unique-colors -depth 8 txt:- | tail -n +2 | awk '{print $3}' | sort -u | tr '\n' ' ')
+[ "$colours" = "#000000 #FFFFFF " ] || fail "the stencil view is not black and white: $colours"
+xdotool key --delay 80 b
+said "view: depth buffer"
+shot depth
+grey=$(convert "$work/depth.png" -depth 8 txt:- | awk -F'[(),]+' 'NR > 1 && !($3 == $4 && $4 == $5) { n++ } END { print n + 0 }')
+[ "$grey" = 0 ] || fail "the depth view has $grey pixels that are not grey"
+[ "$(differ depth stencil)" -gt 10000 ] || fail "the depth view looks like the stencil view"
+xdotool key --delay 80 b
+said "view: picture"
+shot again
+[ "$(differ again crouched)" = 0 ] || fail "the picture did not come back"
+
+# --- a drag turns the scene; a double click brings the start view back
+xdotool mousemove --window "$win" 300 300 mousedown 1
+sleep 0.2
+xdotool mousemove --window "$win" 360 300
+sleep 0.2
+xdotool mousemove --window "$win" 420 300
+sleep 0.2
+xdotool mouseup 1
+said "camera: turn 385"
+shot dragged
+read -r top2 col2 < <(extent dragged)
+echo "player's column: $col1 before, $col2 after a drag of 120 pixels"
+[ "$(differ dragged again)" -gt 1000 ] || fail "the drag did not change the picture"
+xdotool click --repeat 2 --delay 60 1
+said "camera: start view"
+shot reset
+[ "$(differ reset again)" = 0 ] || fail "the double click did not return to the start view"
+
+# --- Escape closes the window as the window manager's close does
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "exit status $rc after Escape"
+[ ! -s "$work/err" ] || fail "messages on stderr"
+
+# --- the viewer's options, where the command line has them
+if "$program" --help 2>/dev/null | grep -q -- --player && "$program" --help 2>/dev/null | grep -q -- --keys; then
+  cp -r "$data/md3" "$work/player"
+  cp "$work/player/head.jpg" "$work/player/paint.jpg"
+  sed 's/torso\.jpg/paint.jpg/g' "$work/player/upper_default.skin" >"$work/player/upper_red.skin"
+  cp "$work/player/lower_default.skin" "$work/player/lower_red.skin"
+  cp "$work/player/head_default.skin" "$work/player/head_red.skin"
+  # Paused, three key frames on: the first frame of every sample row is
+  # the same standing pose.
+  run() {  # run NAME OPTIONS...: a still screenshot
+    local name=$1
+    shift
+    (cd "$work" && "$program" --data "$data" --keys " ..." --frames 3 --screenshot "$work/$name.png" "$@" \
+      >/dev/null 2>"$work/$name.err") || fail "screenshot $name: $(cat "$work/$name.err")"
+  }
+  run plain
+  run copy --player "$work/player"
+  run red --player "$work/player" --skin red
+  run idle --legs LEGS_IDLE
+  run run --legs legs_run
+  [ "$(differ copy plain)" = 0 ] || fail "--player with a copy of the sample player draws another picture"
+  [ "$(differ red plain)" -gt 500 ] || fail "--skin red did not change the torso"
+  [ "$(differ idle plain)" = 0 ] || fail "--legs LEGS_IDLE is not the default"
+  [ "$(differ run plain)" -gt 500 ] || fail "--legs legs_run did not change the legs"
+else
+  echo "note: the command line has no --player/--keys yet: their checks are left out"
+fi
+echo "PASS"

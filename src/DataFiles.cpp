@@ -87,6 +87,8 @@ public:
   // The entries of a folder ("" = root, else a data path), sub-folders
   // ending in '/'.
   virtual void List(std::string_view Folder, std::vector<std::string>& Entries) const = 0;
+  // The place on disk of a file found by Find, for loose files.
+  virtual std::optional<std::string> DiskPath(const std::string&) const { return std::nullopt; }
   const std::string Name;
 };
 
@@ -97,14 +99,28 @@ namespace {
 // symbolic link is followed only where it stays inside the folder.
 class TFolderSource : public TDataFiles::TSource {
 public:
-  explicit TFolderSource(const std::string& Folder)
-      : TSource(Folder.empty() ? "." : Folder), Root_(PathOf(Folder.empty() ? std::string_view(".") : Folder)) {}
+  TFolderSource(const std::string& Folder, const std::string& Mount, bool AnyLink)
+      : TSource(Folder.empty() ? "." : Folder),
+        Root_(PathOf(Folder.empty() ? std::string_view(".") : Folder)),
+        AnyLink_(AnyLink) {
+    if (!Mount.empty())
+      for (std::string_view Part : PartsOf(Mount)) Mount_.emplace_back(Part);
+  }
 
   std::optional<std::string> Find(std::string_view Path) const override {
+    const auto Rest = Within(Path);
+    if (!Rest || Rest->empty()) return std::nullopt;
     std::string Spelled;
     fs::path Found;
-    if (!Resolve(PartsOf(Path), 0, Root_, Spelled, false, Found)) return std::nullopt;
+    if (!Resolve(PartsOf(*Rest), 0, Root_, Spelled, false, Found)) return std::nullopt;
     return Spelled;
+  }
+
+  std::optional<std::string> DiskPath(const std::string& Path) const override {
+    if (!IsDataPath(Path)) return std::nullopt;
+    const fs::path Full = Root_ / PathOf(Path);
+    if (!Inside(Full)) return std::nullopt;
+    return NameOf(Full);
   }
 
   std::vector<std::uint8_t> Read(const std::string& Path) const override {
@@ -124,6 +140,17 @@ public:
   }
 
   void List(std::string_view Folder, std::vector<std::string>& Entries) const override {
+    // Above the mount: its next part is a sub-folder.
+    const std::vector<std::string_view> Asked = Folder.empty() ? std::vector<std::string_view>() : PartsOf(Folder);
+    if (Asked.size() < Mount_.size()) {
+      for (std::size_t I = 0; I < Asked.size(); ++I)
+        if (LowerCase(Asked[I]) != LowerCase(Mount_[I])) return;
+      Entries.push_back(Mount_[Asked.size()] + "/");
+      return;
+    }
+    const auto Rest = Within(Folder);
+    if (!Rest) return;
+    Folder = *Rest;
     std::string Spelled;
     fs::path Dir = Root_;
     if (!Folder.empty() && !Resolve(PartsOf(Folder), 0, Root_, Spelled, true, Dir)) return;
@@ -143,6 +170,17 @@ public:
   }
 
 private:
+  // The part of a path below the mount (ignoring case), or nothing when the
+  // path does not lie under it.
+  std::optional<std::string_view> Within(std::string_view Path) const {
+    for (const std::string& Part : Mount_) {
+      const std::size_t Slash = Path.find('/');
+      if (LowerCase(Path.substr(0, Slash)) != LowerCase(Part)) return std::nullopt;
+      Path = Slash == std::string_view::npos ? std::string_view() : Path.substr(Slash + 1);
+    }
+    return Path;
+  }
+
   // Depth first over the candidates of each part; on success Spelled holds
   // the path as found and Found its place on disk.
   bool Resolve(const std::vector<std::string_view>& Parts, std::size_t At, const fs::path& Dir, std::string& Spelled,
@@ -182,6 +220,7 @@ private:
 
   // True when the place a path leads to, links resolved, lies in the folder.
   bool Inside(const fs::path& Path) const {
+    if (AnyLink_) return true;
     std::error_code Error;
     if (RealRoot_.empty()) {
       RealRoot_ = fs::canonical(Root_, Error);
@@ -193,6 +232,8 @@ private:
   }
 
   fs::path Root_;
+  std::vector<std::string> Mount_;  // the parts the folder appears under
+  bool AnyLink_;
   mutable fs::path RealRoot_;  // found on the first lookup that needs it
 };
 
@@ -336,6 +377,7 @@ private:
 
 TDataFiles::TDataFiles() = default;
 TDataFiles::~TDataFiles() = default;
+void TDataFiles::Clear() { Sources_.clear(); }
 
 void TDataFiles::Message(const std::string& Line) const {
   if (OnMessage) {
@@ -346,7 +388,9 @@ void TDataFiles::Message(const std::string& Line) const {
   std::fflush(stderr);
 }
 
-void TDataFiles::AddFolder(const std::string& Folder) { Sources_.push_back(std::make_unique<TFolderSource>(Folder)); }
+void TDataFiles::AddFolder(const std::string& Folder, const std::string& Mount, bool AnyLink) {
+  Sources_.push_back(std::make_unique<TFolderSource>(Folder, IsDataPath(Mount) ? Mount : std::string(), AnyLink));
+}
 
 bool TDataFiles::AddArchive(const std::string& FileName) {
   auto Source = std::make_unique<TArchiveSource>(NameOf(PathOf(FileName).filename()), std::vector<std::uint8_t>());
@@ -404,6 +448,8 @@ std::optional<TDataFile> TDataFiles::FindImage(std::string_view Path) const {
   const bool HasExtension = Dot != std::string_view::npos && (Slash == std::string_view::npos || Dot > Slash);
   const std::string_view Stem = HasExtension ? Path.substr(0, Dot) : Path;
   const std::string Own = HasExtension ? LowerCase(Path.substr(Dot)) : std::string();
+  if (HasExtension && std::find(ImageExtensions.begin(), ImageExtensions.end(), Own) == ImageExtensions.end())
+    return std::nullopt;
   for (std::string_view Extension : ImageExtensions) {
     if (Extension == Own) continue;
     if (auto Found = Find(std::string(Stem).append(Extension))) return Found;
@@ -414,6 +460,11 @@ std::optional<TDataFile> TDataFiles::FindImage(std::string_view Path) const {
 std::vector<std::uint8_t> TDataFiles::Read(const TDataFile& File) const {
   if (File.SourceIndex >= Sources_.size()) RaiseInOutError(ioFileNotFound);
   return Sources_[File.SourceIndex]->Read(File.Path);
+}
+
+std::optional<std::string> TDataFiles::DiskPath(const TDataFile& File) const {
+  if (File.SourceIndex >= Sources_.size()) return std::nullopt;
+  return Sources_[File.SourceIndex]->DiskPath(File.Path);
 }
 
 std::vector<std::string> TDataFiles::List(std::string_view Folder) const {
@@ -469,4 +520,197 @@ std::vector<std::string> TDataFiles::SourceNames() const {
   std::vector<std::string> Names;
   for (const auto& Source : Sources_) Names.push_back(Source->Name);
   return Names;
+}
+
+// ---------------------------------------------------------------- reading
+
+TDataReader::TDataReader(const TDataFiles& Files, const TDataFile& File) {
+  if (const auto Disk = Files.DiskPath(File)) {
+    Disk_.Open(*Disk);
+  } else {
+    Bytes_ = Files.Read(File);
+    InMemory_ = true;
+  }
+  Open_ = true;
+}
+
+void TDataReader::BlockRead(void* Buffer, std::size_t Count) {
+  if (!InMemory_) return Disk_.BlockRead(Buffer, Count);
+  if (ReadSome(Buffer, Count) != Count) RaiseInOutError(ioReadBeyondEnd);
+}
+
+std::size_t TDataReader::ReadSome(void* Buffer, std::size_t Count) {
+  if (!InMemory_) return Disk_.ReadSome(Buffer, Count);
+  if (!Open_) RaiseInOutError(103);  // file not open
+  const std::int64_t Size = static_cast<std::int64_t>(Bytes_.size());
+  if (Count == 0 || At_ >= Size) return 0;
+  const std::size_t Got = std::min(Count, static_cast<std::size_t>(Size - At_));
+  std::copy_n(Bytes_.begin() + At_, Got, static_cast<std::uint8_t*>(Buffer));
+  At_ += static_cast<std::int64_t>(Got);
+  return Got;
+}
+
+void TDataReader::Seek(std::int64_t Position) {
+  if (!InMemory_) return Disk_.Seek(Position);
+  if (!Open_) RaiseInOutError(103);
+  if (Position < 0) RaiseInOutError(131);  // negative seek
+  At_ = Position;
+}
+
+std::int64_t TDataReader::Position() {
+  if (!InMemory_) return Disk_.Position();
+  if (!Open_) RaiseInOutError(103);
+  return At_;
+}
+
+std::int64_t TDataReader::Size() {
+  if (!InMemory_) return Disk_.Size();
+  if (!Open_) RaiseInOutError(103);
+  return static_cast<std::int64_t>(Bytes_.size());
+}
+
+void TDataReader::Close() {
+  if (!InMemory_) return Disk_.Close();
+  Open_ = false;
+  Bytes_ = {};
+}
+
+int TDataTextFile::Peek() {
+  if (Ended_) return -1;
+  if (At_ == Fill_) {
+    Fill_ = File_.ReadSome(Buffer_, sizeof Buffer_);
+    At_ = 0;
+    if (Fill_ == 0) {
+      Ended_ = true;
+      return -1;
+    }
+  }
+  if (Buffer_[At_] == 0x1A) {  // end-of-file mark
+    Ended_ = true;
+    return -1;
+  }
+  return Buffer_[At_];
+}
+
+bool TDataTextFile::ReadLine(std::string& Line) {
+  Line.clear();
+  if (Peek() < 0) return false;
+  for (int C = Peek(); C >= 0; C = Peek()) {
+    ++At_;
+    if (C == '\n') break;
+    if (C != '\r') Line.push_back(static_cast<char>(C));
+  }
+  ++LineNumber_;
+  return true;
+}
+
+// ---------------------------------------------------------------- the scene's files
+
+TDataFiles SceneFiles;
+
+namespace {
+
+// A folder as the loaders spell it, with '/' between its parts and no
+// separator at its end.
+std::string DataFolderOf(std::string Folder) {
+  if constexpr (PathSeparator != '/') std::replace(Folder.begin(), Folder.end(), PathSeparator, '/');
+  while (!Folder.empty() && Folder.back() == '/') Folder.pop_back();
+  return Folder;
+}
+
+}  // namespace
+
+TFileScope::TFileScope(const std::string& Folder) : Folder_(Folder) {
+  const std::string Path = DataFolderOf(Folder);
+  if (Path.empty() || (IsDataPath(Path) && Folder.front() != '/')) {
+    if (SceneFiles.Empty()) {
+      Own_ = std::make_unique<TDataFiles>();
+      Own_->AddFolder("", "", true);
+      Files_ = Own_.get();
+    } else {
+      Files_ = &SceneFiles;
+    }
+    Prefix_ = Path.empty() ? std::string() : Path + "/";
+    HasRoot_ = true;
+    return;
+  }
+  Own_ = std::make_unique<TDataFiles>();
+  Own_->AddFolder(Folder, "", true);
+  Files_ = Own_.get();
+}
+
+TFileScope::~TFileScope() = default;
+
+std::optional<TDataFile> TFileScope::Find(std::string_view Name) const { return Files_->Find(Prefix_ + std::string(Name)); }
+
+std::optional<TDataFile> TFileScope::FindImage(std::string_view Name) const {
+  return Files_->FindImage(Prefix_ + std::string(Name));
+}
+
+std::optional<TDataFile> TFileScope::FindImageFromRoot(std::string_view Path) const {
+  if (!HasRoot_) return std::nullopt;
+  return Files_->FindImage(Path);
+}
+
+std::vector<std::string> TFileScope::List() const { return Files_->List(Prefix_); }
+
+std::string TFileScope::NameOf(const TDataFile& File) const {
+  if (!HasRoot_) return Folder_ + File.Path;
+  if (File.Source == ".") return File.Path;
+  return File.Name();
+}
+
+std::pair<std::string, std::string> SplitFileName(const std::string& FileName) {
+  std::size_t Cut = FileName.rfind('/');
+  if constexpr (PathSeparator != '/') {
+    const std::size_t Other = FileName.rfind(PathSeparator);
+    if (Other != std::string::npos && (Cut == std::string::npos || Other > Cut)) Cut = Other;
+  }
+  if (Cut == std::string::npos) return {std::string(), FileName};
+  return {FileName.substr(0, Cut + 1), FileName.substr(Cut + 1)};
+}
+
+std::string BuildSceneFiles(const std::vector<std::string>& Packs, std::string& PlayerFolder,
+                            const std::string& PlayerName) {
+  SceneFiles.Clear();
+  SceneFiles.AddFolder("", "", true);
+  for (const std::string& Pack : Packs) SceneFiles.AddPack(Pack);  // a damaged one is named and skipped
+  if (!PlayerFolder.empty()) {
+    fs::path Folder = PathOf(PlayerFolder).lexically_normal();
+    if (!Folder.has_filename()) Folder = Folder.parent_path();
+    const std::string Name = NameOf(Folder.filename());
+    const fs::path Players = Folder.parent_path(), Models = Players.parent_path();
+    if (IsPartName(Name) && LowerCase(NameOf(Players.filename())) == "players" &&
+        LowerCase(NameOf(Models.filename())) == "models") {
+      // R/models/players/NAME/: R is the data root its skins name images from.
+      SceneFiles.AddFolder(NameOf(Models.parent_path()), "", true);
+      PlayerFolder = NameOf(Models.filename()) + "/" + NameOf(Players.filename()) + "/" + Name + "/";
+    } else {
+      const std::string Mount = "models/players/" + (IsPartName(Name) ? Name : std::string("player"));
+      SceneFiles.AddFolder(NameOf(Folder), Mount, true);
+      PlayerFolder = Mount + "/";
+    }
+  } else if (!PlayerName.empty()) {
+    const std::string Folder = "models/players/" + PlayerName;
+    if (SceneFiles.List(Folder).empty())
+      return "--player: no player \"" + PlayerName + "\" in the data folder and the packs (no " + Folder + "/)";
+    PlayerFolder = Folder + "/";
+  }
+  return {};
+}
+
+std::vector<std::string> PlayerListLines(const TDataFiles& Files) {
+  auto Joined = [](const std::vector<std::string>& Items) {
+    std::string Text;
+    for (const std::string& Item : Items) Text += (Text.empty() ? "" : ", ") + Item;
+    return Text.empty() ? std::string("(none)") : Text;
+  };
+  std::vector<std::string> Lines;
+  for (const TPlayerInfo& Player : Files.ListPlayers()) {
+    std::string Levels = "0";
+    for (int Level : Player.Levels) Levels += ", " + std::to_string(Level);
+    Lines.push_back(Player.Name + "  skins: " + Joined(Player.Skins) + "  models: " + Joined(Player.ModelSources) +
+                    "  levels: " + Levels);
+  }
+  return Lines;
 }

@@ -74,8 +74,14 @@ public:
   std::function<void(const std::string& Line)> OnMessage;
 
   // A plain folder on top of the stack; paths are relative to it. A folder
-  // that does not exist simply holds nothing.
-  void AddFolder(const std::string& Folder);
+  // that does not exist simply holds nothing. With a Mount ("models/
+  // players/robot", a data path), the folder's files appear under it, as if
+  // the folder lay there: a player folder kept anywhere on disk. TDataFile::
+  // Path is then the path within the folder. Symbolic links are followed
+  // only where they stay inside the folder, unless AnyLink: the user's own
+  // folders (the data folder, a player folder given by its path) are read
+  // as the run time reads files, links leading anywhere.
+  void AddFolder(const std::string& Folder, const std::string& Mount = "", bool AnyLink = false);
   // A .pk3/.zip archive on top of the stack. False, with one message naming
   // it, when it cannot be opened or is damaged; the stack stays as it was.
   bool AddArchive(const std::string& FileName);
@@ -94,14 +100,18 @@ public:
   // order if several match). Folders and non-regular files are not files.
   std::optional<TDataFile> Find(std::string_view Path) const;
   bool Exists(std::string_view Path) const { return Find(Path).has_value(); }
-  // An image: Find of the path; else Find of the path with each other
-  // extension of ".tga", ".jpg", ".png", ".bmp", in that order, in place of
-  // its own (a last part without a dot gets each of the four appended).
+  // An image: Find of the path; else, when the path ends in one of ".tga",
+  // ".jpg", ".png", ".bmp" (any case), Find of the path with each other of
+  // these four, in that order, in place of its own (a last part without a
+  // dot gets each of the four appended; any other extension none).
   std::optional<TDataFile> FindImage(std::string_view Path) const;
 
   // The whole file. Raises EInOutError as the run time does for a loose
   // file that cannot be read, EArchiveError for a refused entry.
   std::vector<std::uint8_t> Read(const TDataFile& File) const;
+  // Where a loose file lies on disk, so that it can be read as the run time
+  // reads files; nothing for an archive entry.
+  std::optional<std::string> DiskPath(const TDataFile& File) const;
 
   // The entries of a folder of the stack ("" = the root, "models/players/"
   // or "models/players"), merged over every source: each name once ignoring
@@ -113,6 +123,8 @@ public:
 
   // The sources, bottom first, as TDataFile::Source names them.
   std::vector<std::string> SourceNames() const;
+  bool Empty() const { return Sources_.empty(); }
+  void Clear();
 
   class TSource;
 
@@ -121,3 +133,123 @@ private:
   bool AddArchiveSource(std::unique_ptr<TSource> Source, const std::string& Name);
   std::vector<std::unique_ptr<TSource>> Sources_;  // bottom first
 };
+
+// ---------------------------------------------------------------- reading
+
+// A file of the stack opened for block reads, as TBinaryFile reads one: a
+// loose file is read from disk by TBinaryFile itself (so its messages and
+// its memory use stay the run time's); an archive entry is inflated into
+// memory when opened and read from there with the same rules and the same
+// EInOutError codes (reading past the end: ioReadBeyondEnd; a negative
+// seek: 131; use after Close: 103).
+class TDataReader {
+public:
+  TDataReader(const TDataFiles& Files, const TDataFile& File);
+  void BlockRead(void* Buffer, std::size_t Count);
+  std::size_t ReadSome(void* Buffer, std::size_t Count);
+  void Seek(std::int64_t Position);
+  std::int64_t Position();
+  std::int64_t Size();
+  void Close();
+
+private:
+  TBinaryFile Disk_;
+  bool InMemory_ = false;
+  bool Open_ = false;
+  std::vector<std::uint8_t> Bytes_;
+  std::int64_t At_ = 0;
+};
+
+// Lines of a file of the stack, by TTextFile's rules: a line ends at LF or
+// CR LF, every CR is dropped, the last line needs no line end, and a byte
+// 0x1A ends the file.
+class TDataTextFile {
+public:
+  TDataTextFile(const TDataFiles& Files, const TDataFile& File) : File_(Files, File) {}
+  bool ReadLine(std::string& Line);
+  std::int32_t LineNumber() const { return LineNumber_; }
+  void Close() { File_.Close(); }
+
+private:
+  int Peek();
+  TDataReader File_;
+  unsigned char Buffer_[4096];
+  std::size_t Fill_ = 0;
+  std::size_t At_ = 0;
+  bool Ended_ = false;
+  std::int32_t LineNumber_ = 0;
+};
+
+// ---------------------------------------------------------------- the scene's files
+
+// The stack every file of the scene is read through, built from the command
+// line before the main window is made: the data folder (the working
+// directory, named ".") at the bottom, the packs over it in the order given,
+// and a player folder given by its path on top. Empty until then (the tests
+// that start the program without its command line): the loaders then read
+// the folders they are given, as TFileScope says.
+extern TDataFiles SceneFiles;
+
+// A folder as the loaders are given one ("md3/", "models/players/x/", "" for
+// the working directory, or a path on disk such as "/home/u/robot/"), and
+// the files in it. A relative folder whose parts form a data path is that
+// folder of SceneFiles (when SceneFiles holds sources; of the working
+// directory alone when it holds none); any other folder (absolute, climbing)
+// is looked up on disk as a source of its own. Lookups go through the
+// stack's rules either way: as written, else ignoring ASCII case; no name
+// leaves the folder.
+class TFileScope {
+public:
+  explicit TFileScope(const std::string& Folder);
+  ~TFileScope();
+  TFileScope(const TFileScope&) = delete;
+  TFileScope& operator=(const TFileScope&) = delete;
+
+  // The file Name (a name or a relative path, '/' between its parts) in
+  // the folder.
+  std::optional<TDataFile> Find(std::string_view Name) const;
+  // The same with the image lookup of TDataFiles::FindImage.
+  std::optional<TDataFile> FindImage(std::string_view Name) const;
+  // An image by its path from the data root ("models/players/x/skin.tga"),
+  // when the folder lies on a stack that has one (not a folder on disk of
+  // its own).
+  std::optional<TDataFile> FindImageFromRoot(std::string_view Path) const;
+  // The entries of the folder, as TDataFiles::List gives them.
+  std::vector<std::string> List() const;
+
+  const TDataFiles& Files() const { return *Files_; }
+  // What the load report and the messages call a file found here: the path
+  // from the working directory for the data folder's files ("md3/head.md3"),
+  // the folder as given and the name for a folder on disk of its own, and
+  // "source:path" for every other source ("pak6-patch.pk3:models/players/x/
+  // head.tga").
+  std::string NameOf(const TDataFile& File) const;
+  // What they call a file asked for here: the folder as given and Name.
+  std::string Asked(std::string_view Name) const { return Folder_ + std::string(Name); }
+
+private:
+  std::string Folder_;
+  std::unique_ptr<TDataFiles> Own_;  // a folder on disk of its own
+  const TDataFiles* Files_ = nullptr;
+  std::string Prefix_;               // the folder on Files_: "" or ending in '/'
+  bool HasRoot_ = false;
+};
+
+// The loaders' file name split into its folder and its last part, at the
+// last '/' (or the platform's separator).
+std::pair<std::string, std::string> SplitFileName(const std::string& FileName);
+
+// Builds SceneFiles from the command line: the data folder, then every
+// pack (a damaged one is named on stderr and skipped), then the player:
+// PlayerFolder (absolute, from --player DIR) lying at R/models/players/NAME/
+// adds R as a folder; any other player folder is mounted as
+// models/players/ its name /; a PlayerName names models/players/NAME/ of the
+// stack, which must hold that folder. On success PlayerFolder is the data
+// path of the player ("models/players/NAME/"), or stays empty when neither
+// was given; gives the one line that says what is wrong otherwise.
+std::string BuildSceneFiles(const std::vector<std::string>& Packs, std::string& PlayerFolder,
+                            const std::string& PlayerName);
+
+// The lines of --list-players: one per player of the stack,
+// "NAME  skins: a, b  models: SOURCE  levels: 0, 1, 2".
+std::vector<std::string> PlayerListLines(const TDataFiles& Files);

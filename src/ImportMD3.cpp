@@ -1,5 +1,6 @@
 #include "ImportMD3.h"
 
+#include "DataFiles.h"
 #include "LoadReport.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ private:
 // file (or the meshes' budget) does not hold fails as the read would,
 // before anything is allocated.
 template <class T>
-void ReadArray(TBinaryFile& File, std::int64_t FileSize, std::vector<T>& Array, std::int64_t Count,
+void ReadArray(TDataReader& File, std::int64_t FileSize, std::vector<T>& Array, std::int64_t Count,
                TReadBudget* Budget = nullptr) {
   if (Count < 0) RaiseRangeError();
   const std::int64_t Left = std::max<std::int64_t>(0, FileSize - File.Position());
@@ -113,8 +114,9 @@ std::string MeshFault(const TMesh& Mesh) {
   return "";
 }
 
-void ReadModel(TMD3Model& Model, const std::string& FileName) {
-  TBinaryFile File(FileName);
+// FileName is what the report calls the file.
+void ReadModel(TMD3Model& Model, const TDataFiles& Files, const TDataFile& Found, const std::string& FileName) {
+  TDataReader File(Files, Found);
   Model.FileName = FileName;
   const std::int64_t FileSize = File.Size();
   File.BlockRead(&Model.Header, sizeof(TMD3Header));
@@ -183,34 +185,74 @@ void ReadModel(TMD3Model& Model, const std::string& FileName) {
   Model.Anim.EndFrame = H.NumFrames;
 }
 
+// The model Name of the scope's folder; At names the file found.
+void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadPlace& At) {
+  const auto Found = Scope.Find(Name);
+  if (!Found) {
+    LoadReport("model " + Scope.Asked(Name) + ": missing");
+    return;
+  }
+  At = TLoadPlace{Scope.NameOf(*Found), 0};
+  Reported("model", At, [&] { ReadModel(Model, Scope.Files(), *Found, At.FileName); });
+}
+
 }  // namespace
 
 void LoadModel(TMD3Model& Model, const std::string& FileName) {
-  if (!FileExists(FileName)) {
-    LoadReport("model " + FileName + ": missing");
-    return;
-  }
-  Reported("model", TLoadPlace{FileName, 0}, [&] { ReadModel(Model, FileName); });
+  const auto [Folder, Name] = SplitFileName(FileName);
+  TLoadPlace At;
+  LoadModelIn(Model, TFileScope(Folder), Name, At);
 }
 
 // ---------------------------------------------------------------- images
 
 namespace {
 
-bool ReadFoundImage(TGLBMP& Picture, const std::string& Folder, const std::string& Name, const std::string& Found,
-                    TLoadPlace* Place) {
-  if (Found.empty()) {
-    LoadReport("image " + Folder + Name + ": missing");
-    return Picture.LoadFromFile(Folder + Name);  // no picture, as for any missing file
+// The last part of a path.
+std::string_view LastPart(std::string_view Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
+}
+
+// Reads the picture of a file found on the stack: a loose file as
+// LoadFromFile reads it, an archive entry from its bytes, the reader chosen
+// by the extension of the file found either way.
+bool LoadFoundPicture(TGLBMP& Picture, const TDataFiles& Files, const TDataFile& File) {
+  if (const auto Disk = Files.DiskPath(File)) return Picture.LoadFromFile(*Disk);
+  const std::vector<std::uint8_t> Bytes = Files.Read(File);
+  Picture.FreeImage();
+  Picture.FailReason.clear();
+  const std::string Extension = UpperCase(TGLBMP::ExtensionOf(File.Path));
+  if (Extension == ".BMP") return Picture.ReadBMP(Bytes);
+  if (Extension == ".JPG") return Picture.ReadJPEG(Bytes);
+  if (Extension == ".TGA") return Picture.ReadTGA(Bytes);
+  if (Extension == ".PNG") return Picture.ReadPNG(Bytes);
+  Picture.FailReason = "unsupported extension";
+  return false;
+}
+
+// Asked is the name the report gives a missing picture; Name the name as
+// the skin or the room wrote it (compared with the name found).
+bool ReadFoundImage(TGLBMP& Picture, const TFileScope& Scope, const std::string& Asked, std::string_view Name,
+                    const std::optional<TDataFile>& Found, TLoadPlace* Place) {
+  if (!Found) {
+    LoadReport("image " + Asked + ": missing");
+    // No picture, as for any missing file.
+    Picture.FreeImage();
+    const std::string Extension = UpperCase(TGLBMP::ExtensionOf(std::string(Name)));
+    const bool Known = Extension == ".BMP" || Extension == ".JPG" || Extension == ".TGA" || Extension == ".PNG";
+    Picture.FailReason = Known ? "missing" : "unsupported extension";
+    return false;
   }
-  const std::string Path = Folder + Found;
+  const std::string Path = Scope.NameOf(*Found);
   if (Place) *Place = TLoadPlace{Path, 0};
   std::string How = "image " + Path + ": ";
-  if (Found != Name)
-    How = "image " + Path + " for \"" + Name + "\": " +
-          (UpperCase(Found) == UpperCase(Name) ? "found in other case, " : "found with another extension, ");
+  const std::string_view FoundName = LastPart(Found->Path), Wanted = LastPart(Name);
+  if (FoundName != Wanted)
+    How = "image " + Path + " for \"" + std::string(Wanted) + "\": " +
+          (UpperCase(FoundName) == UpperCase(Wanted) ? "found in other case, " : "found with another extension, ");
   bool Loaded = false;
-  Reported("image", TLoadPlace{Path, 0}, [&] { Loaded = Picture.LoadFromFile(Path); });
+  Reported("image", TLoadPlace{Path, 0}, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found); });
   if (Loaded)
     LoadReport(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
                std::to_string(Picture.BitsPerPixel) + " bits");
@@ -223,7 +265,8 @@ bool ReadFoundImage(TGLBMP& Picture, const std::string& Folder, const std::strin
 }  // namespace
 
 bool LoadImageFile(TGLBMP& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place) {
-  return ReadFoundImage(Picture, Folder, Name, FindImageFile(Folder, Name), Place);
+  const TFileScope Scope(Folder);
+  return ReadFoundImage(Picture, Scope, Scope.Asked(Name), Name, Scope.FindImage(Name), Place);
 }
 
 // ---------------------------------------------------------------- LoadSkin
@@ -236,8 +279,9 @@ bool SafeFileName(const std::string& Name) {
   return Name != "." && Name != ".." && Name.find_first_of("\\:") == std::string::npos;
 }
 
-void ReadSkin(TMD3Model& Model, const std::string& Folder, const std::string& Path, TLoadPlace& At) {
-  TTextFile File(Path);
+void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, const std::string& Path,
+              TLoadPlace& At) {
+  TDataTextFile File(Scope.Files(), Skin);
   std::string Line;
   while (File.ReadLine(Line)) {
     At = TLoadPlace{Path, File.LineNumber()};
@@ -273,17 +317,21 @@ void ReadSkin(TMD3Model& Model, const std::string& Folder, const std::string& Pa
       Skip("the image name leaves the folder");
       continue;
     }
-    const std::string Found = FindImageFile(Folder, ImageName);
+    // The path from the data root first, then the name in the model's
+    // folder.
+    std::optional<TDataFile> Found = Scope.FindImageFromRoot(TexturePath);
+    const bool FromRoot = Found.has_value();
+    if (!FromRoot) Found = Scope.FindImage(ImageName);
     const std::string Wanted = UpperCase(MeshName);
     bool Matched = false;
     for (TMesh& Mesh : Model.Meshes) {
       if (UpperCase(CharsToString(Mesh.Header.Name)) != Wanted) continue;
       Matched = true;
-      LoadReport(Where + "mesh " + CharsToString(Mesh.Header.Name) + " gets " + Folder +
-                 (Found.empty() ? ImageName : Found));
+      LoadReport(Where + "mesh " + CharsToString(Mesh.Header.Name) + " gets " +
+                 (Found ? Scope.NameOf(*Found) : Scope.Asked(ImageName)));
       Mesh.Texture.reset();
       Mesh.Texture = std::make_unique<TGLBMP>();
-      ReadFoundImage(*Mesh.Texture, Folder, ImageName, Found, &At);
+      ReadFoundImage(*Mesh.Texture, Scope, Scope.Asked(ImageName), FromRoot ? TexturePath : ImageName, Found, &At);
       At = TLoadPlace{Path, File.LineNumber()};
       Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
       Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
@@ -300,14 +348,17 @@ void ReadSkin(TMD3Model& Model, const std::string& Folder, const std::string& Pa
 void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName, TLoadPlace* Place) {
   TLoadPlace Own;
   TLoadPlace& At = Place ? *Place : Own;
-  const std::string Path = Folder + SkinName;
-  At = TLoadPlace{Path, 0};
-  if (!FileExists(Path)) {
-    LoadReport("skin " + Path + ": missing");
+  const TFileScope Scope(Folder);
+  At = TLoadPlace{Scope.Asked(SkinName), 0};
+  const auto Found = Scope.Find(SkinName);
+  if (!Found) {
+    LoadReport("skin " + At.FileName + ": missing");
     return;
   }
+  const std::string Path = Scope.NameOf(*Found);
+  At = TLoadPlace{Path, 0};
   try {
-    ReadSkin(Model, Folder, Path, At);
+    ReadSkin(Model, Scope, *Found, Path, At);
   } catch (const std::bad_alloc&) {
     LoadReport("skin " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
     throw EOutOfMemory();
@@ -342,8 +393,9 @@ std::int32_t Minus(std::int32_t A, std::int32_t B) {  // wraps, as 32-bit regist
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
 }
 
-void ReadAnimationRows(Q3Player& Player, const std::string& FileName, TLoadPlace& At) {
-  TTextFile File(FileName);
+void ReadAnimationRows(Q3Player& Player, const TDataFiles& Files, const TDataFile& Found, const std::string& FileName,
+                       TLoadPlace& At) {
+  TDataTextFile File(Files, Found);
   std::size_t Row = 0;
   std::int32_t Skipped = 0, Beyond = 0;
   std::string Line;
@@ -383,12 +435,16 @@ void LoadAnimations(Q3Player& Player, const std::string& FileName, TLoadPlace* P
   TLoadPlace Own;
   TLoadPlace& At = Place ? *Place : Own;
   At = TLoadPlace{FileName, 0};
-  if (!FileExists(FileName)) {
+  const auto [Folder, Name] = SplitFileName(FileName);
+  const TFileScope Scope(Folder);
+  const auto Found = Scope.Find(Name);
+  if (!Found) {
     LoadReport("animations " + FileName + ": missing");
     return;
   }
+  At = TLoadPlace{Scope.NameOf(*Found), 0};
   try {
-    ReadAnimationRows(Player, FileName, At);
+    ReadAnimationRows(Player, Scope.Files(), *Found, At.FileName, At);
   } catch (const std::bad_alloc&) {
     LoadReport("animations " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
     throw EOutOfMemory();
@@ -459,16 +515,26 @@ void ReportTextured(const char* Part, const TMD3Model& Model) {
 
 }  // namespace
 
-void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin) {
+void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin, int Level) {
   if (NormalTable[0][0][2] != 1.0f) BuildNormalTable();
   TLoadPlace At;
   bool InAnimations = false;
   std::optional<ELoadError> Failure;
   try {
-    for (auto [Model, Name] : {std::pair{&Player.Lower, "lower.md3"}, std::pair{&Player.Upper, "upper.md3"},
-                               std::pair{&Player.Head, "head.md3"}}) {
-      At = TLoadPlace{Folder + Name, 0};
-      LoadModel(*Model, At.FileName);
+    const TFileScope Scope(Folder);
+    for (auto [Model, Part] : {std::pair{&Player.Lower, "lower"}, std::pair{&Player.Upper, "upper"},
+                               std::pair{&Player.Head, "head"}}) {
+      std::string Name = std::string(Part) + ".md3";
+      if (Level > 0) {
+        // A level the part lacks: its plain model.
+        const std::string Detailed = std::string(Part) + "_" + std::to_string(Level) + ".md3";
+        if (Scope.Find(Detailed))
+          Name = Detailed;
+        else
+          LoadReport("model " + Scope.Asked(Detailed) + ": missing, level 0 (" + Name + ") instead");
+      }
+      At = TLoadPlace{Scope.Asked(Name), 0};
+      LoadModelIn(*Model, Scope, Name, At);
     }
     LoadSkin(Player.Lower, Folder, "lower_" + Skin + ".skin", &At);
     LoadSkin(Player.Upper, Folder, "upper_" + Skin + ".skin", &At);

@@ -170,7 +170,9 @@ void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& Sk
 // A failure stops the loading; the parts loaded before it stay, the rest of
 // the assembly (table, animations, links) runs all the same, and then an
 // ELoadError names the file (and line) with the run time's message.
-void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin);
+// Level 1 or 2 loads lower_N.md3, upper_N.md3 and head_N.md3 where the
+// folder has them, the plain model of each part that lacks its level.
+void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin, int Level = 0);
 void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child);
 void LoadAnimations(Q3Player& Player, const std::string& FileName, TLoadPlace* Place = nullptr);
 // What follows the reading of animation.cfg: the legs' rows moved to the
@@ -180,8 +182,9 @@ void SetAnimation(Q3Player& Player, std::uint32_t Row);
 void AdvanceFrame(TAnimState& State, float Time);
 
 // Reads a picture as skins and room textures name it: the file found by
-// FindImageFile in Folder (the reader chosen by its extension), or, when
-// none is found, Folder + Name, which gives no picture. Writes the load
+// the image lookup of TDataFiles::FindImage in Folder (see TFileScope; the
+// reader chosen by the extension of the file found), or, when none is
+// found, no picture. Writes the load
 // report's line. Place, when given, is set to the file being read.
 bool LoadImageFile(TGLBMP& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place = nullptr);
 

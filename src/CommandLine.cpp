@@ -136,6 +136,7 @@ std::string ApplySkin(const std::string& Value, TCommandLine& Options) {
   // The name becomes part of three file names in the player folder.
   if (Value.find_first_of("/\\") != std::string::npos) return Quoted(Value) + " is a path, not a skin name";
   Options.Viewer.Skin = Value;
+  Options.SkinChosen = true;
   return {};
 }
 
@@ -207,7 +208,7 @@ std::string ApplyListPlayers(const std::string&, TCommandLine& Options) {
 
 std::string ApplyLevelOfDetail(const std::string& Value, TCommandLine& Options) {
   if (Value != "0" && Value != "1" && Value != "2") return Quoted(Value) + " is not 0, 1 or 2";
-  Options.LevelOfDetail = Value[0] - '0';
+  Options.Viewer.LevelOfDetail = Value[0] - '0';
   return {};
 }
 

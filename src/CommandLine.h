@@ -22,6 +22,7 @@ struct TCommandLine {
   bool Version = false;
   bool Verbose = false;
   // PlayerFolder, when given, is absolute and ends in a path separator.
+  // LevelOfDetail is --lod's.
   TViewerOptions Viewer;
   // --pack, in the order given, each absolute: a .pk3/.zip file or a folder.
   std::vector<std::string> Packs;
@@ -29,7 +30,7 @@ struct TCommandLine {
   // stack (set instead of Viewer.PlayerFolder when NAME is no folder).
   std::string PlayerName;
   bool ListPlayers = false;
-  int LevelOfDetail = 0;  // --lod: 0, 1 or 2
+  bool SkinChosen = false;  // --skin was given
   // Options that were accepted but change nothing, one line each.
   std::vector<std::string> Notes;
 };

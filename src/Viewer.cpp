@@ -1,14 +1,13 @@
 #include "Viewer.h"
 
+#include "DataFiles.h"
 #include "kelvarin_main.h"
 #include "platform/RunTime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <numbers>
-#include <system_error>
 
 TViewerOptions ViewerOptions;
 
@@ -120,20 +119,17 @@ std::string ViewerPlayerFolder() {
 float AnimationTime() { return Viewer.Paused ? Viewer.PausedAt : CurrentTime - Viewer.PausedFor; }
 
 std::vector<std::string> SkinsIn(const std::string& Folder) {
+  // Through the data files, so that the skins of the packs count too.
+  const TFileScope Scope(Folder);
   std::vector<std::string> Names;
-  std::error_code Error;
-  std::filesystem::directory_iterator It(Folder.empty() ? std::string(".") : Folder, Error), End;
-  for (; !Error && It != End; It.increment(Error)) {
-    const std::string File = It->path().filename().string();
-    const std::string Prefix = "lower_", Suffix = ".skin";
-    if (File.size() <= Prefix.size() + Suffix.size() || File.compare(0, Prefix.size(), Prefix) != 0 ||
-        File.compare(File.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
+  const std::string Prefix = "lower_", Suffix = ".skin";
+  for (const std::string& File : Scope.List()) {
+    const std::string Lower = LowerCase(File);
+    if (Lower.size() <= Prefix.size() + Suffix.size() || Lower.compare(0, Prefix.size(), Prefix) != 0 ||
+        Lower.compare(Lower.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
       continue;
     const std::string Name = File.substr(Prefix.size(), File.size() - Prefix.size() - Suffix.size());
-    std::error_code Missing;
-    if (std::filesystem::is_regular_file(It->path(), Missing) &&
-        std::filesystem::is_regular_file(Folder + "upper_" + Name + ".skin", Missing) &&
-        std::filesystem::is_regular_file(Folder + "head_" + Name + ".skin", Missing))
+    if (Scope.Find(File) && Scope.Find("upper_" + Name + ".skin") && Scope.Find("head_" + Name + ".skin"))
       Names.push_back(Name);
   }
   std::sort(Names.begin(), Names.end());

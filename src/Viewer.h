@@ -18,6 +18,7 @@ struct TViewerOptions {
   std::int32_t LegsRow = 22;       // LEGS_IDLE
   std::int32_t TorsoRow = 11;      // TORSO_STAND
   std::string Keys;                // typed once before the first frame
+  int LevelOfDetail = 0;           // 0, 1 or 2: lower_N.md3 ... where present
   int ClientWidth = 808;
   int ClientHeight = 634;
 };

@@ -165,7 +165,7 @@ void InitScene() {
   // Viewer: the chosen player, skin and rows (by default "md3/", "default",
   // 22 and 11).
   try {
-    LoadPlayer(Player, ViewerPlayerFolder(), ViewerOptions.Skin);
+    LoadPlayer(Player, ViewerPlayerFolder(), ViewerOptions.Skin, ViewerOptions.LevelOfDetail);
   } catch (const ELoadError& E) {
     Application.HandleException(E);
   }

@@ -1,18 +1,21 @@
 // Kelvarin: an MD3 player in a room with a stencil mirror.
 //
 // With no arguments the program runs as it always has. The options only
-// add: a data folder to start in, the player, skin, animations, keys and
-// window size the viewer starts with, a load report, and a screenshot mode
+// add: a data folder to start in, player packs read over it, the player,
+// skin, level of detail, animations, keys and window size the viewer
+// starts with, a list of the players, a load report, and a screenshot mode
 // that draws a number of frames, writes the last one as PNG and ends
 // (headless where there is no display).
 // The entry is our own main on every platform, not SDL's replacement.
 #define SDL_MAIN_HANDLED
 #include "CommandLine.h"
+#include "DataFiles.h"
 #include "LoadReport.h"
 #include "Screenshot.h"
 #include "Viewer.h"
 #include "kelvarin_main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -50,6 +53,29 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kelvarin: --data: cannot start in \"%s\": %s\n", Options.Data.c_str(),
                    Error.message().c_str());
       return CommandLineErrorStatus;
+    }
+  }
+
+  // The stack every file of the scene is read through.
+  std::string PlayerFolder = Options.Viewer.PlayerFolder;
+  if (const std::string Wrong = BuildSceneFiles(Options.Packs, PlayerFolder, Options.PlayerName); !Wrong.empty()) {
+    std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
+    return CommandLineErrorStatus;
+  }
+  ViewerOptions.PlayerFolder = PlayerFolder;
+  if (Options.ListPlayers) {
+    for (const std::string& Line : PlayerListLines(SceneFiles)) std::printf("%s\n", Line.c_str());
+    return 0;
+  }
+  // A player without a "default" skin wears its first one.
+  if (!Options.SkinChosen) {
+    const std::vector<std::string> Skins = SkinsIn(ViewerPlayerFolder());
+    if (!Skins.empty() && std::find(Skins.begin(), Skins.end(), ViewerOptions.Skin) == Skins.end()) {
+      LoadReport("skin: the player " + ViewerPlayerFolder() + " has no \"" + ViewerOptions.Skin + "\" skin, \"" +
+                 Skins.front() + "\" is used");
+      std::printf("skin: %s (the player has no \"%s\" skin)\n", Skins.front().c_str(), ViewerOptions.Skin.c_str());
+      std::fflush(stdout);
+      ViewerOptions.Skin = Skins.front();
     }
   }
 

@@ -176,7 +176,7 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       EXPECT_EQ(fs::path(Got.Packs[I]), fs::path(Expand(Case.Packs[I])));
     EXPECT_EQ(Got.PlayerName, Case.PlayerName);
     EXPECT_EQ(Got.ListPlayers, Case.ListPlayers);
-    EXPECT_EQ(Got.LevelOfDetail, Case.Lod);
+    EXPECT_EQ(Got.Viewer.LevelOfDetail, Case.Lod);
   }
   EXPECT_FALSE(fs::exists(Root.Path() / "shot.png")) << "the writability probe left a file behind";
   EXPECT_FALSE(fs::exists(Root.Path() / "pics" / "A.PNG")) << "the writability probe left a file behind";

@@ -136,6 +136,14 @@ std::vector<std::string> SkinsIn(const std::string& Folder) {
   return Names;
 }
 
+std::string SkinInstead(const std::string& Folder, const std::string& Skin) {
+  const std::vector<std::string> Skins = SkinsIn(Folder);
+  // Skin files are found ignoring case: "Default" is the default skin.
+  const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
+  if (Skins.empty() || std::any_of(Skins.begin(), Skins.end(), Same)) return {};
+  return Skins.front();
+}
+
 void NextLegsAnimation(int Direction) {
   const std::vector<std::int32_t>& Rows = LegsRows();
   SelectRow(Rows[StepIn(Rows.size(), IndexOf(Rows, Player.LegsAnimation), Direction)]);

@@ -111,6 +111,9 @@ float DistanceWithinRoom(float Tilt);
 
 // The skins in a folder that have all three skin files, in byte order.
 std::vector<std::string> SkinsIn(const std::string& Folder);
+// The skin a player lacking Skin wears instead: its first skin of SkinsIn;
+// empty when it has Skin, or no skin at all.
+std::string SkinInstead(const std::string& Folder, const std::string& Skin);
 // The rows that the legs and the torso step through, in order.
 const std::vector<std::int32_t>& LegsRows();
 const std::vector<std::int32_t>& TorsoRows();

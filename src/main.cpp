@@ -15,7 +15,6 @@
 #include "Viewer.h"
 #include "kelvarin_main.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -64,18 +63,21 @@ int main(int argc, char** argv) {
   }
   ViewerOptions.PlayerFolder = PlayerFolder;
   if (Options.ListPlayers) {
-    for (const std::string& Line : PlayerListLines(SceneFiles)) std::printf("%s\n", Line.c_str());
+    const std::vector<std::string> Lines = PlayerListLines(SceneFiles);
+    for (const std::string& Line : Lines) std::printf("%s\n", Line.c_str());
+    if (Lines.empty())
+      std::fprintf(stderr, "kelvarin: no player in the data folder or the packs (none has models/players/NAME/lower.md3)\n");
     return 0;
   }
   // A player without a "default" skin wears its first one.
   if (!Options.SkinChosen) {
-    const std::vector<std::string> Skins = SkinsIn(ViewerPlayerFolder());
-    if (!Skins.empty() && std::find(Skins.begin(), Skins.end(), ViewerOptions.Skin) == Skins.end()) {
+    const std::string Instead = SkinInstead(ViewerPlayerFolder(), ViewerOptions.Skin);
+    if (!Instead.empty()) {
       LoadReport("skin: the player " + ViewerPlayerFolder() + " has no \"" + ViewerOptions.Skin + "\" skin, \"" +
-                 Skins.front() + "\" is used");
-      std::printf("skin: %s (the player has no \"%s\" skin)\n", Skins.front().c_str(), ViewerOptions.Skin.c_str());
+                 Instead + "\" is used");
+      std::printf("skin: %s (the player has no \"%s\" skin)\n", Instead.c_str(), ViewerOptions.Skin.c_str());
       std::fflush(stdout);
-      ViewerOptions.Skin = Skins.front();
+      ViewerOptions.Skin = Instead;
     }
   }
 

@@ -213,6 +213,8 @@ TEST(DataFiles, ImageLookupTriesTheOtherCaseThenTheOtherExtensions) {
       {"p/plain", "p/plain.png"},           // no extension: each appended
       {"p/odd.tga", nullptr},               // only the four
       {"p/odd", nullptr},
+      {"p/plain.gif", nullptr},             // another extension: no others tried
+      {"p/only.jpg.bak", nullptr},
       {"p/missing.tga", nullptr},
       {"p/only.jpg/x.tga", nullptr},
   };
@@ -442,5 +444,118 @@ TEST(DataFiles, DamagedArchivesAreSkippedWithOneLine) {
     EXPECT_FALSE(Files.AddArchive("memory.pk3", C.Bytes)) << C.Label;
     ASSERT_EQ(Messages.size(), 2u) << C.Label;
     EXPECT_EQ(Messages[1].rfind("memory.pk3: not a readable archive (", 0), 0u) << Messages[1];
+  }
+}
+
+// ---------------------------------------------------------------- mounted folders
+
+// A folder mounted under a path shows its files there, ignoring case as
+// every lookup does, and nowhere else; the stack lists the mount's parts as
+// folders.
+TEST(DataFiles, AMountedFolderAppearsUnderItsPath) {
+  TTempDir Dir;
+  Dir.Write("robot/lower.md3", std::string("IDP3"));
+  Dir.Write("robot/Lower_Blue.skin", std::string());
+  Dir.Write("robot/upper_blue.skin", std::string());
+  Dir.Write("robot/head_blue.skin", std::string());
+  Dir.Write("robot/skins/Arm.tga", std::string("arm"));
+  TDataFiles Files;
+  WriteArchive(Dir.File("base.pk3"), {{"models/players/robot/lower.md3", "from the archive"},
+                                      {"models/players/robot/head.md3", "IDP3"},
+                                      {"models/other.tga", "other"}});
+  ASSERT_TRUE(Files.AddArchive(Dir.File("base.pk3")));
+  Files.AddFolder(Dir.File("robot"), "models/players/robot");
+  struct Case {
+    const char* Path;
+    const char* Found;  // the source's name for it, "@" for the folder
+    const char* Text;
+  } Cases[] = {
+      {"models/players/robot/lower.md3", "@:lower.md3", "IDP3"},
+      {"Models/PLAYERS/Robot/LOWER.md3", "@:lower.md3", "IDP3"},
+      {"models/players/robot/skins/arm.TGA", "@:skins/Arm.tga", "arm"},
+      {"models/players/robot/head.md3", "base.pk3:models/players/robot/head.md3", "IDP3"},
+      {"models/other.tga", "base.pk3:models/other.tga", "other"},
+      {"lower.md3", nullptr, nullptr},
+      {"models/players/lower.md3", nullptr, nullptr},
+      {"models/players/robot", nullptr, nullptr},
+      {"models/players/robot/../robot/lower.md3", nullptr, nullptr},
+      {"models/players/robotx/lower.md3", nullptr, nullptr},
+  };
+  for (const Case& C : Cases) {
+    const auto Found = Files.Find(C.Path);
+    if (!C.Found) {
+      EXPECT_FALSE(Found) << C.Path << " gave " << FoundName(Found);
+      continue;
+    }
+    std::string Want = C.Found;
+    if (Want[0] == '@') Want = Dir.File("robot") + Want.substr(1);
+    EXPECT_EQ(FoundName(Found), Want) << C.Path;
+    EXPECT_EQ(ReadText(Files, C.Path), C.Text) << C.Path;
+  }
+  EXPECT_EQ(Files.List(""), (std::vector<std::string>{"models/"}));
+  EXPECT_EQ(Files.List("models"), (std::vector<std::string>{"other.tga", "players/"}));
+  EXPECT_EQ(Files.List("MODELS/players/"), (std::vector<std::string>{"robot/"}));
+  EXPECT_EQ(Files.List("models/players/robot"),
+            (std::vector<std::string>{"head.md3", "head_blue.skin", "lower.md3", "Lower_Blue.skin", "skins/",
+                                      "upper_blue.skin"}));
+  const auto Players = Files.ListPlayers();
+  ASSERT_EQ(Players.size(), 1u);
+  EXPECT_EQ(Players[0].Name, "robot");
+  EXPECT_EQ(Players[0].Skins, (std::vector<std::string>{"Blue"}));
+  EXPECT_EQ(Players[0].ModelSources, (std::vector<std::string>{Dir.File("robot"), "base.pk3"}));
+  // A loose file is read from its place on disk; an entry has none.
+  EXPECT_EQ(Files.DiskPath(*Files.Find("models/players/robot/lower.md3")),
+            (std::filesystem::path(Dir.File("robot")) / "lower.md3").string());
+  EXPECT_FALSE(Files.DiskPath(*Files.Find("models/other.tga")));
+}
+
+// ---------------------------------------------------------------- readers
+
+// A file of the stack reads the same whether loose or in an archive, with
+// the run time's rules for block reads and for lines, and its error codes.
+TEST(DataFiles, ReadersGiveTheSameBytesLinesAndErrorsForLooseFilesAndEntries) {
+  const std::string Content = std::string("one\r\ntwo\rthree\n\nlast") + '\x1a' + "after the end mark";
+  TTempDir Dir;
+  Dir.Write("loose/t.txt", Content);
+  WriteArchive(Dir.File("t.pk3"), {{"t.txt", Content}});
+  TDataFiles Loose, Archive;
+  Loose.AddFolder(Dir.File("loose"));
+  ASSERT_TRUE(Archive.AddArchive(Dir.File("t.pk3")));
+  for (const TDataFiles* Files : {&Loose, &Archive}) {
+    const bool FromArchive = Files == &Archive;
+    SCOPED_TRACE(FromArchive ? "archive entry" : "loose file");
+    const TDataFile File = *Files->Find("t.txt");
+    EXPECT_EQ(Files->DiskPath(File).has_value(), !FromArchive);
+
+    TDataTextFile Text(*Files, File);
+    std::vector<std::string> Lines;
+    for (std::string Line; Text.ReadLine(Line);) Lines.push_back(Line);
+    EXPECT_EQ(Lines, (std::vector<std::string>{"one", "twothree", "", "last"}));
+    EXPECT_EQ(Text.LineNumber(), 4);
+    Text.Close();
+    // The run time's own text file reads the loose one the same way.
+    TTextFile Own(Dir.File("loose/t.txt"));
+    std::vector<std::string> OwnLines;
+    for (std::string Line; Own.ReadLine(Line);) OwnLines.push_back(Line);
+    EXPECT_EQ(OwnLines, Lines);
+
+    TDataReader Reader(*Files, File);
+    EXPECT_EQ(Reader.Size(), std::int64_t(Content.size()));
+    char Four[4] = {};
+    Reader.BlockRead(Four, 4);
+    EXPECT_EQ(std::string(Four, 4), "one\r");
+    EXPECT_EQ(Reader.Position(), 4);
+    Reader.Seek(std::int64_t(Content.size()) - 2);
+    char Two[3] = {};
+    EXPECT_EQ(Reader.ReadSome(Two, 3), 2u);
+    EXPECT_EQ(std::string(Two, 2), "rk");
+    Reader.Seek(std::int64_t(Content.size()) + 10);  // past the end is allowed; reading there is not
+    EXPECT_EQ(Reader.ReadSome(Two, 3), 0u);
+    Reader.Seek(std::int64_t(Content.size()) - 1);
+    EXPECT_EQ(MessageOf([&] { Reader.BlockRead(Four, 4); }), "Versuch hinter dem Dateiende zu lesen");
+    EXPECT_EQ(MessageOf([&] { Reader.Seek(-1); }), "E/A-Fehler 131");
+    Reader.Close();
+    EXPECT_EQ(MessageOf([&] { Reader.BlockRead(Four, 1); }), "E/A-Fehler 103");
+    EXPECT_EQ(MessageOf([&] { Reader.Position(); }), "E/A-Fehler 103");
   }
 }

@@ -1,0 +1,388 @@
+// Player packs as users have them: archives and folders layered on the
+// scene's stack, the players they hold, skins naming images by their path
+// from the data root, a player without a default skin, levels of detail.
+#include "DataFiles.h"
+#include "ImportMD3.h"
+#include "LoadReport.h"
+#include "SampleData.h"
+#include "SampleWriters.h"
+#include "TestSupport.h"
+#include "Viewer.h"
+#include "kelvarin_main.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using TMembers = std::vector<std::pair<std::string, TBytes>>;
+
+// Writes a deflated archive with libzip.
+void WriteZip(const std::string& FileName, const TMembers& Members) {
+  fs::create_directories(fs::path(FileName).parent_path());
+  int Error = 0;
+  zip_t* Zip = zip_open(FileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+  ASSERT_NE(Zip, nullptr) << FileName;
+  for (const auto& [Name, Data] : Members) {
+    zip_source_t* Source = zip_source_buffer(Zip, Data.data(), Data.size(), 0);
+    ASSERT_GE(zip_file_add(Zip, Name.c_str(), Source, ZIP_FL_ENC_RAW), 0) << Name;
+  }
+  ASSERT_EQ(zip_close(Zip), 0) << FileName;
+}
+
+// A JPEG or TGA picture Width pixels wide, so that the width tells which
+// file a mesh got.
+TBytes Picture(int Width, bool Tga = false) {
+  const sample::TPicture P{Width, 2, TBytes(std::size_t(Width) * 2 * 3, 90)};
+  return Tga ? sample::EncodeTGA(P) : sample::EncodeJPEG(P);
+}
+
+// The sample player's files by name: the three models, the default skins
+// (legs.jpg; torso.jpg and Torso.jpg; head.jpg and visor.tga),
+// animation.cfg and the pictures.
+std::map<std::string, TBytes> SampleFiles() {
+  TTempDir Dir;
+  sample::WriteSamplePlayer(Dir.Path().string());
+  std::map<std::string, TBytes> Files;
+  for (const auto& Entry : fs::directory_iterator(Dir.Path() / "md3")) {
+    std::ifstream In(Entry.path(), std::ios::binary);
+    Files[Entry.path().filename().string()] = TBytes(std::istreambuf_iterator<char>(In), {});
+  }
+  return Files;
+}
+
+// The sample player as members under Folder ("models/players/kel/"), its
+// skin images replaced by pictures of the widths given.
+TMembers SamplePlayerIn(const std::string& Folder, const std::map<std::string, TBytes>& Replaced = {}) {
+  TMembers Members;
+  for (auto [Name, Data] : SampleFiles()) {
+    if (auto It = Replaced.find(Name); It != Replaced.end()) Data = It->second;
+    Members.push_back({Folder + Name, Data});
+  }
+  return Members;
+}
+
+TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
+
+// The width of the picture a mesh of the model wears; -1 for none.
+int WidthOf(const TMD3Model& Model, const std::string& Mesh) {
+  for (const TMesh& M : Model.Meshes)
+    if (CharsToString(M.Header.Name) == Mesh) return M.Texture && !M.Texture->Pixels.empty() ? M.Texture->Width : -1;
+  return -2;
+}
+
+class TReportCapture {
+public:
+  TReportCapture() {
+    LoadReportEnabled = true;
+    LoadReportSink = [this](const std::string& Line) { Lines.push_back(Line); };
+  }
+  ~TReportCapture() {
+    LoadReportEnabled = false;
+    LoadReportSink = nullptr;
+  }
+  TReportCapture(const TReportCapture&) = delete;
+  TReportCapture& operator=(const TReportCapture&) = delete;
+  bool Has(const std::string& Line) const { return std::find(Lines.begin(), Lines.end(), Line) != Lines.end(); }
+  std::string All() const {
+    std::string Text;
+    for (const std::string& L : Lines) Text += L + "\n";
+    return Text;
+  }
+  std::vector<std::string> Lines;
+};
+
+// Each test runs in a folder of its own as the working directory (the
+// data folder), and leaves the scene's stack empty again.
+class Packs : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Saved = fs::current_path();
+    fs::current_path(Dir.Path());
+  }
+  void TearDown() override {
+    SceneFiles.Clear();
+    ViewerOptions = TViewerOptions{};
+    fs::current_path(Saved);
+  }
+  // BuildSceneFiles as start-up calls it; the player's data path.
+  std::string Build(const std::vector<std::string>& Packs, std::string PlayerFolder = "",
+                    const std::string& PlayerName = "") {
+    const std::string Wrong = BuildSceneFiles(Packs, PlayerFolder, PlayerName);
+    EXPECT_EQ(Wrong, "");
+    return PlayerFolder;
+  }
+  TTempDir Dir;
+  fs::path Saved;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- layering
+
+// Two archives of a data root where the later one replaces a player's
+// images (in another case), and a loose file over both; the whole program
+// started on them wears what the top source holds.
+TEST_F(Packs, TheProgramWearsTheTopSourcesImages) {
+  sample::WriteRoomTextures(Dir.Path().string());
+  WriteZip(Dir.File("game/pak0.pk3"),
+           SamplePlayerIn("models/players/kel/",
+                          {{"legs.jpg", Picture(10)}, {"torso.jpg", Picture(11)}, {"head.jpg", Picture(12)}}));
+  WriteZip(Dir.File("game/pak1-patch.pk3"),
+           {{"models/players/kel/legs.jpg", Picture(20)}, {"Models/Players/KEL/TORSO.JPG", Picture(21)}});
+  Dir.Write("game/models/players/kel/legs.jpg", Picture(30));
+  ViewerOptions.PlayerFolder = Build({Dir.File("game")}, "", "kel");
+  EXPECT_EQ(ViewerOptions.PlayerFolder, "models/players/kel/");
+  EXPECT_EQ(SceneFiles.SourceNames(), (std::vector<std::string>{".", "pak0.pk3", "pak1-patch.pk3", Dir.File("game")}));
+
+  TReportCapture Report;
+  StartProgram();
+  EXPECT_EQ(WidthOf(Player.Lower, "l_legs"), 30) << "the loose file over both archives";
+  EXPECT_EQ(WidthOf(Player.Upper, "u_torso"), 21) << "the patch's, named in other case";
+  EXPECT_EQ(WidthOf(Player.Upper, "u_arms"), 21);
+  EXPECT_EQ(WidthOf(Player.Head, "h_head"), 12) << "the first archive's";
+  EXPECT_EQ(WidthOf(Player.Head, "h_visor"), 64);
+  EXPECT_EQ(Player.Lower.FileName, "pak0.pk3:models/players/kel/lower.md3");
+  // The report names each file's source; the room comes from the data folder.
+  const std::string Skin = "skin pak0.pk3:models/players/kel/";
+  for (const std::string& Line : std::vector<std::string>{
+           "image texture02.jpg: 256 x 256, 32 bits",
+        Skin + "lower_default.skin, line 2: mesh l_legs gets " + Dir.File("game") + ":models/players/kel/legs.jpg",
+        Skin + "upper_default.skin, line 3: mesh u_torso gets pak1-patch.pk3:Models/Players/KEL/TORSO.JPG",
+        "image pak1-patch.pk3:Models/Players/KEL/TORSO.JPG for \"torso.jpg\": found in other case, 21 x 2, 32 bits",
+        Skin + "head_default.skin, line 1: mesh h_head gets pak0.pk3:models/players/kel/head.jpg",
+        "animations pak0.pk3:models/players/kel/animation.cfg: 25 rows read, 11 lines skipped",
+           "head: 2 of 2 meshes textured"})
+    EXPECT_TRUE(Report.Has(Line)) << Line << "\n" << Report.All();
+  ViewerOptions = TViewerOptions{};
+}
+
+// Every player of a folder of archives once, under the top source's
+// spelling, with where its models come from; then a single archive and a
+// folder given after it.
+TEST_F(Packs, ListPlayersNamesEachPlayerOnceWithItsSource) {
+  TMembers Pak0 = SamplePlayerIn("models/players/kel/");
+  for (auto& Member : SamplePlayerIn("models/players/Robot/")) Pak0.push_back(Member);
+  Pak0.push_back({"models/players/kel/lower_1.md3", SampleFiles()["lower.md3"]});
+  Pak0.push_back({"models/players/kel/lower_2.md3", SampleFiles()["lower.md3"]});
+  WriteZip(Dir.File("game/pak0.pk3"), Pak0);
+  WriteZip(Dir.File("game/pak1-patch.pk3"), {{"models/players/kel/head.md3", SampleFiles()["head.md3"]},
+                                             {"models/players/ROBOT/lower_red.skin", Bytes("")},
+                                             {"models/players/robot/upper_red.skin", Bytes("")},
+                                             {"models/players/robot/head_red.skin", Bytes("")}});
+  WriteZip(Dir.File("extra.zip"), {{"models/players/zed/lower.md3", SampleFiles()["lower.md3"]},
+                                   {"models/players/zed/lower_blue.skin", Bytes("")},
+                                   {"models/players/zed/upper_blue.skin", Bytes("")},
+                                   {"models/players/zed/head_blue.skin", Bytes("")}});
+  Dir.Write("more/models/players/loose/lower.md3", SampleFiles()["lower.md3"]);
+  Dir.Write("more/models/players/kel/upper.md3", SampleFiles()["upper.md3"]);
+  Build({Dir.File("game")});
+  EXPECT_EQ(PlayerListLines(SceneFiles),
+            (std::vector<std::string>{"kel  skins: default  models: pak0.pk3, pak1-patch.pk3  levels: 0, 1, 2",
+                                      "robot  skins: default, red  models: pak0.pk3  levels: 0"}));
+  Build({Dir.File("game"), Dir.File("extra.zip"), Dir.File("more")});
+  EXPECT_EQ(PlayerListLines(SceneFiles),
+            (std::vector<std::string>{
+                "kel  skins: default  models: pak0.pk3, " + Dir.File("more") + ", pak1-patch.pk3  levels: 0, 1, 2",
+                "loose  skins: (none)  models: " + Dir.File("more") + "  levels: 0",
+                "robot  skins: default, red  models: pak0.pk3  levels: 0",
+                "zed  skins: blue  models: extra.zip  levels: 0"}));
+  // The data folder alone is a root too.
+  Dir.Write("models/players/home/lower.md3", SampleFiles()["lower.md3"]);
+  Build({});
+  EXPECT_EQ(PlayerListLines(SceneFiles),
+            (std::vector<std::string>{"home  skins: (none)  models: .  levels: 0"}));
+}
+
+// The stack start-up builds: the data folder, the packs in order, and a
+// player folder given by its path: under R/models/players/NAME/ R is added
+// as a root, anywhere else the folder appears as models/players/NAME/.
+TEST_F(Packs, StartUpStacksTheDataFolderThePacksAndThePlayer) {
+  WriteZip(Dir.File("a.pk3"), {{"models/players/x/lower.md3", Bytes("a")}});
+  Dir.Write("b/models/players/x/lower.md3", std::string("b"));
+  Dir.Write("root/Models/Players/Sarge/lower.md3", std::string("sarge"));
+  Dir.Write("root/models/players/other/shared.tga", std::string("other"));
+  Dir.Write("elsewhere/robot/lower.md3", std::string("robot"));
+  struct Case {
+    const char* What;
+    std::vector<std::string> Packs;
+    std::string PlayerFolder, PlayerName;
+    std::string Player;                  // the data path start-up loads
+    std::vector<std::string> Sources;    // "@" for the test's folder
+    std::string Lower;                   // what Player + "lower.md3" reads
+  } Cases[] = {
+      {"nothing given", {}, "", "", "", {"."}, "(none)"},
+      {"packs in order", {"@/b", "@/a.pk3"}, "", "", "", {".", "@/b", "a.pk3"}, "(none)"},
+      {"a player by name", {"@/a.pk3", "@/b"}, "", "X", "models/players/X/", {".", "a.pk3", "@/b"}, "b"},
+      {"a player folder under models/players", {"@/a.pk3"}, "@/root/Models/Players/Sarge/", "",
+       "Models/Players/Sarge/", {".", "a.pk3", "@/root"}, "sarge"},
+      {"a player folder elsewhere", {}, "@/elsewhere/robot/", "", "models/players/robot/", {".", "@/elsewhere/robot"},
+       "robot"},
+  };
+  auto Expand = [&](std::string Text) {
+    if (!Text.empty() && Text[0] == '@') Text = Dir.Path().string() + Text.substr(1);
+    return Text;
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::vector<std::string> Packs, Sources;
+    for (const std::string& P : C.Packs) Packs.push_back(Expand(P));
+    for (const std::string& S : C.Sources) Sources.push_back(Expand(S));
+    const std::string Player = Build(Packs, Expand(C.PlayerFolder), C.PlayerName);
+    EXPECT_EQ(Player, C.Player);
+    EXPECT_EQ(SceneFiles.SourceNames(), Sources);
+    const auto Lower = SceneFiles.Find(Player + "lower.md3");
+    EXPECT_EQ(Lower ? [&] { const TBytes B = SceneFiles.Read(*Lower); return std::string(B.begin(), B.end()); }()
+                    : std::string("(none)"),
+              C.Lower);
+  }
+  // Under R, the skins' paths into other players' folders reach R.
+  Build({}, Dir.File("root/Models/Players/Sarge/"));
+  EXPECT_TRUE(SceneFiles.Find("models/players/other/shared.tga"));
+  // A player name that the stack does not hold.
+  std::string Folder;
+  EXPECT_EQ(BuildSceneFiles({Dir.File("a.pk3")}, Folder, "nobody"),
+            "--player: no player \"nobody\" in the data folder and the packs (no models/players/nobody/)");
+}
+
+// ---------------------------------------------------------------- skins
+
+// A skin names its images by their path from the data root: another
+// player's folder is reached, a path that is missing (or would climb) falls
+// back to the image's name in the player's own folder.
+TEST_F(Packs, SkinImagesAreFoundFromTheDataRootFirst) {
+  TGLTestContext GL;
+  TMembers Members = SamplePlayerIn("models/players/a/");
+  Members.push_back({"models/players/a/upper_default.skin",
+                     Bytes("u_torso,models/players/b/Shared.tga\r\n"       // b's, in other case
+                           "u_arms,models/players/gone/torso.jpg\r\n")});  // a's own torso.jpg
+  Members.push_back({"models/players/a/head_default.skin",
+                     Bytes("h_head,models/players/../players/b/shared.tga\r\n"  // climbs: a's shared.tga
+                           "h_visor,models/players/b/visor.jpg\r\n")});         // b's visor.tga
+  Members.push_back({"models/players/a/torso.jpg", Picture(41)});
+  Members.push_back({"models/players/a/shared.tga", Picture(42, true)});
+  Members.push_back({"models/players/b/shared.tga", Picture(43, true)});
+  Members.push_back({"models/players/b/visor.tga", Picture(44, true)});
+  // The sample's own entries come first in the list: the later ones of the
+  // same name would be shadowed, so drop those.
+  TMembers Unique;
+  for (auto It = Members.rbegin(); It != Members.rend(); ++It)
+    if (std::none_of(Unique.begin(), Unique.end(), [&](const auto& M) { return M.first == It->first; }))
+      Unique.push_back(*It);
+  WriteZip(Dir.File("p.pk3"), Unique);
+  Build({Dir.File("p.pk3")});
+  Q3Player P;
+  TReportCapture Report;
+  LoadPlayer(P, "models/players/a/", "default");
+  EXPECT_EQ(WidthOf(P.Upper, "u_torso"), 43) << Report.All();
+  EXPECT_EQ(WidthOf(P.Upper, "u_arms"), 41);
+  EXPECT_EQ(WidthOf(P.Head, "h_head"), 42);
+  EXPECT_EQ(WidthOf(P.Head, "h_visor"), 44);
+  EXPECT_TRUE(Report.Has("skin p.pk3:models/players/a/upper_default.skin, line 1: mesh u_torso gets "
+                         "p.pk3:models/players/b/shared.tga"))
+      << Report.All();
+  EXPECT_TRUE(Report.Has("image p.pk3:models/players/b/visor.tga for \"visor.jpg\": found with another extension, "
+                         "44 x 2, 24 bits"))
+      << Report.All();
+}
+
+// A player without a "default" skin wears its first skin, alphabetically;
+// one that has it (in any case) keeps it.
+TEST_F(Packs, APlayerWithoutADefaultSkinWearsItsFirst) {
+  const std::string Skin = "l_legs,models/players/z/legs.jpg\r\n";
+  WriteZip(Dir.File("z.pk3"), {{"models/players/z/lower.md3", SampleFiles()["lower.md3"]},
+                               {"models/players/z/legs.jpg", Picture(50)},
+                               {"models/players/z/lower_red.skin", Bytes(Skin)},
+                               {"models/players/z/upper_red.skin", Bytes("")},
+                               {"models/players/z/head_red.skin", Bytes("")},
+                               {"models/players/z/lower_blue.skin", Bytes(Skin)},
+                               {"models/players/z/upper_blue.skin", Bytes("")},
+                               {"models/players/z/head_blue.skin", Bytes("")},
+                               {"models/players/z/lower_default.skin", Bytes(Skin)},  // no upper, no head
+                               {"models/players/d/lower_Default.skin", Bytes("")},
+                               {"models/players/d/upper_default.skin", Bytes("")},
+                               {"models/players/d/head_default.skin", Bytes("")},
+                               {"models/players/d/lower_any.skin", Bytes("")},
+                               {"models/players/d/upper_any.skin", Bytes("")},
+                               {"models/players/d/head_any.skin", Bytes("")}});
+  Build({Dir.File("z.pk3")});
+  EXPECT_EQ(SkinsIn("models/players/z/"), (std::vector<std::string>{"blue", "red"}));
+  EXPECT_EQ(SkinInstead("models/players/z/", "default"), "blue");
+  EXPECT_EQ(SkinInstead("models/players/z/", "red"), "");
+  EXPECT_EQ(SkinInstead("models/players/d/", "default"), "") << "lower_Default.skin is the default skin";
+  EXPECT_EQ(SkinInstead("models/players/none/", "default"), "");
+  TGLTestContext GL;
+  Q3Player P;
+  LoadPlayer(P, "models/players/z/", SkinInstead("models/players/z/", "default"));
+  EXPECT_EQ(WidthOf(P.Lower, "l_legs"), 50);
+}
+
+// ---------------------------------------------------------------- levels of detail
+
+// lower_N.md3, upper_N.md3, head_N.md3 where present; a part that lacks
+// its level takes its plain model, and the report says so.
+TEST_F(Packs, LevelsOfDetailFallBackPerPart) {
+  TGLTestContext GL;
+  // Level 1 of the legs and the head: models of one frame and 3 vertices.
+  sample::TMD3Spec Small;
+  sample::TMD3MeshSpec Mesh;
+  Mesh.Name = "l_legs";
+  Mesh.NumFrames = 1;
+  Mesh.NumVerts = 3;
+  Mesh.Triangles = {{0, 1, 2}};
+  Mesh.TexCoords.assign(3, {0.5f, 0.5f});
+  Mesh.Vertices.assign(3, {0, 0, 0, {0, 0}});
+  Small.Meshes = {Mesh};
+  sample::TMD3TagPose Tag;
+  Tag.Name = "tag_torso";
+  Small.Tags = {{Tag}};
+  TMembers Members = SamplePlayerIn("models/players/kel/");
+  Members.push_back({"models/players/kel/lower_1.md3", sample::EncodeMD3(Small)});
+  Small.Meshes[0].Name = "h_head";
+  Small.Tags.clear();
+  Members.push_back({"models/players/kel/HEAD_1.MD3", sample::EncodeMD3(Small)});
+  WriteZip(Dir.File("kel.pk3"), Members);
+  Build({Dir.File("kel.pk3")});
+
+  const std::vector<std::string> Plain = {"pak:lower.md3", "pak:upper.md3", "pak:head.md3"};
+  struct Case {
+    int Level;
+    std::vector<std::string> Files;    // the parts' models, "pak:" for the archive's folder
+    std::vector<std::string> Missing;  // the report's lines for the levels lacking
+  } Cases[] = {
+      {0, Plain, {}},
+      {1,
+       {"pak:lower_1.md3", "pak:upper.md3", "pak:HEAD_1.MD3"},
+       {"model models/players/kel/upper_1.md3: missing, level 0 (upper.md3) instead"}},
+      {2,
+       Plain,
+       {"model models/players/kel/lower_2.md3: missing, level 0 (lower.md3) instead",
+        "model models/players/kel/upper_2.md3: missing, level 0 (upper.md3) instead",
+        "model models/players/kel/head_2.md3: missing, level 0 (head.md3) instead"}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE("level " + std::to_string(C.Level));
+    Q3Player P;
+    TReportCapture Report;
+    LoadPlayer(P, "models/players/kel/", "default", C.Level);
+    const TMD3Model* Parts[] = {&P.Lower, &P.Upper, &P.Head};
+    for (std::size_t I = 0; I < 3; ++I)
+      EXPECT_EQ(Parts[I]->FileName, "kel.pk3:models/players/kel/" + C.Files[I].substr(4));
+    std::size_t Lacking = 0;
+    for (const std::string& Line : Report.Lines) Lacking += Line.find("missing, level 0") != std::string::npos;
+    EXPECT_EQ(Lacking, C.Missing.size()) << Report.All();
+    for (const std::string& Line : C.Missing) EXPECT_TRUE(Report.Has(Line)) << Line << "\n" << Report.All();
+    // The legs of level 1 still carry the torso, and every part its skin.
+    EXPECT_EQ(P.Lower.Links.size(), 1u);
+    EXPECT_EQ(P.Lower.Links[0], &P.Upper);
+    EXPECT_GT(WidthOf(P.Head, "h_head"), 0);
+  }
+}

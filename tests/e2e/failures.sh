@@ -29,7 +29,8 @@ run() {
 lines() { wc -l <"$work/err" | tr -d ' '; }
 
 # --- a bad command line: status 2, one line naming the option, nothing drawn
-mkdir -p "$work/pics"
+mkdir -p "$work/pics" "$work/game"
+echo notes >"$work/notes.txt"
 while IFS='|' read -r expected args; do
   # shellcheck disable=SC2086  # the arguments are split on purpose
   run --screenshot pics/bad.png $args
@@ -49,6 +50,10 @@ kelvarin: --data: the folder "missing" does not exist|--data missing
 kelvarin: --player: the folder "missing" does not exist|--player=missing
 kelvarin: --screenshot: given twice|--screenshot pics/other.png
 kelvarin: --verbose: given twice|-v --verbose
+kelvarin: --pack: "missing.pk3" does not exist|--pack missing.pk3
+kelvarin: --pack: "notes.txt" is neither a folder nor a .pk3/.zip archive|--pack game --pack=notes.txt
+kelvarin: --lod: "3" is not 0, 1 or 2|--lod 3
+kelvarin: --player: no player "nobody" in the data folder and the packs (no models/players/nobody/)|--pack game --player nobody
 CASES
 for args in "--screenshot=a.jpg" "--screenshot missing/a.png"; do
   # shellcheck disable=SC2086
@@ -89,6 +94,26 @@ run --data forged --screenshot pics/forged.png --frames 3
 [ "$(grep -c 'Versuch hinter dem Dateiende zu lesen' "$work/err")" -eq 1 ] || fail "the message is not shown once"
 [ "$(identify -format '%w x %h' "$work/pics/forged.png")" = "808 x 634" ] || fail "no picture of the forged run"
 echo "screenshot runs: status 0 when clean, 1 with a message (and the picture)"
+
+# --- a pack folder: its players listed, one of them shown; a player without
+# a "default" skin wears its first
+players="$work/game/models/players"
+mkdir -p "$players/kel" "$players/solo"
+cp "$data"/md3/* "$players/kel/"
+cp "$data"/md3/*.md3 "$data"/md3/*.jpg "$data"/md3/*.tga "$data"/md3/animation.cfg "$players/solo/"
+for part in lower upper head; do cp "$data/md3/${part}_default.skin" "$players/solo/${part}_blue.skin"; done
+game=$(cd "$work/game" && pwd -P)
+run --pack game --list-players
+[ "$rc" -eq 0 ] || fail "--list-players: status $rc"
+[ ! -s "$work/err" ] || fail "--list-players: messages"
+printf 'kel  skins: default  models: %s  levels: 0\nsolo  skins: blue  models: %s  levels: 0\n' "$game" "$game" |
+  cmp -s - "$work/out" || fail "--list-players: '$(cat "$work/out")'"
+run --data "$data" --pack game --player solo --screenshot pics/solo.png --frames 2
+[ "$rc" -eq 0 ] || fail "a player of the pack: status $rc"
+[ ! -s "$work/err" ] || fail "a player of the pack: messages"
+[ "$(cat "$work/out")" = 'skin: blue (the player has no "default" skin)' ] || fail "no default skin: '$(cat "$work/out")'"
+[ "$(identify -format '%w x %h' "$work/pics/solo.png")" = "808 x 634" ] || fail "no picture of the pack's player"
+echo "packs: listed, a player of them shown"
 
 # --- a display without GLX: no window can be made
 for mode in window screenshot; do

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -75,6 +77,18 @@ void Guard(TOutcome& Outcome, const std::function<void()>& Step) {
     if (!Outcome.Raised) Outcome.Message = E.what();
     Outcome.Raised = true;
   }
+}
+
+// Entries of the known-open list: a check of this harness named there is
+// not made while the fault it shows is still open.
+bool CheckIsOn(const std::string& Name) {
+  static const std::set<std::string> Off = [] {
+    std::set<std::string> Entries;
+    for (const std::string& E : KnownOpenEntries())
+      if (E.rfind("check ", 0) == 0) Entries.insert(E.substr(6));
+    return Entries;
+  }();
+  return !Off.contains(Name);
 }
 
 void EnsureNormals() {
@@ -168,7 +182,7 @@ struct TFixture {
     sample::WriteFile(Folder + "torso.jpg", sample::EncodeJPEG(Gradient(5, 3), 50));
     sample::WriteFile(Folder + "head.jpg", sample::EncodeJPEG(Gradient(4, 4), 90, true));
     sample::WriteFile(Folder + "cut.jpg", sample::TBytes(Legs.begin(), Legs.begin() + Legs.size() / 2));
-    sample::WriteFile(Folder + "empty.jpg", {});
+    WriteBytes(Folder + "empty.jpg", {});
     const sample::TBytes Alpha = {0, 60, 120, 180, 240, 255, 0, 0, 9, 9, 9, 9, 200, 100, 50, 25};
     sample::WriteFile(Folder + "visor.tga", sample::EncodeTGA(Gradient(4, 4), &Alpha));
     sample::WriteFile(Folder + "plain.tga", sample::EncodeTGA(Gradient(3, 2)));
@@ -199,7 +213,30 @@ void CheckTextures(const TMD3Model& Model, TOutcome& Outcome) {
     if (Mesh.Texture) CheckPicture(*Mesh.Texture, "skin texture of " + CharsToString(Mesh.Header.Name), Outcome);
 }
 
+// The bytes that the model's arrays took from the file. A loader that lets
+// mesh blocks overlap reads the same bytes again for every mesh.
+std::size_t FileBytesHeld(const TMD3Model& Model) {
+  std::size_t Bytes = Model.Frames.size() * sizeof(TMD3Frame) + Model.Tags.size() * sizeof(TMD3Tag);
+  for (const TMesh& M : Model.Meshes)
+    Bytes += sizeof(TMeshHeader) + M.Shaders.size() * sizeof(TMD3Shader) + M.Triangles.size() * sizeof(TMD3Triangle) +
+             M.TexCoords.size() * sizeof(TMD3TexCoord) + M.Vertices.size() * sizeof(TMD3Vertex);
+  return Bytes;
+}
+
 }  // namespace
+
+std::vector<std::string> KnownOpenEntries() {
+  std::vector<std::string> Entries;
+  std::ifstream In(std::string(KELVARIN_FUZZ_DIR) + "/known-open.txt");
+  std::string Line;
+  while (std::getline(In, Line)) {
+    Line = Line.substr(0, Line.find('#'));
+    const std::size_t First = Line.find_first_not_of(" \t\r");
+    if (First == std::string::npos) continue;
+    Entries.push_back(Line.substr(First, Line.find_last_not_of(" \t\r") - First + 1));
+  }
+  return Entries;
+}
 
 // ---------------------------------------------------------------- targets
 
@@ -211,6 +248,10 @@ TOutcome RunModel(TInput Input) {
   // After a failure the program goes on drawing whatever was read, so the
   // drawing walk runs in every case.
   Guard(Outcome, [&] { LoadModel(Model, Path); });
+  // Arrays of about twice the file's size at most (plus a fixed amount).
+  if (CheckIsOn("model-memory-bound") && FileBytesHeld(Model) > 2 * Input.size() + 4096)
+    Outcome.Violations.push_back("the model holds " + std::to_string(FileBytesHeld(Model)) + " bytes of a " +
+                                 std::to_string(Input.size()) + "-byte file");
   LinkModel(Model, "tag_torso", Child);
   LinkModel(Model, "tag_head", Child);
   if (!Model.Tags.empty()) {

@@ -38,6 +38,11 @@ TOutcome RunImage(TInput Input, const std::string& Extension);
 bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome);
 const std::vector<std::string>& TargetNames();
 
+// The entries of tests/fuzz/known-open.txt, without comments and blanks:
+// "TARGET/NAME" for a committed input whose fault is still open, "check
+// NAME" for a check of the harness that shows such a fault.
+std::vector<std::string> KnownOpenEntries();
+
 // The libFuzzer side: prints the violations and aborts when there are any.
 void Check(const TOutcome& Outcome);
 

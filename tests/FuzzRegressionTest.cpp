@@ -54,6 +54,23 @@ TEST(FuzzRegression, CommittedInputsLieInFoldersOfKnownTargets) {
   }
 }
 
+TEST(FuzzRegression, SkinTargetReachesTheImagesOfItsFolder) {
+  // The skin fuzzer is only as deep as its fixed folder: these lines give
+  // four of its meshes a picture (one of them named in other case), the
+  // rest name no mesh, a folder, an empty file, a path outside the folder
+  // and a tag.
+  TGLTestContext Context;
+  const std::string Skin =
+      "l_legs,models/players/x/legs.jpg\r\nh_visor,models/players/x/visor.tga\r\n"
+      "U_ARMS,models/players/x/plain.tga\nh_head,models/players/x/head.jpg\n"
+      "nomesh,models/players/x/legs.jpg\nu_torso,models/players/x/dir.tga\n"
+      "Mixed_Case,models/players/x/empty.jpg\nu_torso,models/../torso.jpg/..\ntag_torso,x/legs.jpg\n";
+  const fuzz::TOutcome Outcome = fuzz::RunSkin(TBytes(Skin.begin(), Skin.end()));
+  EXPECT_FALSE(Outcome.Raised) << Outcome.Message;
+  EXPECT_TRUE(Outcome.Violations.empty());
+  EXPECT_EQ(Outcome.Pictures, 4);
+}
+
 TEST(FuzzRegression, EveryCommittedInputRunsCleanOnItsTarget) {
   TGLTestContext Context;  // uploads and drawing as in the program
   const std::vector<std::string> Listed = fuzz::KnownOpenEntries();

@@ -159,9 +159,16 @@ sample::TPicture Gradient(int Width, int Height) {
 
 sample::TBytes TinyBMP() {
   // 2 x 2, 24 bits, bottom row first, rows padded to 4 bytes.
-  sample::TBytes B = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
-                      0,   0,   0,  0, 0, 0, 16, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  B.resize(54);
+  sample::TBytes B(54, 0);
+  B[0] = 'B', B[1] = 'M';
+  sample::PutInt32(B, 2, 54 + 16);
+  sample::PutInt32(B, 10, 54);  // pixel offset
+  sample::PutInt32(B, 14, 40);  // info header size
+  sample::PutInt32(B, 18, 2);   // width
+  sample::PutInt32(B, 22, 2);   // height
+  B[26] = 1;                    // planes
+  B[28] = 24;                   // bits per pixel
+  sample::PutInt32(B, 34, 16);  // pixel block size
   for (int I = 0; I < 16; ++I) B.push_back(static_cast<std::uint8_t>(I * 16));
   return B;
 }
@@ -283,6 +290,7 @@ TOutcome RunSkin(TInput Input) {
   LoadModel(Model, F.ModelPath);
   Guard(Outcome, [&] { LoadSkin(Model, F.Folder, "input.skin"); });
   CheckTextures(Model, Outcome);
+  for (const TMesh& Mesh : Model.Meshes) Outcome.Pictures += Mesh.Texture && !Mesh.Texture->Pixels.empty();
   if (Outcome.Violations.empty()) {
     Model.Anim.NextFrame = 1;
     DrawModelTree(Model);
@@ -319,6 +327,7 @@ TOutcome RunImage(TInput Input, const std::string& Extension) {
   TGLBMP Picture;
   Guard(Outcome, [&] { Picture.LoadFromFile(Path); });
   CheckPicture(Picture, "picture", Outcome);
+  Outcome.Pictures = !Picture.Pixels.empty();
   // What LoadSkin does with a picture, whether the reader gave true or not.
   if (Outcome.Violations.empty()) {
     Picture.SetWrap(GL_REPEAT, GL_REPEAT);

@@ -20,6 +20,8 @@ struct TOutcome {
   // Broken promises the code path would not crash on by itself (a picture
   // whose pixels do not match its size, ...). Empty when all is well.
   std::vector<std::string> Violations;
+  // Meshes (skin) or pictures (images) that ended up with pixels.
+  int Pictures = 0;
 };
 
 // LoadModel, then the drawing walk with frames inside and outside the

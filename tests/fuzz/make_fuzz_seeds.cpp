@@ -123,19 +123,22 @@ TPicture Picture(int Width, int Height) {
 
 // ---------------------------------------------------------------- BMP
 
-// A BMP of the given depth (1, 4, 8, 16, 24 or 32 bits); 16 bits with
-// Masks uses bit fields (compression 3) with those masks, else 5-5-5.
-TBytes EncodeBMP(const TPicture& P, int Bits, bool TopDown = false, const std::uint32_t* Masks = nullptr) {
+// A BMP of the given depth (1, 4, 8, 16, 24 or 32 bits); with Masks (red,
+// green, blue, alpha) it uses bit fields (compression 3), else 16 bits are
+// 5-5-5. A HeaderSize of 108 or 124 (the version 4 and 5 headers) carries
+// the masks in the header, 40 after it.
+TBytes EncodeBMP(const TPicture& P, int Bits, bool TopDown = false, const std::uint32_t* Masks = nullptr,
+                 std::uint32_t HeaderSize = 40) {
   const int Colours = Bits <= 8 ? 1 << Bits : 0;
   const std::size_t Stride = ((std::size_t(P.Width) * Bits + 31) / 32) * 4;
-  const std::size_t Extra = Masks ? 12 : 0;
+  const std::size_t Extra = HeaderSize - 40 + (Masks && HeaderSize == 40 ? 12 : 0);
   const std::uint32_t PixelOffset = static_cast<std::uint32_t>(54 + Extra + std::size_t(Colours) * 4);
   TBytes B;
   Put16(B, 0x4D42);
   Put32(B, static_cast<std::uint32_t>(PixelOffset + Stride * P.Height));
   Put32(B, 0);
   Put32(B, PixelOffset);
-  Put32(B, 40);
+  Put32(B, HeaderSize);
   Put32(B, static_cast<std::uint32_t>(P.Width));
   Put32(B, static_cast<std::uint32_t>(TopDown ? -P.Height : P.Height));
   Put16(B, 1);
@@ -146,8 +149,13 @@ TBytes EncodeBMP(const TPicture& P, int Bits, bool TopDown = false, const std::u
   Put32(B, 2835);
   Put32(B, static_cast<std::uint32_t>(Colours));
   Put32(B, 0);
-  if (Masks)
+  if (HeaderSize > 40) {
+    for (int I = 0; I < 4; ++I) Put32(B, Masks ? Masks[I] : 0);
+    Put32(B, 0x73524742);  // "sRGB"
+    B.resize(14 + HeaderSize, 0);
+  } else if (Masks) {
     for (int I = 0; I < 3; ++I) Put32(B, Masks[I]);
+  }
   for (int I = 0; I < Colours; ++I) {  // a grey ramp with a blue tint
     const auto G = static_cast<std::uint8_t>(I * 255 / std::max(1, Colours - 1));
     B.insert(B.end(), {static_cast<std::uint8_t>(255 - G / 2), G, G, 0});
@@ -163,14 +171,17 @@ TBytes EncodeBMP(const TPicture& P, int Bits, bool TopDown = false, const std::u
         case 4: Line[X / 2] |= static_cast<std::uint8_t>(X % 2 == 0 ? Index << 4 : Index); break;
         case 8: Line[X] = static_cast<std::uint8_t>(Index); break;
         case 16: {
-          std::uint16_t W = Masks ? static_cast<std::uint16_t>((Px[0] >> 3) << 11 | (Px[1] >> 2) << 5 | Px[2] >> 3)
+          std::uint16_t W = Masks ? static_cast<std::uint16_t>((Px[0] >> 4) << 8 | (Px[1] >> 4) << 4 | Px[2] >> 4 | (X % 2 ? 0xF000 : 0x7000))
                                   : static_cast<std::uint16_t>((Px[0] >> 3) << 10 | (Px[1] >> 3) << 5 | Px[2] >> 3);
           Line[2 * X] = static_cast<std::uint8_t>(W & 0xFF);
           Line[2 * X + 1] = static_cast<std::uint8_t>(W >> 8);
           break;
         }
         case 24: Line[3 * X] = Px[2], Line[3 * X + 1] = Px[1], Line[3 * X + 2] = Px[0]; break;
-        case 32: Line[4 * X] = Px[2], Line[4 * X + 1] = Px[1], Line[4 * X + 2] = Px[0], Line[4 * X + 3] = 255; break;
+        case 32:
+          Line[4 * X] = Px[2], Line[4 * X + 1] = Px[1], Line[4 * X + 2] = Px[0];
+          Line[4 * X + 3] = static_cast<std::uint8_t>(Masks ? X * 40 : 255);
+          break;
         default: break;
       }
     }
@@ -356,10 +367,14 @@ int main(int argc, char** argv) {
 
     const fs::path Bmp = Out / "bmp";
     const TPicture Small = Picture(7, 5);
-    const std::uint32_t Masks565[3] = {0xF800, 0x07E0, 0x001F};
+    const std::uint32_t Masks4444[4] = {0x0F00, 0x00F0, 0x000F, 0xF000};
+    const std::uint32_t Masks8888[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     for (int Bits : {1, 4, 8, 16, 24, 32}) Write(Bmp, std::to_string(Bits) + "-bit.bmp", EncodeBMP(Small, Bits));
     Write(Bmp, "top-down.bmp", EncodeBMP(Small, 24, true));
-    Write(Bmp, "565.bmp", EncodeBMP(Small, 16, false, Masks565));
+    Write(Bmp, "4444-bit-fields.bmp", EncodeBMP(Small, 16, false, Masks4444));
+    Write(Bmp, "4444-v4-header.bmp", EncodeBMP(Small, 16, false, Masks4444, 108));
+    Write(Bmp, "8888-v5-header.bmp", EncodeBMP(Small, 32, true, Masks8888, 124));
+    Write(Bmp, "8-bit-v5-header.bmp", EncodeBMP(Small, 8, false, nullptr, 124));
 
     const fs::path Tga = Out / "tga";
     const TBytes Alpha(std::size_t(Small.Width) * Small.Height, 128);

@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include "DataFiles.h"
 #include "ImportMD3.h"
 #include "SampleWriters.h"
 #include "glBMP.h"
@@ -12,6 +13,7 @@
 #include <set>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -337,8 +339,40 @@ TOutcome RunImage(TInput Input, const std::string& Extension) {
   return Outcome;
 }
 
+TOutcome RunArchive(TInput Input) {
+  TOutcome Outcome;
+  TDataFiles Files;
+  Files.OnMessage = [](const std::string&) {};  // a damaged archive is a correct outcome
+  if (!Files.AddArchive("fuzz.pk3", std::vector<std::uint8_t>(Input.begin(), Input.end()))) return Outcome;
+  std::vector<std::string> Folders{""};
+  while (!Folders.empty()) {
+    const std::string Folder = std::move(Folders.back());
+    Folders.pop_back();
+    for (const std::string& Entry : Files.List(Folder)) {
+      const std::string Path = Folder + Entry;
+      if (!Entry.empty() && Entry.back() == '/') {
+        Folders.push_back(Path);
+        continue;
+      }
+      const std::optional<TDataFile> Found = Files.Find(Path);
+      if (!Found) {
+        Outcome.Violations.push_back("the listed file " + Path + " is not found");
+        continue;
+      }
+      Guard(Outcome, [&] {
+        if (Files.Read(*Found).size() > MaxEntrySize)
+          Outcome.Violations.push_back("the entry " + Path + " read more than the entry bound");
+        ++Outcome.Pictures;
+      });
+      Files.FindImage(Path);
+    }
+  }
+  Files.ListPlayers();
+  return Outcome;
+}
+
 const std::vector<std::string>& TargetNames() {
-  static const std::vector<std::string> Names = {"model", "skin", "animations", "bmp", "tga", "jpeg", "png"};
+  static const std::vector<std::string> Names = {"model", "skin", "animations", "bmp", "tga", "jpeg", "png", "archive"};
   return Names;
 }
 
@@ -350,6 +384,7 @@ bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome) {
   else if (Target == "tga") Outcome = RunImage(Input, ".tga");
   else if (Target == "jpeg") Outcome = RunImage(Input, ".jpg");
   else if (Target == "png") Outcome = RunImage(Input, ".png");
+  else if (Target == "archive") Outcome = RunArchive(Input);
   else return false;
   return true;
 }

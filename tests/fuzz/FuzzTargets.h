@@ -34,9 +34,12 @@ TOutcome RunAnimations(TInput Input);
 // TGLBMP::LoadFromFile of a file with the extension (".bmp", ".tga",
 // ".jpg", ".png"), then the upload that LoadSkin makes.
 TOutcome RunImage(TInput Input, const std::string& Extension);
+// The input opened as a .pk3 archive in memory: every folder listed, every
+// entry found and read, the image lookup and the player listing run on it.
+TOutcome RunArchive(TInput Input);
 
 // The targets by name, as the fuzz folders name them ("model", "skin",
-// "animations", "bmp", "tga", "jpeg", "png"); false for an unknown name.
+// "animations", "bmp", "tga", "jpeg", "png", "archive"); false for an unknown name.
 bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome);
 const std::vector<std::string>& TargetNames();
 

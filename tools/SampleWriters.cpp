@@ -3,35 +3,50 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
 #include <stdexcept>
 
 namespace sample {
 
-TBytes EncodeJPEG(const TPicture& Picture, int Quality, bool Grey) {
-  jpeg_compress_struct Info;
-  jpeg_error_mgr Errors;
-  Info.err = jpeg_std_error(&Errors);
-  jpeg_create_compress(&Info);
+namespace {
+
+// The scan script of Options.Scans scans; kept alive by the caller while
+// the compressor runs.
+std::vector<jpeg_scan_info> ScanScript(int Components, int Scans) {
+  std::vector<jpeg_scan_info> Script;
+  jpeg_scan_info Dc{};
+  Dc.comps_in_scan = Components;
+  for (int C = 0; C < Components; ++C) Dc.component_index[C] = C;
+  Script.push_back(Dc);
+  // Each AC coefficient of component 0 in its own band: a first scan at
+  // bit 9, then refinements down to bit 0, ten scans a coefficient.
+  for (int K = 1; K <= 63 && static_cast<int>(Script.size()) < Scans; ++K)
+    for (int Bit = 9; Bit >= 0 && static_cast<int>(Script.size()) < Scans; --Bit) {
+      jpeg_scan_info Ac{};
+      Ac.comps_in_scan = 1;
+      Ac.component_index[0] = 0;
+      Ac.Ss = Ac.Se = K;
+      Ac.Ah = Bit == 9 ? 0 : Bit + 1;
+      Ac.Al = Bit;
+      Script.push_back(Ac);
+    }
+  if (static_cast<int>(Script.size()) < Scans) throw std::runtime_error("too many scans asked for");
+  return Script;
+}
+
+TBytes Compress(jpeg_compress_struct& Info, const std::function<void(std::vector<jpeg_scan_info>&)>& Settings,
+                const std::function<const std::uint8_t*(int Y, TBytes& Row)>& RowOf) {
   unsigned char* Buffer = nullptr;
   unsigned long Size = 0;
   jpeg_mem_dest(&Info, &Buffer, &Size);
-  Info.image_width = static_cast<JDIMENSION>(Picture.Width);
-  Info.image_height = static_cast<JDIMENSION>(Picture.Height);
-  Info.input_components = Grey ? 1 : 3;
-  Info.in_color_space = Grey ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&Info);
-  jpeg_set_quality(&Info, Quality, TRUE);
+  std::vector<jpeg_scan_info> Script;
+  Settings(Script);
   jpeg_start_compress(&Info, TRUE);
-  TBytes GreyRow(std::size_t(Picture.Width));
+  TBytes Row;
   while (Info.next_scanline < Info.image_height) {
-    const std::uint8_t* Source = Picture.RGB.data() + std::size_t(Info.next_scanline) * Picture.Width * 3;
-    JSAMPROW Row = const_cast<JSAMPROW>(Source);
-    if (Grey) {
-      for (int X = 0; X < Picture.Width; ++X) GreyRow[X] = Source[3 * X];
-      Row = GreyRow.data();
-    }
-    jpeg_write_scanlines(&Info, &Row, 1);
+    JSAMPROW Line = const_cast<JSAMPROW>(RowOf(static_cast<int>(Info.next_scanline), Row));
+    jpeg_write_scanlines(&Info, &Line, 1);
   }
   jpeg_finish_compress(&Info);
   TBytes Result(Buffer, Buffer + Size);
@@ -40,22 +55,142 @@ TBytes EncodeJPEG(const TPicture& Picture, int Quality, bool Grey) {
   return Result;
 }
 
-TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha) {
-  const int Depth = Alpha ? 32 : 24;
+}  // namespace
+
+TBytes EncodeJPEG(const TPicture& Picture, int Quality, bool Grey) {
+  return EncodeJPEG(Picture, TJPEGOptions{.Quality = Quality, .Grey = Grey});
+}
+
+TBytes EncodeJPEG(const TPicture& Picture, const TJPEGOptions& Options) {
+  jpeg_compress_struct Info;
+  jpeg_error_mgr Errors;
+  Info.err = jpeg_std_error(&Errors);
+  jpeg_create_compress(&Info);
+  Info.image_width = static_cast<JDIMENSION>(Picture.Width);
+  Info.image_height = static_cast<JDIMENSION>(Picture.Height);
+  Info.input_components = Options.Grey ? 1 : 3;
+  Info.in_color_space = Options.Grey ? JCS_GRAYSCALE : JCS_RGB;
+  return Compress(
+      Info,
+      [&](std::vector<jpeg_scan_info>& Script) {
+        jpeg_set_defaults(&Info);
+        jpeg_set_quality(&Info, Options.Quality, TRUE);
+        if (Options.Scans > 0) {
+          Script = ScanScript(Info.num_components, Options.Scans);
+          Info.scan_info = Script.data();
+          Info.num_scans = static_cast<int>(Script.size());
+          Info.optimize_coding = TRUE;
+        } else if (Options.Progressive) {
+          jpeg_simple_progression(&Info);
+        }
+      },
+      [&](int Y, TBytes& Row) -> const std::uint8_t* {
+        const std::uint8_t* Source = Picture.RGB.data() + std::size_t(Y) * Picture.Width * 3;
+        if (!Options.Grey) return Source;
+        Row.resize(std::size_t(Picture.Width));
+        for (int X = 0; X < Picture.Width; ++X) Row[X] = Source[3 * X];
+        return Row.data();
+      });
+}
+
+TBytes EncodeCMYKJPEG(int Width, int Height, const TBytes& CMYK, bool YCCK, int Quality) {
+  jpeg_compress_struct Info;
+  jpeg_error_mgr Errors;
+  Info.err = jpeg_std_error(&Errors);
+  jpeg_create_compress(&Info);
+  Info.image_width = static_cast<JDIMENSION>(Width);
+  Info.image_height = static_cast<JDIMENSION>(Height);
+  Info.input_components = 4;
+  Info.in_color_space = JCS_CMYK;
+  return Compress(
+      Info,
+      [&](std::vector<jpeg_scan_info>&) {
+        jpeg_set_defaults(&Info);
+        jpeg_set_colorspace(&Info, YCCK ? JCS_YCCK : JCS_CMYK);  // writes the Adobe marker
+        jpeg_set_quality(&Info, Quality, TRUE);
+      },
+      [&](int Y, TBytes&) { return CMYK.data() + std::size_t(Y) * Width * 4; });
+}
+
+TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha) { return EncodeTGA(Picture, Alpha, TTGAOptions{}); }
+
+TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha, const TTGAOptions& Options) {
+  if (Options.Grey) Alpha = nullptr;
+  const int Depth = Options.Grey ? 8 : Alpha ? 32 : 24;
+  const std::size_t PixelSize = std::size_t(Depth / 8);
   TBytes Out(18, 0);
-  Out[2] = 2;  // uncompressed true-colour
+  Out[2] = static_cast<std::uint8_t>((Options.Grey ? 3 : 2) + (Options.RunLength ? 8 : 0));
   Out[12] = static_cast<std::uint8_t>(Picture.Width & 0xFF);
   Out[13] = static_cast<std::uint8_t>(Picture.Width >> 8);
   Out[14] = static_cast<std::uint8_t>(Picture.Height & 0xFF);
   Out[15] = static_cast<std::uint8_t>(Picture.Height >> 8);
   Out[16] = static_cast<std::uint8_t>(Depth);
-  Out[17] = Alpha ? 8 : 0;  // alpha bits; bottom-left origin
-  for (int Y = Picture.Height - 1; Y >= 0; --Y)
+  Out[17] = static_cast<std::uint8_t>((Alpha ? 8 : 0) | (Options.TopFirst ? 0x20 : 0) | (Options.RightToLeft ? 0x10 : 0));
+  // The pixels in the order the file stores them.
+  TBytes Stored;
+  for (int Row = 0; Row < Picture.Height; ++Row) {
+    const int Y = Options.TopFirst ? Row : Picture.Height - 1 - Row;
+    for (int Column = 0; Column < Picture.Width; ++Column) {
+      const int X = Options.RightToLeft ? Picture.Width - 1 - Column : Column;
+      const std::uint8_t* P = Picture.RGB.data() + (std::size_t(Y) * Picture.Width + X) * 3;
+      if (Options.Grey) {
+        Stored.push_back(P[0]);
+        continue;
+      }
+      Stored.insert(Stored.end(), {P[2], P[1], P[0]});
+      if (Alpha) Stored.push_back((*Alpha)[std::size_t(Y) * Picture.Width + X]);
+    }
+  }
+  if (!Options.RunLength) {
+    Out.insert(Out.end(), Stored.begin(), Stored.end());
+    return Out;
+  }
+  // Greedy packets over the whole pixel sequence, across row ends: a run of
+  // two or more equal pixels becomes a run packet, the rest raw packets.
+  const std::size_t Count = Stored.size() / PixelSize;
+  auto Same = [&](std::size_t A, std::size_t B) {
+    return std::equal(Stored.begin() + A * PixelSize, Stored.begin() + (A + 1) * PixelSize, Stored.begin() + B * PixelSize);
+  };
+  std::size_t I = 0;
+  while (I < Count) {
+    std::size_t Run = 1;
+    while (I + Run < Count && Run < 128 && Same(I, I + Run)) ++Run;
+    if (Run >= 2) {
+      Out.push_back(static_cast<std::uint8_t>(0x80 | (Run - 1)));
+      Out.insert(Out.end(), Stored.begin() + I * PixelSize, Stored.begin() + (I + 1) * PixelSize);
+      I += Run;
+      continue;
+    }
+    std::size_t Raw = 1;
+    while (I + Raw < Count && Raw < 128 && !(I + Raw + 1 < Count && Same(I + Raw, I + Raw + 1))) ++Raw;
+    Out.push_back(static_cast<std::uint8_t>(Raw - 1));
+    Out.insert(Out.end(), Stored.begin() + I * PixelSize, Stored.begin() + (I + Raw) * PixelSize);
+    I += Raw;
+  }
+  return Out;
+}
+
+TBytes EncodeBMP(const TPicture& Picture, bool TopDown) {
+  const std::size_t Stride = (std::size_t(Picture.Width) * 3 + 3) / 4 * 4;
+  TBytes Out(54, 0);
+  Out[0] = 'B';
+  Out[1] = 'M';
+  PutInt32(Out, 10, 54);
+  PutInt32(Out, 14, 40);
+  PutInt32(Out, 18, Picture.Width);
+  PutInt32(Out, 22, TopDown ? -Picture.Height : Picture.Height);
+  Out[26] = 1;
+  Out[28] = 24;
+  for (int Row = 0; Row < Picture.Height; ++Row) {
+    const int Y = TopDown ? Row : Picture.Height - 1 - Row;
+    const std::size_t Start = Out.size();
     for (int X = 0; X < Picture.Width; ++X) {
       const std::uint8_t* P = Picture.RGB.data() + (std::size_t(Y) * Picture.Width + X) * 3;
       Out.insert(Out.end(), {P[2], P[1], P[0]});
-      if (Alpha) Out.push_back((*Alpha)[std::size_t(Y) * Picture.Width + X]);
     }
+    Out.resize(Start + Stride, 0);
+  }
+  PutInt32(Out, 2, static_cast<std::int32_t>(Out.size()));
   return Out;
 }
 

@@ -22,9 +22,38 @@ struct TPicture {
 // Grey writes a one-component picture of the red channel.
 TBytes EncodeJPEG(const TPicture& Picture, int Quality = 90, bool Grey = false);
 
-// An uncompressed true-colour TGA, bottom row first. Alpha (one byte per
-// pixel, top row first) makes it 32-bit; without it the file is 24-bit.
+struct TJPEGOptions {
+  int Quality = 90;
+  bool Grey = false;
+  // Progressive with libjpeg's standard scan script.
+  bool Progressive = false;
+  // Progressive with exactly this many scans (1 or more): one DC scan of
+  // every component, then single-coefficient AC scans of the first
+  // component with successive approximation. Overrides Progressive.
+  int Scans = 0;
+};
+TBytes EncodeJPEG(const TPicture& Picture, const TJPEGOptions& Options);
+
+// A four-component JPEG of CMYK samples (4 bytes a pixel, top row first,
+// stored as given; Adobe files hold them inverted), with libjpeg's Adobe
+// marker; YCCK stores them transformed as YCCK.
+TBytes EncodeCMYKJPEG(int Width, int Height, const TBytes& CMYK, bool YCCK = false, int Quality = 95);
+
+struct TTGAOptions {
+  bool RunLength = false;    // image type 10 (or 11 with Grey)
+  bool TopFirst = false;     // descriptor bit 5: top row stored first
+  bool RightToLeft = false;  // descriptor bit 4: each row stored right to left
+  bool Grey = false;         // 8-bit greyscale of the red channel (type 3 or 11)
+};
+
+// A true-colour TGA, bottom row first and uncompressed unless the options
+// say otherwise. Alpha (one byte per pixel, top row first) makes it 32-bit;
+// without it the file is 24-bit (Grey ignores it).
 TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha = nullptr);
+TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha, const TTGAOptions& Options);
+
+// A 24-bit bitmap, bottom-up, or top-down (negative height) with TopDown.
+TBytes EncodeBMP(const TPicture& Picture, bool TopDown = false);
 
 void WriteFile(const std::string& Path, const TBytes& Bytes);
 

@@ -129,7 +129,7 @@ void BM_ReadPicture(benchmark::State& State) {
     }
     if (!Read || Picture.Width != Side) {
       static std::string Why;
-      Why = "the reader refused the picture: " + (Picture.FailReason.empty() ? "no reason given" : Picture.FailReason);
+      Why = "the reader refused the picture" + (Picture.FailReason.empty() ? "" : ": " + Picture.FailReason);
       State.SkipWithError(Why.c_str());
       break;
     }

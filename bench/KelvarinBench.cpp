@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -161,7 +162,12 @@ void LookAtModel() {
 // waits until the renderer has finished.
 void DrawFrames(benchmark::State& State, TMD3Model& Model) {
   std::int64_t Triangles = 0;
-  for (const TMesh& Mesh : Model.Meshes) Triangles += static_cast<std::int64_t>(Mesh.Triangles.size());
+  for (const TMesh& Mesh : Model.Meshes)
+    if (Mesh.Valid) Triangles += static_cast<std::int64_t>(Mesh.Triangles.size());
+  if (Triangles == 0) {
+    State.SkipWithError("the model has nothing to draw");
+    return;
+  }
   LookAtModel();
   const std::int32_t Frames = std::max<std::int32_t>(Model.Header.NumFrames, 1);
   std::int32_t Frame = 0;
@@ -179,7 +185,8 @@ void BM_DrawMeshFramesSamplePlayer(benchmark::State& State) {
   TContext GL(808, 634);
   auto Loaded = std::make_unique<Q3Player>();
   LoadPlayer(*Loaded, PlayerDir.string() + PathSeparator, "default");
-  // The three parts as one model's meshes would be drawn: each in turn.
+  // The three parts, each blended between its first two frames, as a frame
+  // draws them (without the tag matrices).
   std::int64_t Triangles = 0;
   for (TMD3Model* Part : {&Loaded->Lower, &Loaded->Upper, &Loaded->Head})
     for (const TMesh& Mesh : Part->Meshes) Triangles += static_cast<std::int64_t>(Mesh.Triangles.size());
@@ -203,7 +210,6 @@ void BM_DrawMeshFramesGrid(benchmark::State& State) {
   TMD3Model Model;
   LoadModel(Model, File.string());
   fs::remove(File);
-  for (TMesh& Mesh : Model.Meshes) Mesh.Valid = Mesh.Valid && !Mesh.Triangles.empty();
   DrawFrames(State, Model);
   State.SetLabel("generated 150 x 100 grid");
 }

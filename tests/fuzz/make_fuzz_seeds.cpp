@@ -24,11 +24,6 @@ using sample::TPicture;
 
 namespace {
 
-// A zip archive of the entries (name, bytes), each stored or deflated as
-// asked, made with libzip in a temporary file.
-TBytes EncodeArchive(const fs::path& Scratch, const std::vector<std::pair<std::string, TBytes>>& Entries,
-                     bool Deflate);
-
 TBytes ReadFile(const fs::path& Path) {
   std::ifstream In(Path, std::ios::binary);
   if (!In) throw std::runtime_error("cannot read " + Path.string());
@@ -340,6 +335,8 @@ void Write(const fs::path& Folder, const std::string& Name, const TBytes& Bytes)
 
 }  // namespace
 
+// A zip archive of the entries (name, bytes), each stored or deflated as
+// asked, made with libzip in a temporary file.
 TBytes EncodeArchive(const fs::path& Scratch, const std::vector<std::pair<std::string, TBytes>>& Entries,
                      bool Deflate) {
   const fs::path Path = Scratch / "archive.zip";

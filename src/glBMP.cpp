@@ -835,7 +835,6 @@ bool TGLBMP::ReadPNGPicture(TBytes File) {
   png_set_keep_unknown_chunks(Reader.Png, PNG_HANDLE_CHUNK_NEVER, Unused, static_cast<int>(sizeof Unused / 5));
   png_set_chunk_malloc_max(Reader.Png, 8u << 20);
   png_set_chunk_cache_max(Reader.Png, 1000);
-  png_set_user_limits(Reader.Png, MaxPictureSide, MaxPictureSide);
   png_set_read_fn(Reader.Png, &Source, PNGRead);
   if (!PNGHeader(Reader.Png, Reader.Info)) return Fail(Source.CutOff ? "cut off" : "damaged PNG");
   const png_uint_32 W = png_get_image_width(Reader.Png, Reader.Info), H = png_get_image_height(Reader.Png, Reader.Info);

@@ -307,7 +307,10 @@ std::string HelpText() {
       "\nA bad option or value ends the program with status 2 before anything starts;\n"
       "a screenshot run that showed a message ends with status 1.\n"
       "Keys: c clip plane, s stencil, r room, m mirror surface, w wireframe;\n"
-      "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n";
+      "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
+      "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . one key\n"
+      "frame, b picture/stencil/depth buffer, p place the player, 0 start view,\n"
+      "Escape close; drag to turn and tilt, wheel to come nearer.\n";
   return Text;
 }
 

@@ -825,6 +825,16 @@ bool TGLBMP::ReadPNGPicture(TBytes File) {
   if (!Reader.Png) throw std::bad_alloc();
   Reader.Info = png_create_info_struct(Reader.Png);
   if (!Reader.Info) throw std::bad_alloc();
+  // libpng sizes a chunk's buffer from the length the chunk (or, for a
+  // colour profile, the profile inside it) states. Only the header, the
+  // palette, the transparency and the pixels make the picture: every other
+  // chunk is skipped unread, and no other may ask for much.
+  static const png_byte Unused[] = "iCCP\0zTXt\0iTXt\0tEXt\0sPLT\0eXIf\0pCAL\0sCAL\0hIST\0tIME\0pHYs\0sBIT\0bKGD\0"
+                                   "cHRM\0gAMA\0sRGB\0oFFs";
+  png_set_keep_unknown_chunks(Reader.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(Reader.Png, PNG_HANDLE_CHUNK_NEVER, Unused, static_cast<int>(sizeof Unused / 5));
+  png_set_chunk_malloc_max(Reader.Png, 8u << 20);
+  png_set_chunk_cache_max(Reader.Png, 1000);
   png_set_read_fn(Reader.Png, &Source, PNGRead);
   if (!PNGHeader(Reader.Png, Reader.Info)) return Fail(Source.CutOff ? "cut off" : "damaged PNG");
   const png_uint_32 W = png_get_image_width(Reader.Png, Reader.Info), H = png_get_image_height(Reader.Png, Reader.Info);

@@ -51,7 +51,7 @@ void ReadImplementationProperties() {
   Extensions.clear();
   GLint Count = 0;
   glGetIntegerv(0x821D /* GL_NUM_EXTENSIONS */, &Count);
-  using PFNGetStringi = const GLubyte* (*)(GLenum, GLuint);
+  using PFNGetStringi = const GLubyte*(APIENTRY*)(GLenum, GLuint);
   auto GetStringi = reinterpret_cast<PFNGetStringi>(SDL_GL_GetProcAddress("glGetStringi"));
   if (GetStringi && Count > 0) {
     for (GLint I = 0; I < Count; ++I)

@@ -7,8 +7,23 @@
 #include "platform/RunTime.h"
 #include "platform/WinApi.h"
 
+// On Windows the GL headers include windows.h only to get these
+// macros. Given here, they keep windows.h out of the program's units, whose
+// platform stand-ins carry the Win32 names HWND, HDC, GetTickCount,
+// GetAsyncKeyState, GetDC, SwapBuffers and PIXELFORMATDESCRIPTOR.
+#ifdef _WIN32
+#ifndef APIENTRY
+#define APIENTRY __stdcall
+#endif
+#ifndef WINGDIAPI
+#define WINGDIAPI __declspec(dllimport)
+#endif
+#ifndef CALLBACK
+#define CALLBACK __stdcall
+#endif
+#endif
 // SDL's header brings the system's GL header in the way each platform
-// needs it (windows.h first on Windows, the framework on macOS).
+// needs it (the framework on macOS).
 #include <SDL2/SDL_opengl.h>
 #ifdef __APPLE__
 #include <OpenGL/glu.h>
@@ -19,6 +34,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// The calling convention of GL entry points reached through pointers.
+#ifndef APIENTRY
+#define APIENTRY
+#endif
 
 #ifndef GL_TEXTURE0_ARB
 #define GL_TEXTURE0_ARB 0x84C0
@@ -100,7 +120,7 @@ bool HasExtension(std::string_view Name);
 
 namespace OpenGL12 {
 // Resolved on activation; null where GL_ARB_multitexture is missing.
-using PFNActiveTexture = void (*)(GLenum);
+using PFNActiveTexture = void(APIENTRY*)(GLenum);
 extern PFNActiveTexture glActiveTextureARB;
 }  // namespace OpenGL12
 

@@ -2,6 +2,12 @@
 // on top of SDL: tick count, key state, device context and buffer swap.
 #pragma once
 
+// These stand-ins take the Win32 names, so windows.h must stay out of every
+// unit that sees them (the GL binding includes the GL headers without it).
+#if defined(_WIN32) && defined(_WINDEF_)
+#error "windows.h is included before platform/WinApi.h; its HWND, HDC, GetTickCount, VK_ keys, ... would collide"
+#endif
+
 #include <cstdint>
 #include <functional>
 

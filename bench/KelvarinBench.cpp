@@ -1,0 +1,299 @@
+// The benchmark suite: how fast the program loads, reads pictures, draws
+// and makes a screenshot. Everything draws on SDL's offscreen driver
+// (Mesa's software renderer here), so the drawing figures are those of the
+// CPU that runs it.
+#include "BenchData.h"
+#include "ImportMD3.h"
+#include "SampleWriters.h"
+#include "Screenshot.h"
+#include "glBMP.h"
+#include "kelvarin_main.h"
+#include "platform/Forms.h"
+#include "platform/OpenGL12.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path DataDir = KELVARIN_BENCH_DATA_DIR;
+const fs::path PlayerDir = DataDir / "md3";
+
+// A window with its own current context, as the program makes it.
+class TContext {
+public:
+  TContext(int Width, int Height) {
+    Application.Initialize(true);
+    Window.Width = Width;
+    Window.Height = Height;
+    DC = GetDC(Window.Handle());
+    HPALETTE Palette = nullptr;
+    RC = CreateContext(DC, opDoubleBuffered, 32, 24, 8, 0, 0, 0, Palette);
+    ActivateContext(DC, RC);
+    glViewport(0, 0, Width, Height);
+  }
+  ~TContext() {
+    while (ContextIsCurrent()) DeactivateContext();
+    DestroyContext(RC);
+  }
+  TContext(const TContext&) = delete;
+  TContext& operator=(const TContext&) = delete;
+  HDC DC = nullptr;
+  HGLRC RC = nullptr;
+  TForm Window;
+};
+
+void SetMegapixels(benchmark::State& State, double Pixels) {
+  State.counters["MP/s"] = benchmark::Counter(Pixels * static_cast<double>(State.iterations()) / 1e6,
+                                              benchmark::Counter::kIsRate);
+}
+
+// ---------------------------------------------------------------- loading
+
+void BM_LoadModels(benchmark::State& State) {
+  std::int64_t Bytes = 0;
+  for (const char* Name : {"lower.md3", "upper.md3", "head.md3"})
+    Bytes += static_cast<std::int64_t>(fs::file_size(PlayerDir / Name));
+  for (auto _ : State) {
+    for (const char* Name : {"lower.md3", "upper.md3", "head.md3"}) {
+      TMD3Model Model;
+      LoadModel(Model, (PlayerDir / Name).string());
+      benchmark::DoNotOptimize(Model.Meshes.data());
+    }
+  }
+  State.SetBytesProcessed(Bytes * State.iterations());
+  State.SetLabel("the sample player's three models");
+}
+BENCHMARK(BM_LoadModels)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPlayer(benchmark::State& State) {
+  TContext GL(64, 64);
+  const std::string Folder = PlayerDir.string() + PathSeparator;
+  for (auto _ : State) {
+    auto Loaded = std::make_unique<Q3Player>();
+    LoadPlayer(*Loaded, Folder, "default");
+    glFinish();
+    benchmark::DoNotOptimize(Loaded.get());
+  }
+  State.SetLabel("models, skins, skin textures uploaded, animation.cfg");
+}
+BENCHMARK(BM_LoadPlayer)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- readers
+
+enum TFormat { BMP8, BMP24, TGARaw, TGARunLength, JPEGBaseline, JPEGProgressive };
+
+const sample::TBytes& EncodedPicture(TFormat Format, int Side) {
+  static std::map<std::pair<int, int>, sample::TBytes> Made;
+  sample::TBytes& File = Made[{Format, Side}];
+  if (File.empty()) {
+    const sample::TPicture Picture = bench::TestPicture(Side, Side);
+    sample::TJPEGOptions Progressive;
+    Progressive.Progressive = true;
+    sample::TTGAOptions RunLength;
+    RunLength.RunLength = true;
+    switch (Format) {
+      case BMP8: File = bench::EncodeBMP8(Picture); break;
+      case BMP24: File = sample::EncodeBMP(Picture); break;
+      case TGARaw: File = sample::EncodeTGA(Picture); break;
+      case TGARunLength: File = sample::EncodeTGA(Picture, nullptr, RunLength); break;
+      case JPEGBaseline: File = sample::EncodeJPEG(Picture, 90); break;
+      case JPEGProgressive: File = sample::EncodeJPEG(Picture, Progressive); break;
+    }
+  }
+  return File;
+}
+
+void BM_ReadPicture(benchmark::State& State) {
+  const auto Format = static_cast<TFormat>(State.range(0));
+  const int Side = static_cast<int>(State.range(1));
+  const sample::TBytes& File = EncodedPicture(Format, Side);
+  TGLBMP Picture;
+  for (auto _ : State) {
+    bool Read = false;
+    switch (Format) {
+      case BMP8:
+      case BMP24: Read = Picture.ReadBMP(File); break;
+      case TGARaw:
+      case TGARunLength: Read = Picture.ReadTGA(File); break;
+      case JPEGBaseline:
+      case JPEGProgressive: Read = Picture.ReadJPEG(File); break;
+    }
+    if (!Read || Picture.Width != Side) {
+      static std::string Why;
+      Why = "the reader refused the picture" + (Picture.FailReason.empty() ? "" : ": " + Picture.FailReason);
+      State.SkipWithError(Why.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(Picture.Pixels.data());
+  }
+  SetMegapixels(State, double(Side) * Side);
+  static const char* const Names[] = {"BMP 8-bit", "BMP 24-bit", "TGA raw", "TGA run-length", "JPEG baseline",
+                                      "JPEG progressive"};
+  State.SetLabel(std::string(Names[Format]) + ", " + std::to_string(File.size() / 1024) + " KiB");
+}
+BENCHMARK(BM_ReadPicture)
+    ->ArgsProduct({{BMP8, BMP24, TGARaw, TGARunLength, JPEGBaseline, JPEGProgressive}, {256, 2048}})
+    ->ArgNames({"format", "side"})
+    ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- drawing
+
+// A view of the 100-unit box around the origin, from the front.
+void LookAtModel() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-64, 64, -64, 64, -1000, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Each iteration draws the model once, blended between two frames, and
+// waits until the renderer has finished.
+void DrawFrames(benchmark::State& State, TMD3Model& Model) {
+  std::int64_t Triangles = 0;
+  for (const TMesh& Mesh : Model.Meshes)
+    if (Mesh.Valid) Triangles += static_cast<std::int64_t>(Mesh.Triangles.size());
+  if (Triangles == 0) {
+    State.SkipWithError("the model has nothing to draw");
+    return;
+  }
+  LookAtModel();
+  const std::int32_t Frames = std::max<std::int32_t>(Model.Header.NumFrames, 1);
+  std::int32_t Frame = 0;
+  for (auto _ : State) {
+    DrawMeshFrames(Model, Frame, (Frame + 1) % Frames, 0.5);
+    glFinish();
+    Frame = (Frame + 1) % Frames;
+  }
+  State.counters["triangles"] = static_cast<double>(Triangles);
+  State.counters["Mtri/s"] =
+      benchmark::Counter(double(Triangles) * double(State.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_DrawMeshFramesSamplePlayer(benchmark::State& State) {
+  TContext GL(808, 634);
+  auto Loaded = std::make_unique<Q3Player>();
+  LoadPlayer(*Loaded, PlayerDir.string() + PathSeparator, "default");
+  // The three parts, each blended between its first two frames, as a frame
+  // draws them (without the tag matrices).
+  std::int64_t Triangles = 0;
+  for (TMD3Model* Part : {&Loaded->Lower, &Loaded->Upper, &Loaded->Head})
+    for (const TMesh& Mesh : Part->Meshes) Triangles += static_cast<std::int64_t>(Mesh.Triangles.size());
+  LookAtModel();
+  for (auto _ : State) {
+    for (TMD3Model* Part : {&Loaded->Lower, &Loaded->Upper, &Loaded->Head}) {
+      const std::int32_t Frames = std::max<std::int32_t>(Part->Header.NumFrames, 1);
+      DrawMeshFrames(*Part, 0, 1 % Frames, 0.5);
+    }
+    glFinish();
+  }
+  State.counters["triangles"] = static_cast<double>(Triangles);
+  State.SetLabel("legs, torso and head");
+}
+BENCHMARK(BM_DrawMeshFramesSamplePlayer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_DrawMeshFramesGrid(benchmark::State& State) {
+  TContext GL(808, 634);
+  const fs::path File = fs::temp_directory_path() / "kelvarin_bench_grid.md3";
+  sample::WriteFile(File.string(), sample::EncodeMD3(bench::GridModel(150, 100, 4)));
+  TMD3Model Model;
+  LoadModel(Model, File.string());
+  fs::remove(File);
+  DrawFrames(State, Model);
+  State.SetLabel("generated 150 x 100 grid");
+}
+BENCHMARK(BM_DrawMeshFramesGrid)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// ---------------------------------------------------------------- the program
+
+// Starts the program once, as its entry does, in the data folder.
+bool ProgramStarted() {
+  static const bool Started = [] {
+    fs::current_path(DataDir);
+    Application.Initialize(true);
+    Application.OnException = nullptr;
+    Application.CreateForm(Form1);
+    Form1->FormResize(Form1);
+    return RenderContext != nullptr;
+  }();
+  return Started;
+}
+
+void BM_WholeFrame(benchmark::State& State) {
+  if (!ProgramStarted()) {
+    State.SkipWithError("start-up made no rendering context");
+    return;
+  }
+  for (auto _ : State) {
+    ActivateContext(WindowDC, RenderContext);
+    RenderScene();
+    glFinish();
+    DeactivateContext();
+  }
+  State.SetLabel(std::to_string(Form1->ClientWidth()) + " x " + std::to_string(Form1->ClientHeight()) +
+                 ", mirror, room and player twice");
+}
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WritePNG(benchmark::State& State) {
+  if (!ProgramStarted()) {
+    State.SkipWithError("start-up made no rendering context");
+    return;
+  }
+  // The picture of a frame: the program's own, read back.
+  ActivateContext(WindowDC, RenderContext);
+  RenderScene();
+  const std::vector<std::uint8_t> Pixels = ReadPicture(Form1->ClientWidth(), Form1->ClientHeight());
+  DeactivateContext();
+  const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
+  const std::string File = (fs::temp_directory_path() / "kelvarin_bench.png").string();
+  for (auto _ : State) WritePNG(File, Width, Height, Pixels);
+  State.SetBytesProcessed(static_cast<std::int64_t>(Pixels.size()) * State.iterations());
+  State.SetLabel(std::to_string(fs::file_size(File) / 1024) + " KiB");
+  fs::remove(File);
+}
+BENCHMARK(BM_WritePNG)->Unit(benchmark::kMillisecond);
+
+// The whole program as a user starts it: start-up, one frame, the PNG.
+void BM_ScreenshotRun(benchmark::State& State) {
+  const std::string File = (fs::temp_directory_path() / "kelvarin_bench_run.png").string();
+  const std::string Command = std::string("\"") + KELVARIN_BENCH_PROGRAM + "\" --data \"" + DataDir.string() +
+                              "\" --screenshot \"" + File + "\" --frames 1";
+  for (auto _ : State) {
+    if (std::system(Command.c_str()) != 0) {
+      State.SkipWithError("the program failed");
+      break;
+    }
+  }
+  State.SetLabel("kelvarin --screenshot F.png --frames 1");
+  fs::remove(File);
+}
+BENCHMARK(BM_ScreenshotRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Headless everywhere; the program started by the screenshot run finds
+  // no display either and draws offscreen as it does on a server.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#ifndef _WIN32
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

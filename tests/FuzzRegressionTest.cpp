@@ -1,0 +1,97 @@
+// Every committed fuzz input (the regression cases of findings and the
+// hand-made seeds) runs through its target's code path, here with a real
+// GL context and under the test build's sanitizers: no crash, no broken
+// promise of the harness, no single allocation above the fuzzers' limit.
+#include "FuzzTargets.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path FuzzFolder = KELVARIN_FUZZ_DIR;
+// scripts/fuzz runs the targets with -malloc_limit_mb=256.
+constexpr std::size_t MallocLimit = std::size_t{256} << 20;
+
+TBytes ReadBytes(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// The files of tests/fuzz/KIND/TARGET, in name order.
+std::vector<fs::path> Inputs(const std::string& Kind, const std::string& Target) {
+  std::vector<fs::path> Files;
+  std::error_code Error;
+  for (const auto& E : fs::directory_iterator(FuzzFolder / Kind / Target, Error))
+    if (E.is_regular_file()) Files.push_back(E.path());
+  std::sort(Files.begin(), Files.end());
+  return Files;
+}
+
+}  // namespace
+
+TEST(FuzzRegression, CommittedInputsLieInFoldersOfKnownTargets) {
+  // An input under a misspelt folder would never run.
+  const auto& Names = fuzz::TargetNames();
+  for (const char* Kind : {"regressions", "seeds"}) {
+    std::error_code Error;
+    for (const auto& E : fs::directory_iterator(FuzzFolder / Kind, Error)) {
+      EXPECT_TRUE(E.is_directory()) << E.path();
+      EXPECT_NE(std::find(Names.begin(), Names.end(), E.path().filename().string()), Names.end()) << E.path();
+    }
+  }
+  for (const std::string& Entry : fuzz::KnownOpenEntries()) {
+    if (Entry.rfind("check ", 0) == 0) continue;
+    EXPECT_TRUE(fs::is_regular_file(FuzzFolder / "regressions" / Entry)) << "known-open entry without its input: " << Entry;
+  }
+}
+
+TEST(FuzzRegression, SkinTargetReachesTheImagesOfItsFolder) {
+  // The skin fuzzer is only as deep as its fixed folder: these lines give
+  // four of its meshes a picture (one of them named in other case), the
+  // rest name no mesh, a folder, an empty file, a path outside the folder
+  // and a tag.
+  TGLTestContext Context;
+  const std::string Skin =
+      "l_legs,models/players/x/legs.jpg\r\nh_visor,models/players/x/visor.tga\r\n"
+      "U_ARMS,models/players/x/plain.tga\nh_head,models/players/x/head.jpg\n"
+      "nomesh,models/players/x/legs.jpg\nu_torso,models/players/x/dir.tga\n"
+      "Mixed_Case,models/players/x/empty.jpg\nu_torso,models/../torso.jpg/..\ntag_torso,x/legs.jpg\n";
+  const fuzz::TOutcome Outcome = fuzz::RunSkin(TBytes(Skin.begin(), Skin.end()));
+  EXPECT_FALSE(Outcome.Raised) << Outcome.Message;
+  EXPECT_TRUE(Outcome.Violations.empty());
+  EXPECT_EQ(Outcome.Pictures, 4);
+}
+
+TEST(FuzzRegression, EveryCommittedInputRunsCleanOnItsTarget) {
+  TGLTestContext Context;  // uploads and drawing as in the program
+  const std::vector<std::string> Listed = fuzz::KnownOpenEntries();
+  const std::set<std::string> KnownOpen(Listed.begin(), Listed.end());
+  int Runs = 0;
+  for (const std::string& Target : fuzz::TargetNames())
+    for (const char* Kind : {"regressions", "seeds"})
+      for (const fs::path& File : Inputs(Kind, Target)) {
+        const std::string Name = Target + "/" + File.filename().string();
+        if (std::string(Kind) == "regressions" && KnownOpen.contains(Name)) {
+          std::printf("[ known open ] %s\n", Name.c_str());
+          continue;
+        }
+        SCOPED_TRACE(File.string());
+        const TBytes Bytes = ReadBytes(File);
+        fuzz::TOutcome Outcome;
+        TAllocationWatch Watch;
+        ASSERT_TRUE(fuzz::RunTarget(Target, Bytes, Outcome));
+        for (const std::string& V : Outcome.Violations) ADD_FAILURE() << V;
+        EXPECT_LT(Watch.Largest(), MallocLimit);
+        ++Runs;
+      }
+  EXPECT_GT(Runs, 0);
+}

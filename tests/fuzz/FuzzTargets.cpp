@@ -1,0 +1,398 @@
+#include "FuzzTargets.h"
+
+#include "DataFiles.h"
+#include "ImportMD3.h"
+#include "SampleWriters.h"
+#include "glBMP.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of this process's own, removed at exit. Memory-backed when the
+// system has /dev/shm: every input is written to a file there.
+class TScratch {
+public:
+  TScratch() {
+    fs::path Parent;
+    if (const char* Given = std::getenv("KELVARIN_FUZZ_SCRATCH"); Given && *Given)
+      Parent = Given;
+    else if (std::error_code E; fs::is_directory("/dev/shm", E) && access("/dev/shm", W_OK) == 0)
+      Parent = "/dev/shm";
+    else
+      Parent = fs::temp_directory_path();
+    Path_ = Parent / ("kelvarin-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(Path_);
+  }
+  ~TScratch() {
+    std::error_code E;
+    fs::remove_all(Path_, E);
+  }
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+  // The folder's path with a trailing separator.
+  std::string Folder() const { return (Path_ / "").string(); }
+
+private:
+  fs::path Path_;
+};
+
+TScratch& Scratch() {
+  static TScratch S;
+  return S;
+}
+
+void WriteBytes(const std::string& Path, TInput Bytes) {
+  std::FILE* F = std::fopen(Path.c_str(), "wb");
+  if (!F) throw std::runtime_error("cannot write " + Path);
+  const bool Ok = Bytes.empty() || std::fwrite(Bytes.data(), 1, Bytes.size(), F) == Bytes.size();
+  if (std::fclose(F) != 0 || !Ok) throw std::runtime_error("cannot write " + Path);
+}
+
+std::string WriteInput(const std::string& Name, TInput Bytes) {
+  const std::string Path = Scratch().Folder() + Name;
+  WriteBytes(Path, Bytes);
+  return Path;
+}
+
+// Runs one step; the program's own run-time errors are a correct outcome.
+// Anything else (std::bad_alloc, std::length_error, ...) leaves the target
+// and is a finding.
+void Guard(TOutcome& Outcome, const std::function<void()>& Step) {
+  try {
+    Step();
+  } catch (const Exception& E) {
+    if (!Outcome.Raised) Outcome.Message = E.what();
+    Outcome.Raised = true;
+  }
+}
+
+// Entries of the known-open list: a check of this harness named there is
+// not made while the fault it shows is still open.
+bool CheckIsOn(const std::string& Name) {
+  static const std::set<std::string> Off = [] {
+    std::set<std::string> Entries;
+    for (const std::string& E : KnownOpenEntries())
+      if (E.rfind("check ", 0) == 0) Entries.insert(E.substr(6));
+    return Entries;
+  }();
+  return !Off.contains(Name);
+}
+
+void EnsureNormals() {
+  if (NormalTable[0][0][2] != 1.0f) BuildNormalTable();
+}
+
+// Wraps as the 32-bit frame counters do.
+std::int32_t Plus(std::int32_t A, std::int32_t B) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
+}
+
+constexpr std::int32_t MinInt = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t MaxInt = std::numeric_limits<std::int32_t>::max();
+
+// A texture whose pixels do not match its size would make the upload read
+// past them.
+void CheckPicture(const TGLBMP& Picture, const std::string& What, TOutcome& Outcome) {
+  if (Picture.Pixels.empty()) return;
+  if (Picture.Width <= 0 || Picture.Height <= 0 ||
+      Picture.Pixels.size() != std::size_t(Picture.Width) * std::size_t(Picture.Height) * 4)
+    Outcome.Violations.push_back(What + ": " + std::to_string(Picture.Pixels.size()) + " pixel bytes for " +
+                                 std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height));
+}
+
+// ---------------------------------------------------------------- the fixed player
+
+// Mesh names that the sample player's skins name, one in mixed case, an
+// empty one and one that fills its field without a NUL.
+const char* const FixtureMeshes[] = {"l_legs", "u_torso", "u_arms", "h_head", "h_visor", "Mixed_Case", "",
+                                     "a_name_of_sixty_four_characters_that_leaves_no_room_for_its_NUL"};
+
+sample::TBytes FixtureModel() {
+  sample::TMD3Spec Spec;
+  Spec.NumFrames = 3;
+  for (int F = 0; F < Spec.NumFrames; ++F) {
+    sample::TMD3TagPose Torso, Head;
+    Torso.Name = "tag_torso";
+    Torso.Origin[2] = 10.0f + F;
+    Head.Name = "tag_head";
+    Head.Origin[2] = 20.0f - F;
+    Spec.Tags.push_back({Torso, Head});
+  }
+  for (const char* Name : FixtureMeshes) {
+    sample::TMD3MeshSpec M;
+    M.Name = Name;
+    M.Shaders = {"shader"};
+    M.NumVerts = 3;
+    M.NumFrames = Spec.NumFrames;
+    M.Triangles = {{0, 1, 2}};
+    M.TexCoords = {{0, 0}, {1, 0}, {0, 1}};
+    for (int F = 0; F < M.NumFrames; ++F)
+      for (int V = 0; V < M.NumVerts; ++V)
+        M.Vertices.push_back({static_cast<std::int16_t>(64 * V), static_cast<std::int16_t>(64 * F), 0, {0, 0}});
+    Spec.Meshes.push_back(M);
+  }
+  return sample::EncodeMD3(Spec);
+}
+
+sample::TPicture Gradient(int Width, int Height) {
+  sample::TPicture P{Width, Height, sample::TBytes(std::size_t(Width) * Height * 3)};
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      std::uint8_t* Px = P.At(X, Y);
+      Px[0] = static_cast<std::uint8_t>(X * 30), Px[1] = static_cast<std::uint8_t>(Y * 30), Px[2] = 128;
+    }
+  return P;
+}
+
+sample::TBytes TinyBMP() {
+  // 2 x 2, 24 bits, bottom row first, rows padded to 4 bytes.
+  sample::TBytes B(54, 0);
+  B[0] = 'B', B[1] = 'M';
+  sample::PutInt32(B, 2, 54 + 16);
+  sample::PutInt32(B, 10, 54);  // pixel offset
+  sample::PutInt32(B, 14, 40);  // info header size
+  sample::PutInt32(B, 18, 2);   // width
+  sample::PutInt32(B, 22, 2);   // height
+  B[26] = 1;                    // planes
+  B[28] = 24;                   // bits per pixel
+  sample::PutInt32(B, 34, 16);  // pixel block size
+  for (int I = 0; I < 16; ++I) B.push_back(static_cast<std::uint8_t>(I * 16));
+  return B;
+}
+
+// The folder of the fixed player: the model file, and the images its skin
+// lines may name (good ones, a cut-off one, an empty one, a folder named
+// like an image).
+struct TFixture {
+  std::string Folder;
+  std::string ModelPath;
+  TFixture() {
+    Folder = Scratch().Folder() + "player/";
+    fs::create_directories(Folder + "dir.tga");
+    ModelPath = Folder + "fixture.md3";
+    sample::WriteFile(ModelPath, FixtureModel());
+    const sample::TBytes Legs = sample::EncodeJPEG(Gradient(8, 8));
+    sample::WriteFile(Folder + "legs.jpg", Legs);
+    sample::WriteFile(Folder + "torso.jpg", sample::EncodeJPEG(Gradient(5, 3), 50));
+    sample::WriteFile(Folder + "head.jpg", sample::EncodeJPEG(Gradient(4, 4), 90, true));
+    sample::WriteFile(Folder + "cut.jpg", sample::TBytes(Legs.begin(), Legs.begin() + Legs.size() / 2));
+    WriteBytes(Folder + "empty.jpg", {});
+    const sample::TBytes Alpha = {0, 60, 120, 180, 240, 255, 0, 0, 9, 9, 9, 9, 200, 100, 50, 25};
+    sample::WriteFile(Folder + "visor.tga", sample::EncodeTGA(Gradient(4, 4), &Alpha));
+    sample::WriteFile(Folder + "plain.tga", sample::EncodeTGA(Gradient(3, 2)));
+    sample::WriteFile(Folder + "tiles.bmp", TinyBMP());
+  }
+};
+
+TFixture& Fixture() {
+  static TFixture F;
+  return F;
+}
+
+// Three copies of the fixed model joined as the program joins its player.
+struct TFixturePlayer {
+  Q3Player Player;
+  TFixturePlayer() {
+    EnsureNormals();
+    LoadModel(Player.Lower, Fixture().ModelPath);
+    LoadModel(Player.Upper, Fixture().ModelPath);
+    LoadModel(Player.Head, Fixture().ModelPath);
+    LinkModel(Player.Lower, "tag_torso", Player.Upper);
+    LinkModel(Player.Upper, "tag_head", Player.Head);
+  }
+};
+
+void CheckTextures(const TMD3Model& Model, TOutcome& Outcome) {
+  for (const TMesh& Mesh : Model.Meshes)
+    if (Mesh.Texture) CheckPicture(*Mesh.Texture, "skin texture of " + CharsToString(Mesh.Header.Name), Outcome);
+}
+
+// The bytes that the model's arrays took from the file. A loader that lets
+// mesh blocks overlap reads the same bytes again for every mesh.
+std::size_t FileBytesHeld(const TMD3Model& Model) {
+  std::size_t Bytes = Model.Frames.size() * sizeof(TMD3Frame) + Model.Tags.size() * sizeof(TMD3Tag);
+  for (const TMesh& M : Model.Meshes)
+    Bytes += sizeof(TMeshHeader) + M.Shaders.size() * sizeof(TMD3Shader) + M.Triangles.size() * sizeof(TMD3Triangle) +
+             M.TexCoords.size() * sizeof(TMD3TexCoord) + M.Vertices.size() * sizeof(TMD3Vertex);
+  return Bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> KnownOpenEntries() {
+  std::vector<std::string> Entries;
+  std::ifstream In(std::string(KELVARIN_FUZZ_DIR) + "/known-open.txt");
+  std::string Line;
+  while (std::getline(In, Line)) {
+    Line = Line.substr(0, Line.find('#'));
+    const std::size_t First = Line.find_first_not_of(" \t\r");
+    if (First == std::string::npos) continue;
+    Entries.push_back(Line.substr(First, Line.find_last_not_of(" \t\r") - First + 1));
+  }
+  return Entries;
+}
+
+// ---------------------------------------------------------------- targets
+
+TOutcome RunModel(TInput Input) {
+  TOutcome Outcome;
+  EnsureNormals();
+  const std::string Path = WriteInput("input.md3", Input);
+  TMD3Model Model, Child;
+  // After a failure the program goes on drawing whatever was read, so the
+  // drawing walk runs in every case.
+  Guard(Outcome, [&] { LoadModel(Model, Path); });
+  // Arrays of about twice the file's size at most (plus a fixed amount).
+  if (CheckIsOn("model-memory-bound") && FileBytesHeld(Model) > 2 * Input.size() + 4096)
+    Outcome.Violations.push_back("the model holds " + std::to_string(FileBytesHeld(Model)) + " bytes of a " +
+                                 std::to_string(Input.size()) + "-byte file");
+  LinkModel(Model, "tag_torso", Child);
+  LinkModel(Model, "tag_head", Child);
+  if (!Model.Tags.empty()) {
+    LinkModel(Model, CharsToString(Model.Tags.front().Name), Child);
+    const std::size_t Last = std::min(Model.Tags.size(), Model.Links.size());
+    if (Last > 0) LinkModel(Model, CharsToString(Model.Tags[Last - 1].Name), Child);
+  }
+  const std::int32_t Final = Model.Header.NumFrames;  // the last frame's index after a load
+  const std::int32_t Frames[] = {0, 1, Final, Plus(Final, 1), -1, MinInt, MaxInt};
+  const double Weights[] = {0.0, 0.5, 1.0};
+  for (std::size_t I = 0; I < std::size(Frames); ++I)
+    DrawMeshFrames(Model, Frames[I], Frames[(I + 1) % std::size(Frames)], Weights[I % std::size(Weights)]);
+  for (std::int32_t From : Frames) {
+    Model.Anim.CurrentFrame = From;
+    Model.Anim.NextFrame = Plus(From, 1);
+    Model.Anim.FPS = 10;
+    Model.Anim.Interpolation = 0.05f;
+    DrawModelTree(Model);
+  }
+  return Outcome;
+}
+
+TOutcome RunSkin(TInput Input) {
+  TOutcome Outcome;
+  EnsureNormals();
+  const TFixture& F = Fixture();
+  WriteBytes(F.Folder + "input.skin", Input);
+  TMD3Model Model;
+  LoadModel(Model, F.ModelPath);
+  Guard(Outcome, [&] { LoadSkin(Model, F.Folder, "input.skin"); });
+  CheckTextures(Model, Outcome);
+  for (const TMesh& Mesh : Model.Meshes) Outcome.Pictures += Mesh.Texture && !Mesh.Texture->Pixels.empty();
+  if (Outcome.Violations.empty()) {
+    Model.Anim.NextFrame = 1;
+    DrawModelTree(Model);
+  }
+  return Outcome;
+}
+
+TOutcome RunAnimations(TInput Input) {
+  TOutcome Outcome;
+  static TFixturePlayer Fixed;
+  Q3Player& P = Fixed.Player;
+  P.Animations = {};
+  P.LegsAnimation = P.TorsoAnimation = 0;
+  for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) M->Anim = TAnimState{};
+  const std::string Path = WriteInput("animation.cfg", Input);
+  Guard(Outcome, [&] { LoadAnimations(P, Path); });
+  // Every row, each followed by a drawn step; then the rows that select
+  // nothing, a clock that runs back (the tick count wraps) and a far time.
+  float Time = 0.0f;
+  for (std::uint32_t Row = 0; Row <= 25; ++Row) {
+    SetAnimation(P, Row);
+    Time += 0.07f;
+    DrawPlayer(P, Time);
+  }
+  SetAnimation(P, 100);
+  SetAnimation(P, std::numeric_limits<std::uint32_t>::max());
+  for (float T : {Time, Time + 0.001f, 0.5f, 1.0e6f}) DrawPlayer(P, T);
+  return Outcome;
+}
+
+TOutcome RunImage(TInput Input, const std::string& Extension) {
+  TOutcome Outcome;
+  const std::string Path = WriteInput("input" + Extension, Input);
+  TGLBMP Picture;
+  Guard(Outcome, [&] { Picture.LoadFromFile(Path); });
+  CheckPicture(Picture, "picture", Outcome);
+  Outcome.Pictures = !Picture.Pixels.empty();
+  // What LoadSkin does with a picture, whether the reader gave true or not.
+  if (Outcome.Violations.empty()) {
+    Picture.SetWrap(GL_REPEAT, GL_REPEAT);
+    Picture.SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    Picture.UploadTexture(false, true);
+  }
+  return Outcome;
+}
+
+TOutcome RunArchive(TInput Input) {
+  TOutcome Outcome;
+  TDataFiles Files;
+  Files.OnMessage = [](const std::string&) {};  // a damaged archive is a correct outcome
+  if (!Files.AddArchive("fuzz.pk3", std::vector<std::uint8_t>(Input.begin(), Input.end()))) return Outcome;
+  std::vector<std::string> Folders{""};
+  while (!Folders.empty()) {
+    const std::string Folder = std::move(Folders.back());
+    Folders.pop_back();
+    for (const std::string& Entry : Files.List(Folder)) {
+      const std::string Path = Folder + Entry;
+      if (!Entry.empty() && Entry.back() == '/') {
+        Folders.push_back(Path);
+        continue;
+      }
+      const std::optional<TDataFile> Found = Files.Find(Path);
+      if (!Found) {
+        Outcome.Violations.push_back("the listed file " + Path + " is not found");
+        continue;
+      }
+      Guard(Outcome, [&] {
+        if (Files.Read(*Found).size() > MaxEntrySize)
+          Outcome.Violations.push_back("the entry " + Path + " read more than the entry bound");
+        ++Outcome.Pictures;
+      });
+      Files.FindImage(Path);
+    }
+  }
+  Files.ListPlayers();
+  return Outcome;
+}
+
+const std::vector<std::string>& TargetNames() {
+  static const std::vector<std::string> Names = {"model", "skin", "animations", "bmp", "tga", "jpeg", "png", "archive"};
+  return Names;
+}
+
+bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome) {
+  if (Target == "model") Outcome = RunModel(Input);
+  else if (Target == "skin") Outcome = RunSkin(Input);
+  else if (Target == "animations") Outcome = RunAnimations(Input);
+  else if (Target == "bmp") Outcome = RunImage(Input, ".bmp");
+  else if (Target == "tga") Outcome = RunImage(Input, ".tga");
+  else if (Target == "jpeg") Outcome = RunImage(Input, ".jpg");
+  else if (Target == "png") Outcome = RunImage(Input, ".png");
+  else if (Target == "archive") Outcome = RunArchive(Input);
+  else return false;
+  return true;
+}
+
+void Check(const TOutcome& Outcome) {
+  if (Outcome.Violations.empty()) return;
+  for (const std::string& V : Outcome.Violations) std::fprintf(stderr, "kelvarin fuzz: %s\n", V.c_str());
+  std::abort();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,54 @@
+// The readers' fuzz targets as plain functions: each writes its input to a
+// file in a scratch folder of its own and runs it through the program's own
+// code path. The libFuzzer entries and the regression test call the same
+// functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+using TInput = std::span<const std::uint8_t>;
+
+struct TOutcome {
+  bool Raised = false;   // the program raised its own run-time error: a correct outcome
+  std::string Message;   // that error's message
+  // Broken promises the code path would not crash on by itself (a picture
+  // whose pixels do not match its size, ...). Empty when all is well.
+  std::vector<std::string> Violations;
+  // Meshes (skin) or pictures (images) that ended up with pixels.
+  int Pictures = 0;
+};
+
+// LoadModel, then the drawing walk with frames inside and outside the
+// model's own.
+TOutcome RunModel(TInput Input);
+// LoadSkin on a fixed small model, with images in a fixed folder.
+TOutcome RunSkin(TInput Input);
+// LoadAnimations, SetAnimation of every row and a few drawn steps.
+TOutcome RunAnimations(TInput Input);
+// TGLBMP::LoadFromFile of a file with the extension (".bmp", ".tga",
+// ".jpg", ".png"), then the upload that LoadSkin makes.
+TOutcome RunImage(TInput Input, const std::string& Extension);
+// The input opened as a .pk3 archive in memory: every folder listed, every
+// entry found and read, the image lookup and the player listing run on it.
+TOutcome RunArchive(TInput Input);
+
+// The targets by name, as the fuzz folders name them ("model", "skin",
+// "animations", "bmp", "tga", "jpeg", "png", "archive"); false for an unknown name.
+bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome);
+const std::vector<std::string>& TargetNames();
+
+// The entries of tests/fuzz/known-open.txt, without comments and blanks:
+// "TARGET/NAME" for a committed input whose fault is still open, "check
+// NAME" for a check of the harness that shows such a fault.
+std::vector<std::string> KnownOpenEntries();
+
+// The libFuzzer side: prints the violations and aborts when there are any.
+void Check(const TOutcome& Outcome);
+
+}  // namespace fuzz

@@ -1,0 +1,8 @@
+// libFuzzer entry: LoadSkin on the fixed player model.
+#include "FuzzTargets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  const fuzz::TInput Input(Data, Size);
+  fuzz::Check(fuzz::RunSkin(Input));
+  return 0;
+}

@@ -1,0 +1,8 @@
+// libFuzzer entry: TGLBMP::LoadFromFile of a TGA file, then its upload.
+#include "FuzzTargets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  const fuzz::TInput Input(Data, Size);
+  fuzz::Check(fuzz::RunImage(Input, ".tga"));
+  return 0;
+}

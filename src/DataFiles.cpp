@@ -622,7 +622,7 @@ std::string DataFolderOf(std::string Folder) {
 
 TFileScope::TFileScope(const std::string& Folder) : Folder_(Folder) {
   const std::string Path = DataFolderOf(Folder);
-  if (Path.empty() || (IsDataPath(Path) && Folder.front() != '/')) {
+  if (Folder.empty() || IsDataPath(Path)) {
     if (SceneFiles.Empty()) {
       Own_ = std::make_unique<TDataFiles>();
       Own_->AddFolder("", "", true);

@@ -386,3 +386,43 @@ TEST_F(Packs, LevelsOfDetailFallBackPerPart) {
     EXPECT_GT(WidthOf(P.Head, "h_head"), 0);
   }
 }
+
+// ---------------------------------------------------------------- folder scopes
+
+// The folder a loader is given: a relative data path is that folder of the
+// scene's stack (of the working directory while the stack is empty), with
+// a data root; any other folder is read on disk as it stands, named as
+// before, and has no root.
+TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
+  Dir.Write("md3/lower.md3", std::string("data"));
+  Dir.Write("models/players/x/skin.tga", std::string("root"));
+  Dir.Write("other/md3/LOWER.md3", std::string("other"));
+  WriteZip(Dir.File("p.pk3"), {{"md3/Lower.md3", Bytes("pack")}});
+  const std::string Climbing = "../" + Dir.Path().filename().string() + "/other/md3/";
+  struct Case {
+    const char* What;
+    bool Packs;          // the stack built with p.pk3 (else empty)
+    std::string Folder;
+    std::string Lower;   // NameOf the lower.md3 found
+    std::string Root;    // NameOf models/players/x/skin.jpg from the root, or "(none)"
+  } Cases[] = {
+      {"the data folder, no stack", false, "md3/", "md3/lower.md3", "models/players/x/skin.tga"},
+      {"the data folder on the stack", true, "md3/", "p.pk3:md3/Lower.md3", "models/players/x/skin.tga"},
+      {"the working directory", true, "", "(none)", "models/players/x/skin.tga"},
+      {"a folder on disk", true, Dir.File("other/md3/"), Dir.File("other/md3/") + "LOWER.md3", "(none)"},
+      {"a climbing folder", false, Climbing, Climbing + "LOWER.md3", "(none)"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    if (C.Packs)
+      Build({Dir.File("p.pk3")});
+    else
+      SceneFiles.Clear();
+    const TFileScope Scope(C.Folder);
+    const auto Lower = Scope.Find("lower.md3");
+    EXPECT_EQ(Lower ? Scope.NameOf(*Lower) : "(none)", C.Lower);
+    const auto Root = Scope.FindImageFromRoot("models/players/x/skin.jpg");
+    EXPECT_EQ(Root ? Scope.NameOf(*Root) : "(none)", C.Root);
+    EXPECT_EQ(Scope.Asked("upper.md3"), C.Folder + "upper.md3");
+  }
+}

@@ -69,16 +69,13 @@ bool IsPlayerName(std::string_view Name) {
 }
 
 // A value that is no folder may still name a player of the packs; whether
-// packs are given is known only at the end, so the folder's complaint is
-// kept until then.
-std::string PlayerFolderWrong;
-
+// packs are given is known only at the end, which then checks it again as a
+// folder when none are.
 std::string ApplyPlayer(const std::string& Value, TCommandLine& Options) {
   fs::path Folder;
   if (std::string Wrong = ExistingFolder(Value, Folder); !Wrong.empty()) {
     if (!IsPlayerName(Value)) return Wrong;
-    PlayerFolderWrong = Wrong;
-    Options.PlayerName = Value.back() == '/' ? Value.substr(0, Value.size() - 1) : Value;
+    Options.PlayerName = Value;
     return {};
   }
   // The loaders append file names to the folder as it stands.
@@ -316,7 +313,6 @@ std::string HelpText() {
 
 TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
   TCommandLine Options;
-  PlayerFolderWrong.clear();
   std::vector<const TOption*> Given;
   auto WasGiven = [&](std::string_view Name) {
     return std::find(Given.begin(), Given.end(), &RowNamed(Name)) != Given.end();
@@ -365,7 +361,10 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
 
   // A player name needs packs to name a player of; without them the value
   // was meant as a folder.
-  if (!Options.PlayerName.empty() && Options.Packs.empty()) return TCommandLineError{"--player: " + PlayerFolderWrong};
+  if (!Options.PlayerName.empty() && Options.Packs.empty()) {
+    fs::path Folder;
+    return TCommandLineError{"--player: " + ExistingFolder(Options.PlayerName, Folder)};
+  }
 
   if (WasGiven("--frames") && !WasGiven("--screenshot"))
     Options.Notes.push_back("--frames has no effect without --screenshot");

@@ -27,7 +27,8 @@ struct TCommandLine {
   // --pack, in the order given, each absolute: a .pk3/.zip file or a folder.
   std::vector<std::string> Packs;
   // --player NAME with --pack: the player models/players/NAME/ of the
-  // stack (set instead of Viewer.PlayerFolder when NAME is no folder).
+  // stack (set, as given, instead of Viewer.PlayerFolder when NAME is no
+  // folder).
   std::string PlayerName;
   bool ListPlayers = false;
   bool SkinChosen = false;  // --skin was given

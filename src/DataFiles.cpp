@@ -691,9 +691,10 @@ std::string BuildSceneFiles(const std::vector<std::string>& Packs, std::string& 
       PlayerFolder = Mount + "/";
     }
   } else if (!PlayerName.empty()) {
-    const std::string Folder = "models/players/" + PlayerName;
+    const std::string Name = PlayerName.back() == '/' ? PlayerName.substr(0, PlayerName.size() - 1) : PlayerName;
+    const std::string Folder = "models/players/" + Name;
     if (SceneFiles.List(Folder).empty())
-      return "--player: no player \"" + PlayerName + "\" in the data folder and the packs (no " + Folder + "/)";
+      return "--player: no player \"" + Name + "\" in the data folder and the packs (no " + Folder + "/)";
     PlayerFolder = Folder + "/";
   }
   return {};

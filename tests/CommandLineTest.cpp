@@ -131,7 +131,7 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--pack", "packs", "--pack", "packs"}, [](auto& C) { C.Packs = {"@/packs", "@/packs"}; }),
       // --player with packs: a folder path wins, else a player name
       Good({"--pack", "packs", "--player", "sarge"}, [](auto& C) { C.Packs = {"@/packs"}, C.PlayerName = "sarge"; }),
-      Good({"--player", "Sarge/", "--pack", "packs"}, [](auto& C) { C.Packs = {"@/packs"}, C.PlayerName = "Sarge"; }),
+      Good({"--player", "Sarge/", "--pack", "packs"}, [](auto& C) { C.Packs = {"@/packs"}, C.PlayerName = "Sarge/"; }),
       Good({"--pack", "packs", "--player", "file.txt"},
            [](auto& C) { C.Packs = {"@/packs"}, C.PlayerName = "file.txt"; }),
       Good({"--pack", "packs", "--player", "players"},
@@ -255,6 +255,7 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--pack"}, "--pack: needs a value (PATH)"},
       {{"--pack="}, "--pack: the value is empty"},
       {{"--player", "sarge"}, "--player: the folder \"sarge\" does not exist"},  // a name needs packs
+      {{"--player=sarge/", "-v"}, "--player: the folder \"sarge/\" does not exist"},
       {{"--player", "file.txt", "--list-players"}, "--player: \"file.txt\" is not a folder"},
       {{"--pack", "packs", "--player", "a/b"}, "--player: the folder \"a/b\" does not exist"},
       {{"--pack", "packs", "--player", "c:x"}, "--player: the folder \"c:x\" does not exist"},

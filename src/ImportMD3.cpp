@@ -53,9 +53,11 @@ void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
   }
 }
 
-// The bytes the meshes of one file may read: no more than the file holds.
-// Meshes whose blocks overlap (an OfsEnd of 0 makes the next mesh read the
-// same bytes again) would otherwise hold many times the file in memory.
+// The bytes one file's sections may read together: frames, tags, and every
+// mesh's header and arrays, no more than the file holds. Sections that the
+// header places over the same bytes (all at one offset, or an OfsEnd of 0
+// that makes the next mesh read a block again) would otherwise hold many
+// times the file in memory.
 class TReadBudget {
 public:
   explicit TReadBudget(std::int64_t Bytes) : Left_(Bytes) {}
@@ -134,24 +136,29 @@ void ReadModel(TMD3Model& Model, const TDataFiles& Files, const TDataFile& Found
   const bool AtOffsets = SectionInside(H.OfsFrames, H.NumFrames, sizeof(TMD3Frame), FileSize) &&
                          SectionInside(H.OfsTags, TagCount, sizeof(TMD3Tag), FileSize) &&
                          SectionInside(H.OfsMeshes, H.NumMeshes, sizeof(TMeshHeader), FileSize);
+  TReadBudget Budget(FileSize);
   if (AtOffsets) File.Seek(H.OfsFrames);
-  ReadArray(File, FileSize, Model.Frames, H.NumFrames);
+  ReadArray(File, FileSize, Model.Frames, H.NumFrames, &Budget);
   if (AtOffsets) File.Seek(H.OfsTags);
-  ReadArray(File, FileSize, Model.Tags, std::int64_t{H.NumFrames} * H.NumTags);
+  ReadArray(File, FileSize, Model.Tags, std::int64_t{H.NumFrames} * H.NumTags, &Budget);
   CheckCount(H.NumTags, sizeof(TMD3Tag), FileSize);
   Model.Links.assign(static_cast<std::size_t>(H.NumTags), nullptr);
   CheckCount(H.NumMeshes, sizeof(TMeshHeader), FileSize);
+  // A mesh record takes about twice its header's bytes: the records are
+  // made as their headers are read, so that a count the file's bytes do
+  // not cover never sizes them. Real models have a few meshes, which the
+  // first reservation holds.
   Model.Meshes.clear();
-  Model.Meshes.resize(static_cast<std::size_t>(H.NumMeshes));
+  Model.Meshes.reserve(static_cast<std::size_t>(std::min<std::int32_t>(H.NumMeshes, 32)));
   const std::int64_t InSequence = File.Position();
 
   std::int64_t MeshStart = AtOffsets ? H.OfsMeshes : InSequence;
-  TReadBudget Budget(FileSize);
   std::int64_t Vertices = 0, Triangles = 0;
   std::vector<std::string> Skipped;
-  for (TMesh& Mesh : Model.Meshes) {
+  for (std::int32_t Index = 0; Index < H.NumMeshes; ++Index) {
     File.Seek(MeshStart);
     Budget.Take(sizeof(TMeshHeader));
+    TMesh& Mesh = Model.Meshes.emplace_back();
     File.BlockRead(&Mesh.Header, sizeof(TMeshHeader));
     const TMeshHeader& M = Mesh.Header;
     ReadArray(File, FileSize, Mesh.Shaders, M.NumShaders, &Budget);

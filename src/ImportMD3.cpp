@@ -38,19 +38,25 @@ std::string Counted(std::int64_t N, const char* One, const char* Many) {
   return std::to_string(N) + " " + (N == 1 ? One : Many);
 }
 
-// Runs one file's loading: a failure is reported ("failed") and passes on,
-// out of memory as EOutOfMemory rather than std::bad_alloc.
+// Runs one file's loading: a failure is reported (Line, then "failed" and
+// why) and passes on, out of memory as EOutOfMemory rather than
+// std::bad_alloc.
 template <class TAction>
-void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
+void ReportedAs(const std::string& Line, TAction&& Action) {
   try {
     Action();
   } catch (const std::bad_alloc&) {
-    LoadReport(Kind + " " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
+    LoadReport(Line + "failed (" + EOutOfMemory().Message() + ")");
     throw EOutOfMemory();
   } catch (const std::exception& E) {
-    LoadReport(Kind + " " + At.Describe() + ": failed (" + E.what() + ")");
+    LoadReport(Line + "failed (" + E.what() + ")");
     throw;
   }
+}
+
+template <class TAction>
+void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
+  ReportedAs(Kind + " " + At.Describe() + ": ", std::forward<TAction>(Action));
 }
 
 // The bytes one file's sections may read together: frames, tags, and every
@@ -259,10 +265,11 @@ bool ReadFoundImage(TGLBMP& Picture, const TFileScope& Scope, const std::string&
     How = "image " + Path + " for \"" + std::string(Wanted) + "\": " +
           (UpperCase(FoundName) == UpperCase(Wanted) ? "found in other case, " : "found with another extension, ");
   bool Loaded = false;
-  Reported("image", TLoadPlace{Path, 0}, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found); });
+  // A failure keeps what was found for which name.
+  ReportedAs(How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found); });
   if (Loaded)
     LoadReport(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
-               std::to_string(Picture.BitsPerPixel) + " bits");
+               std::to_string(Picture.FileBitsPerPixel) + " bits");
   else
     LoadReport(How + "rejected (" + (Picture.FailReason.empty() ? std::string("not readable") : Picture.FailReason) +
                ")");
@@ -290,7 +297,9 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
               TLoadPlace& At) {
   TDataTextFile File(Scope.Files(), Skin);
   std::string Line;
+  bool Empty = true;
   while (File.ReadLine(Line)) {
+    Empty = false;
     At = TLoadPlace{Path, File.LineNumber()};
     const std::string Where = "skin " + At.Describe() + ": ";
     auto Skip = [&](const std::string& Why) { LoadReport(Where + "skipped (" + Why + ")"); };
@@ -348,6 +357,8 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     if (!Matched) Skip("no mesh named " + MeshName);
   }
   File.Close();
+  // A skin without lines gives no line of its own otherwise.
+  if (Empty) LoadReport("skin " + Path + ": empty");
 }
 
 }  // namespace
@@ -510,14 +521,20 @@ void AdvanceFrame(TAnimState& State, float Time) {
 
 namespace {
 
-// How many of a part's meshes wear a picture.
+// How many of a part's drawn meshes wear a picture; the meshes skipped as
+// inconsistent are not drawn and counted apart.
 void ReportTextured(const char* Part, const TMD3Model& Model) {
-  std::size_t Textured = 0;
-  for (const TMesh& Mesh : Model.Meshes)
+  std::size_t Textured = 0, Drawn = 0;
+  for (const TMesh& Mesh : Model.Meshes) {
+    if (!Mesh.Valid) continue;
+    ++Drawn;
     if (Mesh.HasTexture && Mesh.Texture && (Mesh.Texture->TextureID != 0 || !Mesh.Texture->Pixels.empty()))
       ++Textured;
+  }
+  const std::size_t Skipped = Model.Meshes.size() - Drawn;
   LoadReport(std::string(Part) + ": " + std::to_string(Textured) + " of " +
-             Counted(std::int64_t(Model.Meshes.size()), "mesh", "meshes") + " textured");
+             Counted(std::int64_t(Drawn), "mesh", "meshes") + " textured" +
+             (Skipped > 0 ? " (" + std::to_string(Skipped) + " skipped)" : ""));
 }
 
 }  // namespace

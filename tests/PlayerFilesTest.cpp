@@ -75,6 +75,8 @@ std::string Joined(const std::vector<std::string>& Lines) {
 
 }  // namespace
 
+// Every case of the lookup on the program's own path: a skin's image
+// (LoadSkin) and a room texture (LoadImageFile), both through TDataFiles.
 TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
   TGLTestContext GL;
   struct Case {
@@ -106,7 +108,22 @@ TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
     const std::string Folder = Dir.Path().string() + "/";
     for (std::size_t I = 0; I < C.Files.size(); ++I) WritePicture(Dir, C.Files[I], int(I) + 1);
     for (const std::string& F : C.Folders) std::filesystem::create_directories(Dir.Path() / F);
-    EXPECT_EQ(FindImageFile(Folder, C.Asked), C.Found);
+    const std::size_t Index = std::size_t(std::find(C.Files.begin(), C.Files.end(), C.Found) - C.Files.begin());
+    {
+      // As a room texture: LoadImageFile through the stack.
+      TReportCapture Report;
+      TGLBMP Picture;
+      EXPECT_EQ(LoadImageFile(Picture, Folder, C.Asked), !C.Found.empty());
+      ASSERT_EQ(Report.Lines.size(), 1u) << Joined(Report.Lines);
+      if (C.Found.empty()) {
+        EXPECT_EQ(Report.Lines[0], "image " + Folder + C.Asked + ": missing");
+        EXPECT_TRUE(Picture.Pixels.empty());
+      } else {
+        EXPECT_EQ(Report.Lines[0].rfind("image " + Folder + C.Found + (C.Found == C.Asked ? ":" : " for"), 0), 0u)
+            << Report.Lines[0];
+        EXPECT_EQ(Picture.Width, int(Index) + 1) << "read from " << C.Found;
+      }
+    }
 
     TMD3Spec S;
     S.Meshes.push_back(Mesh("h_head"));
@@ -126,7 +143,6 @@ TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
     }
     EXPECT_EQ(Report.Lines[0], "skin " + Folder + "head.skin, line 1: mesh h_head gets " + Folder + C.Found);
     EXPECT_EQ(Report.Lines[1].rfind("image " + Folder + C.Found, 0), 0u) << Report.Lines[1];
-    const std::size_t Index = std::size_t(std::find(C.Files.begin(), C.Files.end(), C.Found) - C.Files.begin());
     if (UpperCase(TGLBMP::ExtensionOf(C.Found)) != ".PNG") {  // every reader but PNG's is there
       EXPECT_EQ(M.Texture->Width, int(Index) + 1) << "read from " << C.Found;
       EXPECT_NE(M.Texture->TextureID, 0u);

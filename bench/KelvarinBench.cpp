@@ -146,6 +146,40 @@ BENCHMARK(BM_ReadPicture)
     ->ArgNames({"format", "side"})
     ->Unit(benchmark::kMillisecond);
 
+// A small hostile progressive JPEG: a flat grey 4096 x 4096 picture in
+// Scans scans (the AC scans cost the file next to nothing), padded with a
+// comment segment to Size bytes so that a budget counting the file's size
+// would grant it more work. The reader must stay well under a second.
+sample::TBytes PaddedProgressiveJPEG(int Scans, std::size_t Size) {
+  const sample::TPicture Flat{4096, 4096, sample::TBytes(std::size_t(4096) * 4096 * 3, 120)};
+  sample::TJPEGOptions Options;
+  Options.Grey = true;
+  Options.Scans = Scans;
+  sample::TBytes File = sample::EncodeJPEG(Flat, Options);
+  if (File.size() + 4 <= Size) {
+    const std::size_t Length = std::min<std::size_t>(Size - File.size(), 65535 + 2) - 2;  // with its marker
+    sample::TBytes Comment = {0xFF, 0xFE, std::uint8_t(Length >> 8), std::uint8_t(Length)};
+    Comment.resize(Length + 2, 'x');
+    File.insert(File.begin() + 2, Comment.begin(), Comment.end());
+  }
+  return File;
+}
+
+void BM_ReadPaddedProgressiveJPEG(benchmark::State& State) {
+  const int Scans = static_cast<int>(State.range(0));
+  const sample::TBytes File = PaddedProgressiveJPEG(Scans, 65000);
+  TGLBMP Picture;
+  bool Read = false;
+  for (auto _ : State) {
+    Read = Picture.ReadJPEG(File);
+    benchmark::DoNotOptimize(Picture.Pixels.data());
+  }
+  State.SetLabel(std::to_string(File.size()) + " bytes, " + std::to_string(Scans) + " scans: " +
+                 (Read ? std::string("decoded") : "refused (" + Picture.FailReason + ")"));
+}
+BENCHMARK(BM_ReadPaddedProgressiveJPEG)->Arg(10)->Arg(16)->Arg(20)->Arg(24)->Arg(122)->ArgName("scans")
+    ->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------- drawing
 
 // A view of the 100-unit box around the origin, from the front.

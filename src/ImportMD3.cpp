@@ -38,24 +38,32 @@ std::string Counted(std::int64_t N, const char* One, const char* Many) {
   return std::to_string(N) + " " + (N == 1 ? One : Many);
 }
 
-// Runs one file's loading: a failure is reported ("failed") and passes on,
-// out of memory as EOutOfMemory rather than std::bad_alloc.
+// Runs one file's loading: a failure is reported (Line, then "failed" and
+// why) and passes on, out of memory as EOutOfMemory rather than
+// std::bad_alloc.
 template <class TAction>
-void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
+void ReportedAs(const std::string& Line, TAction&& Action) {
   try {
     Action();
   } catch (const std::bad_alloc&) {
-    LoadReport(Kind + " " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
+    LoadReport(Line + "failed (" + EOutOfMemory().Message() + ")");
     throw EOutOfMemory();
   } catch (const std::exception& E) {
-    LoadReport(Kind + " " + At.Describe() + ": failed (" + E.what() + ")");
+    LoadReport(Line + "failed (" + E.what() + ")");
     throw;
   }
 }
 
-// The bytes the meshes of one file may read: no more than the file holds.
-// Meshes whose blocks overlap (an OfsEnd of 0 makes the next mesh read the
-// same bytes again) would otherwise hold many times the file in memory.
+template <class TAction>
+void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
+  ReportedAs(Kind + " " + At.Describe() + ": ", std::forward<TAction>(Action));
+}
+
+// The bytes one file's sections may read together: frames, tags, and every
+// mesh's header and arrays, no more than the file holds. Sections that the
+// header places over the same bytes (all at one offset, or an OfsEnd of 0
+// that makes the next mesh read a block again) would otherwise hold many
+// times the file in memory.
 class TReadBudget {
 public:
   explicit TReadBudget(std::int64_t Bytes) : Left_(Bytes) {}
@@ -134,24 +142,29 @@ void ReadModel(TMD3Model& Model, const TDataFiles& Files, const TDataFile& Found
   const bool AtOffsets = SectionInside(H.OfsFrames, H.NumFrames, sizeof(TMD3Frame), FileSize) &&
                          SectionInside(H.OfsTags, TagCount, sizeof(TMD3Tag), FileSize) &&
                          SectionInside(H.OfsMeshes, H.NumMeshes, sizeof(TMeshHeader), FileSize);
+  TReadBudget Budget(FileSize);
   if (AtOffsets) File.Seek(H.OfsFrames);
-  ReadArray(File, FileSize, Model.Frames, H.NumFrames);
+  ReadArray(File, FileSize, Model.Frames, H.NumFrames, &Budget);
   if (AtOffsets) File.Seek(H.OfsTags);
-  ReadArray(File, FileSize, Model.Tags, std::int64_t{H.NumFrames} * H.NumTags);
+  ReadArray(File, FileSize, Model.Tags, std::int64_t{H.NumFrames} * H.NumTags, &Budget);
   CheckCount(H.NumTags, sizeof(TMD3Tag), FileSize);
   Model.Links.assign(static_cast<std::size_t>(H.NumTags), nullptr);
   CheckCount(H.NumMeshes, sizeof(TMeshHeader), FileSize);
+  // A mesh record takes about twice its header's bytes: the records are
+  // made as their headers are read, so that a count the file's bytes do
+  // not cover never sizes them. Real models have a few meshes, which the
+  // first reservation holds.
   Model.Meshes.clear();
-  Model.Meshes.resize(static_cast<std::size_t>(H.NumMeshes));
+  Model.Meshes.reserve(static_cast<std::size_t>(std::min<std::int32_t>(H.NumMeshes, 32)));
   const std::int64_t InSequence = File.Position();
 
   std::int64_t MeshStart = AtOffsets ? H.OfsMeshes : InSequence;
-  TReadBudget Budget(FileSize);
   std::int64_t Vertices = 0, Triangles = 0;
   std::vector<std::string> Skipped;
-  for (TMesh& Mesh : Model.Meshes) {
+  for (std::int32_t Index = 0; Index < H.NumMeshes; ++Index) {
     File.Seek(MeshStart);
     Budget.Take(sizeof(TMeshHeader));
+    TMesh& Mesh = Model.Meshes.emplace_back();
     File.BlockRead(&Mesh.Header, sizeof(TMeshHeader));
     const TMeshHeader& M = Mesh.Header;
     ReadArray(File, FileSize, Mesh.Shaders, M.NumShaders, &Budget);
@@ -252,10 +265,11 @@ bool ReadFoundImage(TGLBMP& Picture, const TFileScope& Scope, const std::string&
     How = "image " + Path + " for \"" + std::string(Wanted) + "\": " +
           (UpperCase(FoundName) == UpperCase(Wanted) ? "found in other case, " : "found with another extension, ");
   bool Loaded = false;
-  Reported("image", TLoadPlace{Path, 0}, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found); });
+  // A failure keeps what was found for which name.
+  ReportedAs(How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found); });
   if (Loaded)
     LoadReport(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
-               std::to_string(Picture.BitsPerPixel) + " bits");
+               std::to_string(Picture.FileBitsPerPixel) + " bits");
   else
     LoadReport(How + "rejected (" + (Picture.FailReason.empty() ? std::string("not readable") : Picture.FailReason) +
                ")");
@@ -283,7 +297,9 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
               TLoadPlace& At) {
   TDataTextFile File(Scope.Files(), Skin);
   std::string Line;
+  bool Empty = true;
   while (File.ReadLine(Line)) {
+    Empty = false;
     At = TLoadPlace{Path, File.LineNumber()};
     const std::string Where = "skin " + At.Describe() + ": ";
     auto Skip = [&](const std::string& Why) { LoadReport(Where + "skipped (" + Why + ")"); };
@@ -341,6 +357,8 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     if (!Matched) Skip("no mesh named " + MeshName);
   }
   File.Close();
+  // A skin without lines gives no line of its own otherwise.
+  if (Empty) LoadReport("skin " + Path + ": empty");
 }
 
 }  // namespace
@@ -503,14 +521,20 @@ void AdvanceFrame(TAnimState& State, float Time) {
 
 namespace {
 
-// How many of a part's meshes wear a picture.
+// How many of a part's drawn meshes wear a picture; the meshes skipped as
+// inconsistent are not drawn and counted apart.
 void ReportTextured(const char* Part, const TMD3Model& Model) {
-  std::size_t Textured = 0;
-  for (const TMesh& Mesh : Model.Meshes)
+  std::size_t Textured = 0, Drawn = 0;
+  for (const TMesh& Mesh : Model.Meshes) {
+    if (!Mesh.Valid) continue;
+    ++Drawn;
     if (Mesh.HasTexture && Mesh.Texture && (Mesh.Texture->TextureID != 0 || !Mesh.Texture->Pixels.empty()))
       ++Textured;
+  }
+  const std::size_t Skipped = Model.Meshes.size() - Drawn;
   LoadReport(std::string(Part) + ": " + std::to_string(Textured) + " of " +
-             Counted(std::int64_t(Model.Meshes.size()), "mesh", "meshes") + " textured");
+             Counted(std::int64_t(Drawn), "mesh", "meshes") + " textured" +
+             (Skipped > 0 ? " (" + std::to_string(Skipped) + " skipped)" : ""));
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ std::string TGLBMP::ExtensionOf(const std::string& FileName) {
 bool TGLBMP::LoadFromFile(const std::string& FileName) {
   FreeImage();
   FailReason.clear();
+  FileBitsPerPixel = 0;
   std::string Extension = UpperCase(ExtensionOf(FileName));
   if (Extension == ".BMP") return LoadBMP(FileName);
   if (Extension == ".JPG") return LoadJPEG(FileName);
@@ -240,6 +241,7 @@ template <typename TRead>
 bool Guarded(TGLBMP& Picture, TRead Read) {
   Picture.FreeImage();
   Picture.FailReason.clear();
+  Picture.FileBitsPerPixel = 0;
   try {
     return Read();
   } catch (const std::bad_alloc&) {
@@ -282,6 +284,7 @@ bool TGLBMP::ReadBMPPicture(TBytes File) {
   Width = FileWidth;
   Height = static_cast<std::int32_t>(std::min<std::int64_t>(AbsHeight, INT32_MAX));
   BitsPerPixel = U16(Info + 14);
+  FileBitsPerPixel = BitsPerPixel;
   const std::uint32_t Compression = U32(Info + 16);
   const std::uint32_t SizeField = U32(Info + 20);
   const std::uint32_t ColoursUsed = U32(Info + 32);
@@ -500,6 +503,7 @@ bool TGLBMP::ReadTGAPicture(TBytes File) {
   Width = U16(Header + 12);
   Height = U16(Header + 14);
   BitsPerPixel = Header[16];
+  FileBitsPerPixel = BitsPerPixel;
   if (Grey ? BitsPerPixel != 8 : BitsPerPixel != 24 && BitsPerPixel != 32)
     return Fail(std::to_string(BitsPerPixel) + (Grey ? "-bit grey TGA" : "-bit TGA"));
   if (std::string Fault = SideFault(Width, Height); !Fault.empty()) return Fail(Fault);
@@ -579,6 +583,38 @@ bool Grow(std::vector<std::uint8_t>& Buffer, std::size_t Size, std::size_t Final
   }
 }
 
+// The bytes of entropy-coded scan data in a JPEG file: after each SOS
+// segment, up to the next marker other than a restart marker (a stuffed
+// 0xFF 0x00 is data). Comments, application segments, tables and bytes
+// between segments are not counted: a file padded with them does not buy
+// its scans more work.
+std::uint64_t ScanDataBytes(const std::uint8_t* Data, std::size_t Size) {
+  auto IsRestart = [](std::uint8_t M) { return M >= 0xD0 && M <= 0xD7; };
+  std::uint64_t Bytes = 0;
+  std::size_t At = 0;
+  while (At + 1 < Size) {
+    if (Data[At] != 0xFF || Data[At + 1] == 0xFF) {  // a byte between segments, or a fill byte
+      ++At;
+      continue;
+    }
+    const std::uint8_t Marker = Data[At + 1];
+    if (Marker == 0xD9) break;
+    if (Marker == 0xD8 || Marker == 0x01 || Marker == 0x00 || IsRestart(Marker)) {  // no length
+      At += 2;
+      continue;
+    }
+    if (At + 4 > Size) break;
+    At += 2 + (std::size_t(Data[At + 2]) << 8 | Data[At + 3]);
+    if (Marker != 0xDA) continue;
+    const std::size_t Start = std::min(At, Size);
+    At = Start;
+    while (At + 1 < Size && !(Data[At] == 0xFF && Data[At + 1] != 0 && !IsRestart(Data[At + 1]))) ++At;
+    if (At + 1 >= Size) At = Size;
+    Bytes += At - Start;
+  }
+  return Bytes;
+}
+
 enum class TJPEGOutcome { Header, Decode, Refused, CutOff, TooManyScans, TooMuchWork, OutOfMemory, Done };
 
 std::uint8_t Ink(unsigned A, unsigned B) { return static_cast<std::uint8_t>((A * B + 127) / 255); }
@@ -587,7 +623,8 @@ std::uint8_t Ink(unsigned A, unsigned B) { return static_cast<std::uint8_t>((A *
 // Only trivially destructible objects live in this frame, so the jump back
 // from error_exit is sound.
 TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<std::uint8_t>& Out,
-                        std::vector<std::uint8_t>& Row, std::int32_t& W, std::int32_t& H, TJPEGErrors& Errors) {
+                        std::vector<std::uint8_t>& Row, std::int32_t& W, std::int32_t& H, int& FileComponents,
+                        TJPEGErrors& Errors) {
   jpeg_decompress_struct Info;
   Info.err = jpeg_std_error(&Errors.Manager);
   Errors.Manager.error_exit = JPEGErrorExit;
@@ -602,6 +639,7 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
   jpeg_create_decompress(&Info);
   jpeg_mem_src(&Info, Data, static_cast<unsigned long>(Size));
   jpeg_read_header(&Info, TRUE);
+  FileComponents = Info.num_components;
   auto Refuse = [&](const char* Reason) {
     Errors.Reason = Reason;
     jpeg_destroy_decompress(&Info);
@@ -636,8 +674,11 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
     // Every scan is read before any row is made, counting them, and the
     // blocks they pass over: many scans over a large picture from a small
     // file would take seconds (a scan over a flat picture costs the file
-    // next to nothing), so their work is bounded by the file's size.
-    const std::uint64_t WorkBudget = std::uint64_t{Size} * 256 + (std::uint64_t{16} << 20);
+    // next to nothing), so their work is bounded by the bytes of scan data
+    // (a Huffman-coded first DC scan takes at least a bit a block; real
+    // files pass over each block some ten times at most), plus a fixed
+    // amount for small and arithmetic-coded pictures.
+    const std::uint64_t WorkBudget = ScanDataBytes(Data, Size) * 32 + (std::uint64_t{4} << 20);
     std::uint64_t Work = 0;
     auto AddScan = [&] {
       for (int C = 0; C < Info.comps_in_scan; ++C)
@@ -729,9 +770,12 @@ bool TGLBMP::ReadJPEGPicture(TBytes File) {
   if (File.empty()) return Fail("empty file");
   std::vector<std::uint8_t> Decoded, Row;
   std::int32_t W = 0, H = 0;
+  int Components = 0;
   TJPEGErrors Errors;
   Errors.Message[0] = 0;
-  switch (DecodeJPEG(File.data(), File.size(), Decoded, Row, W, H, Errors)) {
+  const TJPEGOutcome Outcome = DecodeJPEG(File.data(), File.size(), Decoded, Row, W, H, Components, Errors);
+  FileBitsPerPixel = Components * 8;
+  switch (Outcome) {
     case TJPEGOutcome::Header: return Fail("not a JPEG file");
     case TJPEGOutcome::Refused: return Fail(Errors.Reason);
     case TJPEGOutcome::CutOff: return Fail("cut off");
@@ -838,6 +882,7 @@ bool TGLBMP::ReadPNGPicture(TBytes File) {
   png_set_read_fn(Reader.Png, &Source, PNGRead);
   if (!PNGHeader(Reader.Png, Reader.Info)) return Fail(Source.CutOff ? "cut off" : "damaged PNG");
   const png_uint_32 W = png_get_image_width(Reader.Png, Reader.Info), H = png_get_image_height(Reader.Png, Reader.Info);
+  FileBitsPerPixel = png_get_channels(Reader.Png, Reader.Info) * png_get_bit_depth(Reader.Png, Reader.Info);
   if (std::string Fault = SideFault(W, H); !Fault.empty()) return Fail(Fault);
   // Deflate packs at most 1032 bytes into one: a file too short for its
   // rows is refused before they are allocated.

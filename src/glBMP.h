@@ -68,6 +68,10 @@ public:
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   std::int32_t BitsPerPixel = 0;
+  // The depth the file stores, set by every reader: the BMP's bit count,
+  // the TGA's pixel depth, the JPEG's components x 8, the PNG's channels x
+  // bit depth (BitsPerPixel may say the depth of Pixels instead).
+  std::int32_t FileBitsPerPixel = 0;
   std::vector<std::uint8_t> Pixels;  // empty: no picture
   // Colour table of a palette bitmap; for a 16-bit bitmap, or a 32-bit one
   // with bit fields, entries 0 to 3 hold the red, green, blue and alpha

@@ -333,35 +333,36 @@ TEST(PNGReader, EveryKindBecomesEightBitRGBABottomRowFirst) {
     const char* What;
     TPNGSpec Spec;
     std::vector<TRGBA> Expected;  // bottom row first
+    int FileBits;                 // channels x bit depth
   } Cases[] = {
       {"RGBA 8",
        {.Rows = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}},
-       {{9, 10, 11, 12}, {13, 14, 15, 16}, {1, 2, 3, 4}, {5, 6, 7, 8}}},
+       {{9, 10, 11, 12}, {13, 14, 15, 16}, {1, 2, 3, 4}, {5, 6, 7, 8}}, 32},
       {"RGB 8",
        {.ColourType = PNG_COLOR_TYPE_RGB, .Rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}},
-       {{7, 8, 9, 255}, {10, 11, 12, 255}, {1, 2, 3, 255}, {4, 5, 6, 255}}},
+       {{7, 8, 9, 255}, {10, 11, 12, 255}, {1, 2, 3, 255}, {4, 5, 6, 255}}, 24},
       {"grey 8",
        {.ColourType = PNG_COLOR_TYPE_GRAY, .Rows = {{10, 20}, {30, 40}}},
-       {{30, 30, 30, 255}, {40, 40, 40, 255}, {10, 10, 10, 255}, {20, 20, 20, 255}}},
+       {{30, 30, 30, 255}, {40, 40, 40, 255}, {10, 10, 10, 255}, {20, 20, 20, 255}}, 8},
       {"grey and alpha 8",
        {.ColourType = PNG_COLOR_TYPE_GRAY_ALPHA, .Rows = {{10, 1, 20, 2}, {30, 3, 40, 4}}},
-       {{30, 30, 30, 3}, {40, 40, 40, 4}, {10, 10, 10, 1}, {20, 20, 20, 2}}},
+       {{30, 30, 30, 3}, {40, 40, 40, 4}, {10, 10, 10, 1}, {20, 20, 20, 2}}, 16},
       {"grey 1",
        {.ColourType = PNG_COLOR_TYPE_GRAY, .BitDepth = 1, .Rows = {{0x80}, {0x40}}},
-       {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}}},
+       {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}}, 1},
       {"palette 4 with transparency",
        {.ColourType = PNG_COLOR_TYPE_PALETTE, .BitDepth = 4, .Palette = {{200, 0, 0}, {0, 100, 0}, {0, 0, 50}},
         .Transparency = {128}, .Rows = {{0x01}, {0x21}}},
-       {{0, 0, 50, 255}, {0, 100, 0, 255}, {200, 0, 0, 128}, {0, 100, 0, 255}}},
+       {{0, 0, 50, 255}, {0, 100, 0, 255}, {200, 0, 0, 128}, {0, 100, 0, 255}}, 4},
       {"RGB 16",
        {.ColourType = PNG_COLOR_TYPE_RGB, .BitDepth = 16,
         .Rows = {{0xFF, 0xFF, 0, 0, 0x80, 0x80, 0x10, 0x10, 0x20, 0x20, 0x30, 0x30},
                  {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}},
-       {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 0, 128, 255}, {16, 32, 48, 255}}},
+       {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 0, 128, 255}, {16, 32, 48, 255}}, 48},
       {"RGBA 16",
        {.BitDepth = 16, .Rows = {{0xFF, 0xFF, 0, 0, 0x80, 0x80, 0x40, 0x40, 0, 0, 0, 0, 0, 0, 0, 0},
                                  {0x10, 0x10, 0x20, 0x20, 0x30, 0x30, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}}},
-       {{16, 32, 48, 255}, {0, 0, 0, 0}, {255, 0, 128, 64}, {0, 0, 0, 0}}},
+       {{16, 32, 48, 255}, {0, 0, 0, 0}, {255, 0, 128, 64}, {0, 0, 0, 0}}, 64},
   };
   for (const Case& C : Cases) {
     TGLBMP P;
@@ -369,6 +370,7 @@ TEST(PNGReader, EveryKindBecomesEightBitRGBABottomRowFirst) {
     EXPECT_EQ(P.Width, 2) << C.What;
     EXPECT_EQ(P.Height, 2) << C.What;
     EXPECT_EQ(P.BitsPerPixel, 32) << C.What;
+    EXPECT_EQ(P.FileBitsPerPixel, C.FileBits) << C.What;
     EXPECT_EQ(PixelsOf(P), C.Expected) << C.What;
   }
 }
@@ -586,6 +588,42 @@ TEST(JPEGKinds, ScanCountLimit) {
       << "the usual scans of the same picture: " << P.FailReason;
 }
 
+TEST(JPEGKinds, PaddingBuysTheScansNoWork) {
+  // Many scans over a flat picture cost the file next to nothing; segments
+  // that hold no scan data (comments, application data) pad the file to
+  // just under 64 KiB.
+  auto Padded = [](TBytes File, std::uint8_t Marker, std::size_t Size) {
+    while (File.size() + 4 < Size) {
+      const std::size_t Length = std::min<std::size_t>(Size - File.size() - 2, 65535);
+      TBytes Segment = {0xFF, Marker, std::uint8_t(Length >> 8), std::uint8_t(Length)};
+      Segment.resize(Length + 2, 'x');
+      File.insert(File.begin() + 2, Segment.begin(), Segment.end());
+    }
+    return File;
+  };
+  const sample::TPicture Large{4096, 4096, TBytes(std::size_t(4096) * 4096 * 3, 120)};
+  const sample::TPicture Medium{2048, 2048, TBytes(std::size_t(2048) * 2048 * 3, 120)};
+  const TBytes Many = sample::EncodeJPEG(Large, sample::TJPEGOptions{.Grey = true, .Scans = 122});
+  const TBytes Few = sample::EncodeJPEG(Medium, sample::TJPEGOptions{.Grey = true, .Scans = 10});
+  struct Case {
+    const char* What;
+    TBytes File;
+    bool Decodes;
+  } Cases[] = {
+      {"122 scans padded with a comment", Padded(Many, 0xFE, 65000), false},
+      {"122 scans padded with application data", Padded(Many, 0xE1, 65000), false},
+      {"122 scans", Many, false},
+      {"10 scans padded with a comment", Padded(Few, 0xFE, 65000), true},
+      {"10 scans", Few, true},
+  };
+  for (const Case& C : Cases) {
+    ASSERT_LE(C.File.size(), 65000u) << C.What;
+    TGLBMP P;
+    EXPECT_EQ(P.ReadJPEG(C.File), C.Decodes) << C.What << ": " << P.FailReason;
+    if (!C.Decodes) EXPECT_EQ(P.FailReason, "progressive JPEG with too many scans for its size") << C.What;
+  }
+}
+
 // ---------------------------------------------------------------- all readers
 
 TEST(ImageReaders, OutOfMemoryIsTheRunTimesError) {
@@ -673,4 +711,41 @@ TEST(ImageReaders, FailReasons) {
   EXPECT_EQ(P.FailReason, "") << "a success clears the reason";
   EXPECT_THROW(P.LoadFromFile(Dir.Write("short.tga", TBytes(10, 0))), EInOutError);
   EXPECT_EQ(P.FailReason, "cut off") << "a file that ends inside its header";
+}
+
+TEST(ImageReaders, FileDepthIsTheFilesOwnWhateverPixelsHold) {
+  const sample::TPicture Picture = TestPicture(8, 4);
+  const TBytes Alpha(8 * 4, 99);
+  using TRead = bool (TGLBMP::*)(TGLBMP::TBytes);
+  struct Case {
+    const char* What;
+    TRead Read;
+    TBytes File;
+    int FileBits;
+    int BitsPerPixel;  // as the readers set it
+  } Cases[] = {
+      {"colour JPEG", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture), 24, 32},
+      {"grey JPEG", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture, 90, true), 8, 32},
+      {"progressive JPEG", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Progressive = true}),
+       24, 32},
+      {"CMYK JPEG", &TGLBMP::ReadJPEG, sample::EncodeCMYKJPEG(8, 4, TBytes(8 * 4 * 4, 200)), 32, 32},
+      {"24-bit BMP", &TGLBMP::ReadBMP, sample::EncodeBMP(Picture), 24, 32},
+      {"16-bit BMP", &TGLBMP::ReadBMP, MaskedBMP(40, 8, 4, 16, 0, {}, TBytes(8 * 4 * 2, 5)), 16, 32},
+      {"32-bit BMP", &TGLBMP::ReadBMP, MaskedBMP(40, 8, 4, 32, 0, {}, TBytes(8 * 4 * 4, 5)), 32, 32},
+      {"24-bit TGA", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture), 24, 24},
+      {"32-bit TGA", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, &Alpha), 32, 32},
+      {"grey TGA", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, nullptr, sample::TTGAOptions{.Grey = true}), 8, 8},
+  };
+  for (const Case& C : Cases) {
+    TGLBMP P;
+    P.FileBitsPerPixel = 77;
+    ASSERT_TRUE((P.*C.Read)(C.File)) << C.What << ": " << P.FailReason;
+    EXPECT_EQ(P.FileBitsPerPixel, C.FileBits) << C.What;
+    EXPECT_EQ(P.BitsPerPixel, C.BitsPerPixel) << C.What;
+  }
+  // A picture read after another says its own depth.
+  TGLBMP P;
+  ASSERT_TRUE(P.ReadTGA(sample::EncodeTGA(Picture, &Alpha)));
+  ASSERT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Picture, 90, true)));
+  EXPECT_EQ(P.FileBitsPerPixel, 8);
 }

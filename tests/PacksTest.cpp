@@ -154,10 +154,10 @@ TEST_F(Packs, TheProgramWearsTheTopSourcesImages) {
   // The report names each file's source; the room comes from the data folder.
   const std::string Skin = "skin pak0.pk3:models/players/kel/";
   for (const std::string& Line : std::vector<std::string>{
-           "image texture02.jpg: 256 x 256, 32 bits",
+           "image texture02.jpg: 256 x 256, 24 bits",
         Skin + "lower_default.skin, line 2: mesh l_legs gets " + Dir.File("game") + ":models/players/kel/legs.jpg",
         Skin + "upper_default.skin, line 3: mesh u_torso gets pak1-patch.pk3:Models/Players/KEL/TORSO.JPG",
-        "image pak1-patch.pk3:Models/Players/KEL/TORSO.JPG for \"torso.jpg\": found in other case, 21 x 2, 32 bits",
+        "image pak1-patch.pk3:Models/Players/KEL/TORSO.JPG for \"torso.jpg\": found in other case, 21 x 2, 24 bits",
         Skin + "head_default.skin, line 1: mesh h_head gets pak0.pk3:models/players/kel/head.jpg",
         "animations pak0.pk3:models/players/kel/animation.cfg: 25 rows read, 11 lines skipped",
            "head: 2 of 2 meshes textured"})

@@ -75,6 +75,8 @@ std::string Joined(const std::vector<std::string>& Lines) {
 
 }  // namespace
 
+// Every case of the lookup on the program's own path: a skin's image
+// (LoadSkin) and a room texture (LoadImageFile), both through TDataFiles.
 TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
   TGLTestContext GL;
   struct Case {
@@ -106,7 +108,22 @@ TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
     const std::string Folder = Dir.Path().string() + "/";
     for (std::size_t I = 0; I < C.Files.size(); ++I) WritePicture(Dir, C.Files[I], int(I) + 1);
     for (const std::string& F : C.Folders) std::filesystem::create_directories(Dir.Path() / F);
-    EXPECT_EQ(FindImageFile(Folder, C.Asked), C.Found);
+    const std::size_t Index = std::size_t(std::find(C.Files.begin(), C.Files.end(), C.Found) - C.Files.begin());
+    {
+      // As a room texture: LoadImageFile through the stack.
+      TReportCapture Report;
+      TGLBMP Picture;
+      EXPECT_EQ(LoadImageFile(Picture, Folder, C.Asked), !C.Found.empty());
+      ASSERT_EQ(Report.Lines.size(), 1u) << Joined(Report.Lines);
+      if (C.Found.empty()) {
+        EXPECT_EQ(Report.Lines[0], "image " + Folder + C.Asked + ": missing");
+        EXPECT_TRUE(Picture.Pixels.empty());
+      } else {
+        EXPECT_EQ(Report.Lines[0].rfind("image " + Folder + C.Found + (C.Found == C.Asked ? ":" : " for"), 0), 0u)
+            << Report.Lines[0];
+        EXPECT_EQ(Picture.Width, int(Index) + 1) << "read from " << C.Found;
+      }
+    }
 
     TMD3Spec S;
     S.Meshes.push_back(Mesh("h_head"));
@@ -126,7 +143,6 @@ TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
     }
     EXPECT_EQ(Report.Lines[0], "skin " + Folder + "head.skin, line 1: mesh h_head gets " + Folder + C.Found);
     EXPECT_EQ(Report.Lines[1].rfind("image " + Folder + C.Found, 0), 0u) << Report.Lines[1];
-    const std::size_t Index = std::size_t(std::find(C.Files.begin(), C.Files.end(), C.Found) - C.Files.begin());
     if (UpperCase(TGLBMP::ExtensionOf(C.Found)) != ".PNG") {  // every reader but PNG's is there
       EXPECT_EQ(M.Texture->Width, int(Index) + 1) << "read from " << C.Found;
       EXPECT_NE(M.Texture->TextureID, 0u);
@@ -217,7 +233,7 @@ TEST(LoadReportTest, EveryFileAndWhatBecameOfIt) {
       S + "3: mesh l_legs gets " + Folder + "Legs.TGA",
       "image " + Folder + "Legs.TGA for \"legs.tga\": found in other case, 8 x 2, 24 bits",
       S + "4: mesh l_belt gets " + Folder + "belt.jpg",
-      "image " + Folder + "belt.jpg for \"belt.tga\": found with another extension, 16 x 2, 32 bits",
+      "image " + Folder + "belt.jpg for \"belt.tga\": found with another extension, 16 x 2, 24 bits",
       S + "5: mesh l_cape gets " + Folder + "cape.tga",
       "image " + Folder + "cape.tga: rejected (" +
           (Player.Lower.Meshes[2].Texture->FailReason.empty() ? "not readable"
@@ -231,7 +247,7 @@ TEST(LoadReportTest, EveryFileAndWhatBecameOfIt) {
       "skin " + Folder + "upper_default.skin: missing",
       "skin " + Folder + "head_default.skin: missing",
       "animations " + Folder + "animation.cfg: 2 rows read, 2 lines skipped",
-      "legs: 2 of 4 meshes textured",
+      "legs: 2 of 3 meshes textured (1 skipped)",
       "torso: 0 of 0 meshes textured",
       "head: 0 of 0 meshes textured",
   };
@@ -286,4 +302,76 @@ TEST(LoadReportTest, TheSamplePlayerIsFoundAndTexturedThroughout) {
   EXPECT_EQ(Report.Lines[Report.Lines.size() - 3], "legs: 1 of 1 mesh textured") << All;
   EXPECT_EQ(Report.Lines[Report.Lines.size() - 2], "torso: 2 of 2 meshes textured") << All;
   EXPECT_EQ(Report.Lines[Report.Lines.size() - 1], "head: 2 of 2 meshes textured") << All;
+}
+
+TEST(LoadReportTest, EmptySkinsFailingImagesDepthsAndSkippedMeshes) {
+  TGLTestContext GL;
+  TTempDir Dir;
+  const std::string Folder = Dir.Path().string() + "/";
+  TMD3Spec S;
+  S.Meshes.push_back(Mesh("h_head"));
+  TMD3Model Model;
+  LoadModel(Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
+  {
+    // A skin without a single line still has its line.
+    Dir.Write("head_default.skin", std::string());
+    TReportCapture Report;
+    LoadSkin(Model, Folder, "head_default.skin");
+    EXPECT_EQ(Joined(Report.Lines), "skin " + Folder + "head_default.skin: empty\n");
+    EXPECT_FALSE(Model.Meshes[0].HasTexture);
+  }
+  // An image whose reading raises keeps what was found for which name.
+  Dir.Write("wall.tga", std::string());
+  Dir.Write("FLOOR.TGA", std::string("short"));
+  struct Failing {
+    const char* Asked;
+    std::string Line;
+  } Failures[] = {
+      {"wall.jpg", "image " + Folder + "wall.tga for \"wall.jpg\": found with another extension, failed ("},
+      {"floor.tga", "image " + Folder + "FLOOR.TGA for \"floor.tga\": found in other case, failed ("},
+      {"wall.tga", "image " + Folder + "wall.tga: failed ("},
+  };
+  for (const Failing& F : Failures) {
+    TReportCapture Report;
+    TGLBMP Picture;
+    const std::string Message = MessageOf([&] { LoadImageFile(Picture, Folder, F.Asked); });
+    EXPECT_EQ(Message, "Versuch hinter dem Dateiende zu lesen") << F.Asked;
+    EXPECT_EQ(Joined(Report.Lines), F.Line + Message + ")\n") << F.Asked;
+  }
+  // The depth the file stores.
+  sample::TPicture P{4, 2, TBytes(4 * 2 * 3, 90)};
+  const TBytes Alpha(8, 200);
+  Dir.Write("colour.jpg", sample::EncodeJPEG(P));
+  Dir.Write("grey.jpg", sample::EncodeJPEG(P, 90, true));
+  Dir.Write("plain.bmp", sample::EncodeBMP(P));
+  Dir.Write("alpha.tga", sample::EncodeTGA(P, &Alpha));
+  WritePNG(Dir.File("rgba.png"), 4, 2, TBytes(4 * 2 * 4, 200));
+  for (auto [Name, Bits] : {std::pair{"colour.jpg", 24}, std::pair{"grey.jpg", 8}, std::pair{"plain.bmp", 24},
+                            std::pair{"alpha.tga", 32}, std::pair{"rgba.png", 32}}) {
+    TReportCapture Report;
+    TGLBMP Picture;
+    EXPECT_TRUE(LoadImageFile(Picture, Folder, Name)) << Name;
+    EXPECT_EQ(Joined(Report.Lines), "image " + Folder + Name + ": 4 x 2, " + std::to_string(Bits) + " bits\n");
+  }
+}
+
+TEST(LoadReportTest, MeshesSkippedAsInconsistentAreNotCountedAsTextured) {
+  TGLTestContext GL;
+  TTempDir Dir;
+  sample::WriteSamplePlayer(Dir.Path().string());
+  const std::string Folder = Dir.Path().string() + "/md3/";
+  // The sample head with its h_head naming a vertex it does not have; its
+  // skin still gives both meshes their images.
+  TMD3Spec Head;
+  sample::TMD3TagPose Tag;
+  Tag.Name = "tag_head";
+  Head.Tags = {{Tag}};
+  Head.Meshes = {Mesh("h_head", 3, {0, 1, 5}), Mesh("h_visor")};
+  sample::WriteFile(Folder + "head.md3", sample::EncodeMD3(Head));
+  Q3Player Player;
+  TReportCapture Report;
+  LoadPlayer(Player, Folder, "default");
+  ASSERT_GE(Report.Lines.size(), 1u);
+  EXPECT_TRUE(Player.Head.Meshes[0].HasTexture) << "the skin named it";
+  EXPECT_EQ(Report.Lines.back(), "head: 1 of 1 mesh textured (1 skipped)") << Joined(Report.Lines);
 }

@@ -123,14 +123,24 @@ TEST(Robustness, ForgedPicturesReadOrFailWithoutLargeAllocations) {
 
 namespace {
 
-// A header with no frames and no tags and Size / 108 meshes, each starting
-// at byte 108 again (OfsEnd 0): one mesh block whose one frame of vertices,
-// and its texture coordinates, take nearly the whole file.
-TBytes OverlappingMeshes(std::size_t Size) {
+// MD3 headers whose sections lie over the same bytes, all at byte 108: a
+// mesh block there whose one frame of vertices, and its texture
+// coordinates, take nearly the whole file (OfsEnd 0: every further mesh
+// starts there again).
+struct TOverlap {
+  const char* What;
+  std::int32_t (*Frames)(std::size_t Size);
+  std::int32_t Tags;
+  std::int32_t (*Meshes)(std::size_t Size);
+};
+
+TBytes OverlappingSections(std::size_t Size, const TOverlap& O) {
   TBytes File(Size, 0);
   for (std::size_t At : {std::size_t{0}, std::size_t{108}}) File[At] = 'I', File[At + 1] = 'D', File[At + 2] = 'P', File[At + 3] = '3';
   sample::PutInt32(File, 4, 15);
-  sample::PutInt32(File, sample::MD3NumMeshes, static_cast<std::int32_t>(Size / 108));
+  sample::PutInt32(File, sample::MD3NumFrames, O.Frames(Size));
+  sample::PutInt32(File, sample::MD3NumTags, O.Tags);
+  sample::PutInt32(File, sample::MD3NumMeshes, O.Meshes(Size));
   for (std::size_t Field : {sample::MD3OfsFrames, sample::MD3OfsTags, sample::MD3OfsMeshes})
     sample::PutInt32(File, Field, 108);
   const std::size_t Mesh = 108;
@@ -144,23 +154,35 @@ TBytes OverlappingMeshes(std::size_t Size) {
 
 }  // namespace
 
-TEST(Robustness, MeshesThatReadTheSameBytesAgainRaiseBeforeTheyHoldTheFileManyTimes) {
+TEST(Robustness, SectionsThatReadTheSameBytesAgainRaiseBeforeTheyHoldTheFileManyTimes) {
+  const TOverlap Cases[] = {
+      {"meshes over one block", [](std::size_t) { return 0; }, 0,
+       [](std::size_t S) { return std::int32_t(S / 108); }},
+      {"frames, tags and meshes over the same bytes", [](std::size_t S) { return std::int32_t((S - 108) / 112); }, 1,
+       [](std::size_t S) { return std::int32_t((S - 108) / 108); }},
+      {"frames and mesh headers over the same bytes", [](std::size_t S) { return std::int32_t((S - 108) / 56); }, 0,
+       [](std::size_t S) { return std::int32_t((S - 108) / 108); }},
+      {"tags and meshes over the same bytes", [](std::size_t) { return 1; }, 1,
+       [](std::size_t S) { return std::int32_t((S - 108) / 108); }},
+  };
   TTempDir Dir;
-  for (std::size_t Size : {std::size_t{64} << 10, std::size_t{256} << 10, std::size_t{1} << 20}) {
-    const std::string Name = Dir.Write("overlap.md3", OverlappingMeshes(Size));
-    TMD3Model M;
-    std::string Message;
-    std::size_t Total = 0;
-    {
-      TAllocationWatch Watch;
-      Message = MessageOf([&] { LoadModel(M, Name); });
-      Total = Watch.Total();
+  for (const TOverlap& C : Cases)
+    for (std::size_t Size : {std::size_t{64} << 10, std::size_t{256} << 10, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(C.What) + ", " + std::to_string(Size) + " bytes");
+      const std::string Name = Dir.Write("overlap.md3", OverlappingSections(Size, C));
+      TMD3Model M;
+      std::string Message;
+      std::size_t Total = 0;
+      {
+        TAllocationWatch Watch;
+        Message = MessageOf([&] { LoadModel(M, Name); });
+        Total = Watch.Total();
+      }
+      EXPECT_EQ(Message, "Versuch hinter dem Dateiende zu lesen");
+      // Every byte allocated, freed or not: about twice the file at most,
+      // plus a fixed amount.
+      EXPECT_LT(Total, 2 * Size + (64u << 10));
     }
-    EXPECT_EQ(Message, "Versuch hinter dem Dateiende zu lesen") << Size;
-    // The mesh records (about twice their headers) and one array of the
-    // file's size, not one per mesh.
-    EXPECT_LT(Total, 4 * Size) << Size;
-  }
   // Meshes that follow each other may together read the whole file.
   sample::TMD3Spec Spec;
   Spec.NumFrames = 2;

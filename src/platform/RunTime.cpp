@@ -74,41 +74,6 @@ bool FileExists(const std::string& Name) {
   return !Name.empty() && std::filesystem::is_regular_file(std::filesystem::path(Name), Error);
 }
 
-std::string FindFileIgnoringCase(const std::string& Folder, const std::string& Name) {
-  if (Name.empty()) return "";
-  if (FileExists(Folder + Name)) return Name;
-  const std::string Wanted = UpperCase(Name);
-  std::error_code Error;
-  const std::filesystem::path Where = Folder.empty() ? std::filesystem::path(".") : std::filesystem::path(Folder);
-  std::string Found;
-  for (std::filesystem::directory_iterator It(Where, Error), End; !Error && It != End; It.increment(Error)) {
-    const std::string Entry = It->path().filename().string();
-    if (UpperCase(Entry) != Wanted || !FileExists(Folder + Entry)) continue;
-    // Of several names that differ only in case (none of them exact), the
-    // first in byte order: the choice never depends on the listing order.
-    if (Found.empty() || Entry < Found) Found = Entry;
-  }
-  return Found;
-}
-
-std::string FindImageFile(const std::string& Folder, const std::string& Name) {
-  std::string Found = FindFileIgnoringCase(Folder, Name);
-  if (!Found.empty()) return Found;
-  static const char* const Extensions[] = {".tga", ".jpg", ".png", ".bmp"};
-  const std::size_t Dot = Name.rfind('.');
-  if (Dot == std::string::npos) return "";
-  const std::string Own = UpperCase(Name.substr(Dot));
-  bool Known = false;
-  for (const char* Extension : Extensions) Known = Known || UpperCase(Extension) == Own;
-  if (!Known) return "";
-  for (const char* Extension : Extensions) {
-    if (UpperCase(Extension) == Own) continue;
-    Found = FindFileIgnoringCase(Folder, Name.substr(0, Dot) + Extension);
-    if (!Found.empty()) return Found;
-  }
-  return "";
-}
-
 TBinaryFile::~TBinaryFile() {
   if (File_) std::fclose(File_);
 }

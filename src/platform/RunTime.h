@@ -98,19 +98,6 @@ int InOutCodeFromErrno(int Err);
 // True for a regular file that exists; a folder is no file.
 bool FileExists(const std::string& Name);
 
-// Finds a file in a folder as a case-insensitive file system would: Name
-// itself when Folder + Name is a file; else the folder's one file whose name
-// equals Name ignoring ASCII case. Folder is empty (the working directory)
-// or ends in a path separator. Gives the name found within the folder, or
-// an empty string; folders are never found.
-std::string FindFileIgnoringCase(const std::string& Folder, const std::string& Name);
-
-// Finds a picture as player packs name them: FindFileIgnoringCase of Name;
-// else, when Name ends in one of ".tga", ".jpg", ".png", ".bmp" (any case),
-// the same with each other of these four extensions in that order. Gives
-// the name found within the folder, or an empty string.
-std::string FindImageFile(const std::string& Folder, const std::string& Name);
-
 // A file opened read-only for block reads. Every failure raises EInOutError.
 class TBinaryFile {
 public:

@@ -620,7 +620,9 @@ TEST(JPEGKinds, PaddingBuysTheScansNoWork) {
     ASSERT_LE(C.File.size(), 65000u) << C.What;
     TGLBMP P;
     EXPECT_EQ(P.ReadJPEG(C.File), C.Decodes) << C.What << ": " << P.FailReason;
-    if (!C.Decodes) EXPECT_EQ(P.FailReason, "progressive JPEG with too many scans for its size") << C.What;
+    if (!C.Decodes) {
+      EXPECT_EQ(P.FailReason, "progressive JPEG with too many scans for its size") << C.What;
+    }
   }
 }
 

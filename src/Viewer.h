@@ -49,9 +49,14 @@ struct TViewerState {
   // units it stands nearer the mirror. Both 0 until the mouse moves it.
   float Tilt = 0;
   float Nearer = 0;
-  // The distance the wheel chose; the camera comes nearer than it where
-  // the tilt would otherwise take the eye through the ceiling or floor.
+  // The distance the wheel chose (always StartDistance - Nearer). Where the
+  // eye at this distance would stand outside the room, the frame moves it
+  // back inside (HoldEyeInRoom), keeping the distance asked.
   float Distance = 25;
+  // Set by the first drag or wheel notch, cleared by the start view: only
+  // the mouse's camera is held inside the room; the specified one (and its
+  // Page Up/Page Down turn) stays as it is.
+  bool CameraMoved = false;
   TBufferView View = TBufferView::Picture;
   // The player's place among the viewer's preset places (0: the start).
   int Place = 0;
@@ -63,15 +68,16 @@ extern TViewerState Viewer;
 
 // Limits of the camera: its whole tilt (10 degrees at the start) and the
 // wheel's distance (25 at the start). The eye orbits the mirror's foot;
-// within these distances it stays between the side walls at every turn,
-// and between floor and ceiling through the height limit below.
+// where a tilt or turn would take it through a wall, the floor or the
+// ceiling, it is held RoomMargin inside the room, looking the same way.
 inline constexpr float MaxTilt = 80;
 inline constexpr float StartTilt = 10;
 inline constexpr float StartDistance = 25;
 inline constexpr float MinDistance = 5;
 inline constexpr float MaxDistance = 29;
-// The eye's lowest and highest place (the room is 10 high).
-inline constexpr double LowestEye = 0.5, HighestEye = 9.5;
+// The room: x -30 to 30, y 0 to 10, z 0 (the mirror wall) to 60.
+inline constexpr double RoomMargin = 0.5;
+inline constexpr double RoomLow[3] = {-30, 0, 0}, RoomHigh[3] = {30, 10, 60};
 // Degrees per pixel dragged, units per wheel notch.
 inline constexpr float DragDegreesPerPixel = 0.5f;
 inline constexpr float WheelStep = 1.5f;
@@ -105,9 +111,14 @@ void NextPlace();
 void DragCamera(int DeltaX, int DeltaY);
 void MoveCameraNearer(float Units);
 void ResetCamera();
-// The farthest distance at which the eye stays between LowestEye and
-// HighestEye at a whole tilt in degrees.
-float DistanceWithinRoom(float Tilt);
+// Where the camera of a turn, whole tilt (degrees) and distance puts the
+// eye, in room coordinates.
+std::array<double, 3> EyeOf(float Turn, float Tilt, float Distance);
+// In the frame, after the camera's turn: when the mouse moved the camera and
+// the eye would stand outside the room (or nearer a side than RoomMargin),
+// shifts the scene so that the eye stands at the nearest place inside.
+// Without mouse input it does nothing. Returns the eye's shift.
+std::array<double, 3> HoldEyeInRoom();
 
 // The skins in a folder that have all three skin files, in byte order.
 std::vector<std::string> SkinsIn(const std::string& Folder);

@@ -254,6 +254,7 @@ void RenderScene() {
   glTranslatef(0, -4, -25 + Viewer.Nearer);
   glRotatef(10 + Viewer.Tilt, 1, 0, 0);
   glRotatef(SceneRotation.y, 0, 1, 0);
+  HoldEyeInRoom();  // Viewer: the mouse's camera stays inside the room.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // The mirror quad into the stencil buffer as a mask of 1s; colour and

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -448,30 +449,70 @@ TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
   EXPECT_EQ(Camera(), ExpectedCamera(325, 10, 25));
 }
 
+// The eye in room coordinates, from the camera matrix the frame set.
+std::array<double, 3> EyeOfCamera() {
+  const std::vector<double> M = Camera();
+  std::array<double, 3> Eye{};
+  for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
+  return Eye;
+}
+
 TEST_F(Viewing, AtEveryTiltAndTurnTheEyeStaysInTheRoom) {
+  ViewerOptions.ClientWidth = 64;  // only the camera counts here
+  ViewerOptions.ClientHeight = 48;
   Start();
-  for (int I = 0; I < 30; ++I) Push(Wheel(-1));  // as far as the wheel goes
-  bool Limited = false;
-  for (int Pixels : {-180, -60, -24, -6, 0, 6, 24, 60, 180}) {
-    for (int Turn : {0, 90, 180, 270, 325}) {
-      Type("0");
-      for (int I = 0; I < 30; ++I) Push(Wheel(-1));
-      Drag(0, 0, 0, Pixels);
-      SceneRotation.y = float(Turn);
-      DrawFrame();
-      const std::vector<double> M = Camera();
-      double Eye[3];
-      for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
-      const float Tilt = StartTilt + Viewer.Tilt;
-      EXPECT_EQ(Tilt, std::clamp(StartTilt + Pixels * DragDegreesPerPixel, -MaxTilt, MaxTilt));
-      EXPECT_GE(Eye[1], LowestEye - 1e-3) << Tilt;
-      EXPECT_LE(Eye[1], HighestEye + 1e-3) << Tilt;
-      EXPECT_LT(std::abs(Eye[0]), 30.0) << Tilt << " " << Turn;
-      EXPECT_LT(Eye[2], 60.0) << Tilt << " " << Turn;
-      Limited = Limited || StartDistance - Viewer.Nearer < MaxDistance;
+  bool Held = false;
+  for (int Notches : {-30, 0, 30}) {  // as far as the wheel goes either way, and the start distance
+    for (int Pixels : {-180, -150, -120, -60, -24, -6, 0, 6, 24, 60, 106, 120, 150, 180}) {
+      for (int Turn = 0; Turn < 360; Turn += 15) {
+        for (float Exact : {float(Turn), 325.0f}) {
+          Type("0");
+          for (int I = 0; I < std::abs(Notches); ++I) Push(Wheel(Notches > 0 ? 1 : -1));
+          Drag(0, 0, 0, Pixels);
+          SceneRotation.y = Exact;
+          DrawFrame();
+          const std::array<double, 3> Eye = EyeOfCamera();
+          const float Tilt = StartTilt + Viewer.Tilt;
+          ASSERT_EQ(Tilt, std::clamp(StartTilt + Pixels * DragDegreesPerPixel, -MaxTilt, MaxTilt));
+          const char* Side[3] = {"x", "y", "z"};
+          for (int I = 0; I < 3; ++I) {
+            EXPECT_GE(Eye[I], RoomLow[I] + RoomMargin - 1e-3) << Side[I] << " tilt " << Tilt << " turn " << Exact;
+            EXPECT_LE(Eye[I], RoomHigh[I] - RoomMargin + 1e-3) << Side[I] << " tilt " << Tilt << " turn " << Exact;
+          }
+          // The distance asked stays what the wheel set, within its limits.
+          EXPECT_EQ(Viewer.Distance, std::clamp(StartDistance - Notches * WheelStep, MinDistance, MaxDistance));
+          const std::array<double, 3> Free = EyeOf(Exact, Tilt, Viewer.Distance);
+          Held = Held || std::abs(Free[2] - Eye[2]) > 0.1;
+        }
+      }
     }
   }
-  EXPECT_TRUE(Limited) << "steep tilts bring the camera nearer";
+  EXPECT_TRUE(Held) << "steep tilts and turns would take the eye out";
+}
+
+TEST_F(Viewing, ATiltThatHoldsTheEyeKeepsTheDistanceAsked) {
+  Start();
+  struct TCase {
+    int TiltPixels;  // down from the start tilt, then back
+    int Notches;     // wheel notches while tilted (positive: nearer)
+    float Distance;  // at the start tilt again
+  } Cases[] = {
+      {40, 0, 25},      // tilt 30: the ceiling would hold the eye at 12.07
+      {40, -2, 28},     // and the wheel still moves it farther
+      {140, 3, 20.5f},  // tilt 80
+      {-180, -10, 29},  // tilt -80, the farthest
+      {-180, 20, 5},    // the nearest
+  };
+  for (const TCase& C : Cases) {
+    Type("0");
+    Drag(0, 0, 0, C.TiltPixels);
+    for (int I = 0; I < std::abs(C.Notches); ++I) Push(Wheel(C.Notches > 0 ? 1 : -1));
+    EXPECT_EQ(Viewer.Distance, C.Distance) << C.TiltPixels;
+    Drag(0, C.TiltPixels, 0, 0);
+    EXPECT_EQ(StartTilt + Viewer.Tilt, StartTilt);
+    DrawFrame();
+    EXPECT_EQ(Camera(), ExpectedCamera(325, 10, C.Distance)) << C.TiltPixels << " " << C.Notches;
+  }
 }
 
 TEST_F(Viewing, EscapeAsksTheWindowToClose) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 // Found by argument lookup from inside the test macros.
 static bool operator==(const TAnimState& A, const TAnimState& B) {
@@ -512,6 +513,39 @@ TEST_F(Viewing, ATiltThatHoldsTheEyeKeepsTheDistanceAsked) {
     EXPECT_EQ(StartTilt + Viewer.Tilt, StartTilt);
     DrawFrame();
     EXPECT_EQ(Camera(), ExpectedCamera(325, 10, C.Distance)) << C.TiltPixels << " " << C.Notches;
+  }
+}
+
+TEST_F(Viewing, OnlyARealChangeOfTheCameraPrintsALine) {
+  Start();
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+    std::string Out;
+  } Steps[] = {
+      {"a click", [] { Drag(50, 50, 50, 50); }, ""},
+      {"the start view at the start view", [] { Type("0"); }, ""},
+      {"a notch nearer", [] { Push(Wheel(1)); }, "camera: turn 325, tilt 10, distance 23.5\n"},
+      {"to the nearest", [] { for (int I = 0; I < 13; ++I) Push(Wheel(1)); }, ""},  // checked below
+      {"a notch past the nearest", [] { Push(Wheel(1)); }, ""},
+      {"a drag there and back", [] { Push(Button(SDL_MOUSEBUTTONDOWN, 10, 10)); Push(Motion(30, 10));
+                                     Push(Button(SDL_MOUSEBUTTONUP, 10, 10)); }, ""},
+      {"the start view", [] { Type("0"); }, "camera: start view\n"},
+      {"a drag", [] { Drag(0, 0, 0, 4); }, "camera: turn 325, tilt 12, distance 25\n"},
+      {"a steep drag", [] { Drag(0, 0, 0, 140); }, "camera: turn 325, tilt 80, distance 25, eye held in the room at x"},
+  };
+  for (const TStep& Step : Steps) {
+    testing::internal::CaptureStdout();
+    Step.Do();
+    const std::string Out = testing::internal::GetCapturedStdout();
+    if (std::string(Step.What) == "to the nearest") {
+      EXPECT_NE(Out.find("distance 5\n"), std::string::npos) << Out;
+      EXPECT_EQ(std::count(Out.begin(), Out.end(), '\n'), 13) << Out;
+    } else if (Step.Out.back() != '\n') {
+      EXPECT_EQ(Out.rfind(Step.Out, 0), 0u) << Step.What << ": " << Out;
+    } else {
+      EXPECT_EQ(Out, Step.Out) << Step.What;
+    }
   }
 }
 

@@ -142,7 +142,11 @@ std::vector<std::string> SkinsIn(const std::string& Folder) {
     if (Scope.Find(File) && Scope.Find("upper_" + Name + ".skin") && Scope.Find("head_" + Name + ".skin"))
       Names.push_back(Name);
   }
-  std::sort(Names.begin(), Names.end());
+  // Alphabetical: ASCII case ignored, ties in byte order.
+  std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) {
+    const std::string LowerA = LowerCase(A), LowerB = LowerCase(B);
+    return LowerA != LowerB ? LowerA < LowerB : A < B;
+  });
   return Names;
 }
 

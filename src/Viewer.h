@@ -120,7 +120,8 @@ std::array<double, 3> EyeOf(float Turn, float Tilt, float Distance);
 // Without mouse input it does nothing. Returns the eye's shift.
 std::array<double, 3> HoldEyeInRoom();
 
-// The skins in a folder that have all three skin files, in byte order.
+// The skins in a folder that have all three skin files, alphabetically:
+// ignoring ASCII case, ties in byte order.
 std::vector<std::string> SkinsIn(const std::string& Folder);
 // The skin a player lacking Skin wears instead: its first skin of SkinsIn;
 // empty when it has Skin, or no skin at all.

@@ -257,6 +257,24 @@ TEST_F(Viewing, TheSkinKeysWalkTheCompleteSkinsAlphabetically) {
   EXPECT_EQ(Viewer.Skin, "red") << "before the first, the last";
 }
 
+// Names that differ only in case are one skin to the lookup, which ignores case.
+TEST(SkinList, IsAlphabeticalIgnoringCase) {
+  struct TCase {
+    std::vector<std::string> Skins;
+    std::vector<std::string> Listed;
+  } Cases[] = {
+      {{"red", "Blue", "alpha"}, {"alpha", "Blue", "red"}},
+      {{"b", "A", "a1", "B2"}, {"A", "a1", "b", "B2"}},
+      {{"Zed", "_x", "z1", "Z"}, {"_x", "Z", "z1", "Zed"}},  // '_' before the letters, as in lower case
+  };
+  for (const TCase& C : Cases) {
+    TTempDir Dir;
+    for (const std::string& Skin : C.Skins)
+      for (const char* Part : {"lower_", "upper_", "head_"}) Dir.Write(std::string("md3/") + Part + Skin + ".skin", "");
+    EXPECT_EQ(SkinsIn(Dir.File("md3") + "/"), C.Listed);
+  }
+}
+
 TEST_F(Viewing, PauseHoldsThePoseAndResumesWithoutAJump) {
   Start();
   CurrentTime = 10.0f;

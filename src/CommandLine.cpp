@@ -86,7 +86,7 @@ std::string ApplyPlayer(const std::string& Value, TCommandLine& Options) {
 }
 
 bool EndsInPNG(const std::string& Text) {
-  return Text.size() > 4 && UpperCase(std::string_view(Text).substr(Text.size() - 4)) == ".PNG";
+  return Text.size() >= 4 && UpperCase(std::string_view(Text).substr(Text.size() - 4)) == ".PNG";
 }
 
 // Whether the picture can be written there, found out before anything is
@@ -94,6 +94,8 @@ bool EndsInPNG(const std::string& Text) {
 // a new one is made and removed again, so no file is left behind.
 std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
   if (!EndsInPNG(Value)) return Quoted(Value) + " does not end in \".png\"";
+  if (const std::string Name = fs::path(Value).filename().string(); UpperCase(Name) == ".PNG")
+    return Quoted(Value) + " has no file name before \".png\"";
   const fs::path File = Absolute(Value);
   std::error_code Error;
   const fs::file_status Status = fs::status(File, Error);

@@ -236,6 +236,8 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--screenshot", "a.jpg"}, "--screenshot: \"a.jpg\" does not end in \".png\""},
       {{"--screenshot=a.jpg"}, "--screenshot: \"a.jpg\" does not end in \".png\""},
       {{"--screenshot", "png"}, "--screenshot: \"png\" does not end in \".png\""},
+      {{"--screenshot", ".png"}, "--screenshot: \".png\" has no file name before \".png\""},
+      {{"--screenshot", "dir.png/.PNG"}, "--screenshot: \"dir.png/.PNG\" has no file name before \".png\""},
       {{"--screenshot", "missing/a.png"}, "--screenshot: the folder \"@/missing\" does not exist"},
       {{"--screenshot", "file.txt/a.png"}, "--screenshot: the folder \"@/file.txt\" does not exist"},
       {{"--screenshot", "dir.png"}, "--screenshot: \"dir.png\" is a folder"},

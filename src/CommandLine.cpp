@@ -234,8 +234,8 @@ const std::array<TOption, 15> Table = {{
      "the ones before",
      ApplyPack, true},
     {"--player", nullptr, "DIR", "the player folder (default: md3/ in the data\nfolder); with --pack, a NAME that is no folder\n"
-     "is the player models/players/NAME/ of the packs", ApplyPlayer},
-    {"--skin", nullptr, "NAME", "the skin: lower_NAME.skin, upper_NAME.skin and\nhead_NAME.skin (default: default)",
+     "is the player models/players/NAME/ of the packs;\none without lower/upper/head.md3 is an error", ApplyPlayer},
+    {"--skin", nullptr, "NAME", "the skin: lower_NAME.skin, upper_NAME.skin and\nhead_NAME.skin (default: default); a skin the\nplayer lacks is an error",
      ApplySkin},
     {"--legs", nullptr, "ANIM",
      "the legs' animation: a row 0 to 24 or its name in\nany case, e.g. LEGS_RUN (default: LEGS_IDLE);\n"
@@ -304,7 +304,8 @@ std::string HelpText() {
   }
   Text +=
       "\nA bad option or value ends the program with status 2 before anything starts;\n"
-      "a screenshot run that showed a message ends with status 1.\n"
+      "a screenshot run that showed a message, or whose window was closed before the\n"
+      "picture was written (Escape among --keys), ends with status 1.\n"
       "Keys: c clip plane, s stencil, r room, m mirror surface, w wireframe;\n"
       "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
       "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . one key\n"

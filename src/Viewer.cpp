@@ -158,6 +158,25 @@ std::string SkinInstead(const std::string& Folder, const std::string& Skin) {
   return Skins.front();
 }
 
+std::string PlayerChoiceError(const std::string& Folder, const std::string& Shown, bool PlayerGiven,
+                              const std::string& Skin, bool SkinGiven) {
+  if (PlayerGiven) {
+    const TFileScope Scope(Folder);
+    if (!Scope.Find("lower.md3") && !Scope.Find("upper.md3") && !Scope.Find("head.md3"))
+      return "--player: \"" + Shown + "\" holds no lower.md3, upper.md3 or head.md3";
+  }
+  if (SkinGiven) {
+    const std::vector<std::string> Skins = SkinsIn(Folder);
+    const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
+    if (std::none_of(Skins.begin(), Skins.end(), Same)) {
+      std::string List;
+      for (const std::string& Name : Skins) List += (List.empty() ? "" : ", ") + Name;
+      return "--skin: the player has no skin \"" + Skin + "\" (skins: " + (List.empty() ? "none" : List) + ")";
+    }
+  }
+  return {};
+}
+
 void NextLegsAnimation(int Direction) {
   const std::vector<std::int32_t>& Rows = LegsRows();
   SelectRow(Rows[StepIn(Rows.size(), IndexOf(Rows, Player.LegsAnimation), Direction)]);

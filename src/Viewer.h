@@ -126,6 +126,12 @@ std::vector<std::string> SkinsIn(const std::string& Folder);
 // The skin a player lacking Skin wears instead: its first skin of SkinsIn;
 // empty when it has Skin, or no skin at all.
 std::string SkinInstead(const std::string& Folder, const std::string& Skin);
+// What is wrong with a chosen player or skin, checked once the stack is
+// built: a player folder (Shown as the user gave it) that holds none of
+// lower.md3, upper.md3 and head.md3, or a chosen skin that the player
+// lacks, as one line naming the option; empty when all is well.
+std::string PlayerChoiceError(const std::string& Folder, const std::string& Shown, bool PlayerGiven,
+                              const std::string& Skin, bool SkinGiven);
 // The rows that the legs and the torso step through, in order.
 const std::vector<std::int32_t>& LegsRows();
 const std::vector<std::int32_t>& TorsoRows();

@@ -275,6 +275,30 @@ TEST(SkinList, IsAlphabeticalIgnoringCase) {
   }
 }
 
+TEST_F(Viewing, AChosenPlayerOrSkinThatIsNotThereIsOneLine) {
+  Dir.Write("empty/notes.txt", "no models");
+  Dir.Write("headonly/head.md3", "");
+  const std::string Player = Dir.File("md3") + "/", Empty = Dir.File("empty") + "/";
+  struct TCase {
+    std::string Folder;
+    bool PlayerGiven;
+    std::string Skin;
+    bool SkinGiven;
+    std::string Error;
+  } Cases[] = {
+      {Player, false, "default", false, ""},
+      {Player, true, "red", true, ""},
+      {Player, true, "RED", true, ""},  // skin files are found ignoring case
+      {Player, false, "nosuch", true, "--skin: the player has no skin \"nosuch\" (skins: blue, default, red)"},
+      {Player, false, "green", true, "--skin: the player has no skin \"green\" (skins: blue, default, red)"},
+      {Empty, true, "default", false, "--player: \"shown\" holds no lower.md3, upper.md3 or head.md3"},
+      {Empty, false, "default", false, ""},  // the program's own folder is not checked
+      {Dir.File("headonly") + "/", true, "x", true, "--skin: the player has no skin \"x\" (skins: none)"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(PlayerChoiceError(C.Folder, "shown", C.PlayerGiven, C.Skin, C.SkinGiven), C.Error) << C.Folder;
+}
+
 TEST_F(Viewing, PauseHoldsThePoseAndResumesWithoutAJump) {
   Start();
   CurrentTime = 10.0f;

@@ -185,6 +185,7 @@ std::string ApplySize(const std::string& Value, TCommandLine& Options) {
     return Quoted(Value) + ": width and height must be 1 to " + std::to_string(MaxClientSize);
   Options.Viewer.ClientWidth = static_cast<int>(*W);
   Options.Viewer.ClientHeight = static_cast<int>(*H);
+  Options.Viewer.SizeChosen = true;
   return {};
 }
 

@@ -19,8 +19,11 @@ struct TViewerOptions {
   std::int32_t TorsoRow = 11;      // TORSO_STAND
   std::string Keys;                // typed once before the first frame
   int LevelOfDetail = 0;           // 0, 1 or 2: lower_N.md3 ... where present
+  // The window's outer frame, 808 x 634 by default; --size gives the client
+  // area itself (SizeChosen).
   int ClientWidth = 808;
   int ClientHeight = 634;
+  bool SizeChosen = false;
 };
 
 extern TViewerOptions ViewerOptions;

@@ -48,9 +48,10 @@ TVector MakeVector(float x, float y, float z) { return TVector{x, y, z}; }
 TForm1::TForm1() {
   Left = 192;
   Top = 110;
-  // Viewer: the size chosen (808 x 634 by default).
+  // Viewer: the outer frame 808 x 634, or the client size chosen.
   Width = ViewerOptions.ClientWidth;
   Height = ViewerOptions.ClientHeight;
+  KeepClientSize = ViewerOptions.SizeChosen;
   SetCaption("Kelvarin - Beispielprogramm");
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
   OnKeyPress = [this](TObject* Sender, char& Key) { FormKeyPress(Sender, Key); };

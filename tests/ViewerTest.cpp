@@ -162,8 +162,10 @@ TEST_F(Viewing, StartUpTakesTheOptions) {
   ViewerOptions.TorsoRow = 7;
   ViewerOptions.ClientWidth = 400;
   ViewerOptions.ClientHeight = 300;
+  ViewerOptions.SizeChosen = true;
   ViewerOptions.Keys = "sbl";
   Start();
+  EXPECT_TRUE(Form1->KeepClientSize) << "--size is the client's";
   EXPECT_EQ(Form1->ClientWidth(), 400);
   EXPECT_EQ(Form1->ClientHeight(), 300);
   EXPECT_EQ(TorsoTextureWidth(), 8) << "the red skin's picture";
@@ -184,6 +186,7 @@ TEST_F(Viewing, WithTheDefaultsStartUpIsTheProgramsOwn) {
   EXPECT_EQ(ViewerPlayerFolder(), PlayerFolder);
   EXPECT_EQ(Form1->Width, 808);
   EXPECT_EQ(Form1->Height, 634);
+  EXPECT_FALSE(Form1->KeepClientSize) << "808 x 634 is the outer frame";
   EXPECT_EQ(Player.LegsAnimation, 22);
   EXPECT_EQ(Player.TorsoAnimation, 11);
   EXPECT_EQ(TorsoTextureWidth(), 128) << "the default skin's picture";
@@ -610,6 +613,29 @@ TEST_F(Viewing, ThePlaceKeyPutsThePlayerInFrontBehindAndBesideTheMirror) {
     Type("p");
     EXPECT_EQ(ModelPos.x, P[0]);
     EXPECT_EQ(ModelPos.z, P[1]);
+  }
+}
+
+// ---------------------------------------------------------------- the form's frame
+
+TEST(FormFrame, KeepClientSizeGivesTheClientItsSizeUnderAnyFrame) {
+  struct TCase {
+    bool Keep;
+    int L, T, R, B;
+    TFramePlacement Expected;
+  } Cases[] = {
+      {false, 0, 0, 0, 0, {808, 634, 192, 110}},    // no window manager: the whole size
+      {false, 4, 24, 4, 4, {800, 606, 196, 134}},   // the frame takes its borders
+      {true, 0, 0, 0, 0, {808, 634, 192, 110}},
+      {true, 4, 24, 4, 4, {808, 634, 196, 134}},    // the client keeps its size
+      {false, 500, 500, 500, 500, {1, 1, 692, 610}},
+  };
+  for (const TCase& C : Cases) {
+    const TFramePlacement P = PlaceInFrame(192, 110, 808, 634, C.Keep, C.L, C.T, C.R, C.B);
+    EXPECT_EQ(P.ClientWidth, C.Expected.ClientWidth) << C.Keep << " " << C.L;
+    EXPECT_EQ(P.ClientHeight, C.Expected.ClientHeight) << C.Keep << " " << C.L;
+    EXPECT_EQ(P.X, C.Expected.X);
+    EXPECT_EQ(P.Y, C.Expected.Y);
   }
 }
 

@@ -198,22 +198,47 @@ void NextSkin(int Direction) {
   const auto It = std::find(Skins.begin(), Skins.end(), Current);
   const std::string& Name =
       Skins[StepIn(Skins.size(), It == Skins.end() ? -1 : It - Skins.begin(), Direction)];
+  // The skin the player wears; Viewer.Skin is the walk's place, which a
+  // skin that failed to load takes too, so that the next step goes past it.
+  const std::string Worn = Viewer.WornSkin.empty() ? ViewerOptions.Skin : Viewer.WornSkin;
+  Viewer.Skin = Name;
   // The skins upload their images: the context must be current.
   if (RenderContext) {
     ActivateContext(WindowDC, RenderContext);
+    const auto Wear = [&](const std::string& Skin, TLoadPlace& At) {
+      LoadSkin(Player.Lower, Folder, "lower_" + Skin + ".skin", &At);
+      LoadSkin(Player.Upper, Folder, "upper_" + Skin + ".skin", &At);
+      LoadSkin(Player.Head, Folder, "head_" + Skin + ".skin", &At);
+    };
+    TLoadPlace At;
+    std::optional<ELoadError> Failure;
     try {
-      LoadSkin(Player.Lower, Folder, "lower_" + Name + ".skin");
-      LoadSkin(Player.Upper, Folder, "upper_" + Name + ".skin");
-      LoadSkin(Player.Head, Folder, "head_" + Name + ".skin");
+      Wear(Name, At);
+    } catch (const std::bad_alloc&) {
+      Failure.emplace(At, EOutOfMemory().Message());
     } catch (const std::exception& E) {
-      DeactivateContext();
-      std::fprintf(stderr, "kelvarin: skin \"%s\": %s\n", Name.c_str(), E.what());
-      Viewer.Skin = Name;
-      return;
+      Failure.emplace(At, E.what());
+    }
+    // A part that changed before the failure goes back with the others:
+    // the skin worn before, all three parts of it, as it loaded then.
+    std::optional<ELoadError> Back;
+    if (Failure) {
+      TLoadPlace Again;
+      try {
+        Wear(Worn, Again);
+      } catch (const std::exception& E) {
+        Back.emplace(Again, E.what());
+      }
     }
     DeactivateContext();
+    if (Failure) {
+      Say("skin: " + Name + " failed to load, \"" + Worn + "\" is worn again");
+      Application.HandleException(*Failure);
+      if (Back) Application.HandleException(*Back);
+      return;
+    }
   }
-  Viewer.Skin = Name;
+  Viewer.WornSkin = Name;
   Say("skin: " + Name);
 }
 

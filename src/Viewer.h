@@ -42,7 +42,8 @@ enum class TBufferView { Picture, Stencil, Depth };
 
 struct TViewerState {
   std::string PlayerFolder;  // the folder loaded, ending in a path separator
-  std::string Skin;          // the skin loaded last
+  std::string Skin;          // the skin chosen last by k/K (also one that failed)
+  std::string WornSkin;      // the skin the player wears; empty: the option's
   // The animation clock: CurrentTime less the time spent paused; held at
   // PausedAt while paused.
   bool Paused = false;

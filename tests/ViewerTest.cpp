@@ -249,9 +249,20 @@ TEST_F(Viewing, TheSkinKeysWalkTheCompleteSkinsAlphabetically) {
   EXPECT_EQ(Viewer.Skin, "red");
   EXPECT_EQ(TorsoTextureWidth(), 8);
   EXPECT_FALSE(ContextIsCurrent());
+  // "blue" names a cut-off picture: the message as start-up shows it, one
+  // line on stdout, and the red skin worn again on every part.
+  const int Shown = Application.ExceptionsShown;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   Type("k");
+  const std::string Out = testing::internal::GetCapturedStdout(), Err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Viewer.Skin, "blue") << "after the last, the first";
   EXPECT_FALSE(ContextIsCurrent()) << "a skin image that fails to load releases the context";
+  EXPECT_EQ(Out, "skin: blue failed to load, \"red\" is worn again\n");
+  EXPECT_EQ(Application.ExceptionsShown, Shown + 1);
+  EXPECT_NE(Err.find("cut.tga"), std::string::npos) << Err;
+  EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+  EXPECT_EQ(TorsoTextureWidth(), 8) << "the red skin's picture is back";
   Type("K");
   EXPECT_EQ(Viewer.Skin, "red");
   Type("KK");

@@ -86,7 +86,7 @@ std::string ApplyPlayer(const std::string& Value, TCommandLine& Options) {
 }
 
 bool EndsInPNG(const std::string& Text) {
-  return Text.size() > 4 && UpperCase(std::string_view(Text).substr(Text.size() - 4)) == ".PNG";
+  return Text.size() >= 4 && UpperCase(std::string_view(Text).substr(Text.size() - 4)) == ".PNG";
 }
 
 // Whether the picture can be written there, found out before anything is
@@ -94,6 +94,8 @@ bool EndsInPNG(const std::string& Text) {
 // a new one is made and removed again, so no file is left behind.
 std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
   if (!EndsInPNG(Value)) return Quoted(Value) + " does not end in \".png\"";
+  if (const std::string Name = fs::path(Value).filename().string(); UpperCase(Name) == ".PNG")
+    return Quoted(Value) + " has no file name before \".png\"";
   const fs::path File = Absolute(Value);
   std::error_code Error;
   const fs::file_status Status = fs::status(File, Error);
@@ -183,6 +185,7 @@ std::string ApplySize(const std::string& Value, TCommandLine& Options) {
     return Quoted(Value) + ": width and height must be 1 to " + std::to_string(MaxClientSize);
   Options.Viewer.ClientWidth = static_cast<int>(*W);
   Options.Viewer.ClientHeight = static_cast<int>(*H);
+  Options.Viewer.SizeChosen = true;
   return {};
 }
 
@@ -232,8 +235,8 @@ const std::array<TOption, 15> Table = {{
      "the ones before",
      ApplyPack, true},
     {"--player", nullptr, "DIR", "the player folder (default: md3/ in the data\nfolder); with --pack, a NAME that is no folder\n"
-     "is the player models/players/NAME/ of the packs", ApplyPlayer},
-    {"--skin", nullptr, "NAME", "the skin: lower_NAME.skin, upper_NAME.skin and\nhead_NAME.skin (default: default)",
+     "is the player models/players/NAME/ of the packs;\none without lower/upper/head.md3 is an error", ApplyPlayer},
+    {"--skin", nullptr, "NAME", "the skin: lower_NAME.skin, upper_NAME.skin and\nhead_NAME.skin (default: default); a skin the\nplayer lacks is an error",
      ApplySkin},
     {"--legs", nullptr, "ANIM",
      "the legs' animation: a row 0 to 24 or its name in\nany case, e.g. LEGS_RUN (default: LEGS_IDLE);\n"
@@ -302,7 +305,8 @@ std::string HelpText() {
   }
   Text +=
       "\nA bad option or value ends the program with status 2 before anything starts;\n"
-      "a screenshot run that showed a message ends with status 1.\n"
+      "a screenshot run that showed a message, or whose window was closed before the\n"
+      "picture was written (Escape among --keys), ends with status 1.\n"
       "Keys: c clip plane, s stencil, r room, m mirror surface, w wireframe;\n"
       "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
       "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . one key\n"

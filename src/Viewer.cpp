@@ -83,9 +83,19 @@ void StepState(TAnimState& S, float Time) {
   S.Interpolation = 0;
 }
 
+std::array<double, 3> EyeShift();
+
+// What the camera shows; an event that leaves it as it was prints nothing.
 std::string CameraLine() {
-  return "camera: turn " + Number(SceneRotation.y) + ", tilt " + Number(StartTilt + Viewer.Tilt) + ", distance " +
-         Number(StartDistance - Viewer.Nearer);
+  std::string Line = "camera: turn " + Number(SceneRotation.y) + ", tilt " + Number(StartTilt + Viewer.Tilt) +
+                     ", distance " + Number(Viewer.Distance);
+  const std::array<double, 3> Shift = EyeShift();
+  if (Shift[0] != 0 || Shift[1] != 0 || Shift[2] != 0) {
+    const std::array<double, 3> Eye = EyeOf(SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance);
+    Line += ", eye held in the room at x " + Number(float(Eye[0] + Shift[0])) + ", y " +
+            Number(float(Eye[1] + Shift[1])) + ", z " + Number(float(Eye[2] + Shift[2]));
+  }
+  return Line;
 }
 
 struct TPlace {
@@ -132,7 +142,11 @@ std::vector<std::string> SkinsIn(const std::string& Folder) {
     if (Scope.Find(File) && Scope.Find("upper_" + Name + ".skin") && Scope.Find("head_" + Name + ".skin"))
       Names.push_back(Name);
   }
-  std::sort(Names.begin(), Names.end());
+  // Alphabetical: ASCII case ignored, ties in byte order.
+  std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) {
+    const std::string LowerA = LowerCase(A), LowerB = LowerCase(B);
+    return LowerA != LowerB ? LowerA < LowerB : A < B;
+  });
   return Names;
 }
 
@@ -142,6 +156,25 @@ std::string SkinInstead(const std::string& Folder, const std::string& Skin) {
   const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
   if (Skins.empty() || std::any_of(Skins.begin(), Skins.end(), Same)) return {};
   return Skins.front();
+}
+
+std::string PlayerChoiceError(const std::string& Folder, const std::string& Shown, bool PlayerGiven,
+                              const std::string& Skin, bool SkinGiven) {
+  if (PlayerGiven) {
+    const TFileScope Scope(Folder);
+    if (!Scope.Find("lower.md3") && !Scope.Find("upper.md3") && !Scope.Find("head.md3"))
+      return "--player: \"" + Shown + "\" holds no lower.md3, upper.md3 or head.md3";
+  }
+  if (SkinGiven) {
+    const std::vector<std::string> Skins = SkinsIn(Folder);
+    const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
+    if (std::none_of(Skins.begin(), Skins.end(), Same)) {
+      std::string List;
+      for (const std::string& Name : Skins) List += (List.empty() ? "" : ", ") + Name;
+      return "--skin: the player has no skin \"" + Skin + "\" (skins: " + (List.empty() ? "none" : List) + ")";
+    }
+  }
+  return {};
 }
 
 void NextLegsAnimation(int Direction) {
@@ -165,22 +198,47 @@ void NextSkin(int Direction) {
   const auto It = std::find(Skins.begin(), Skins.end(), Current);
   const std::string& Name =
       Skins[StepIn(Skins.size(), It == Skins.end() ? -1 : It - Skins.begin(), Direction)];
+  // The skin the player wears; Viewer.Skin is the walk's place, which a
+  // skin that failed to load takes too, so that the next step goes past it.
+  const std::string Worn = Viewer.WornSkin.empty() ? ViewerOptions.Skin : Viewer.WornSkin;
+  Viewer.Skin = Name;
   // The skins upload their images: the context must be current.
   if (RenderContext) {
     ActivateContext(WindowDC, RenderContext);
+    const auto Wear = [&](const std::string& Skin, TLoadPlace& At) {
+      LoadSkin(Player.Lower, Folder, "lower_" + Skin + ".skin", &At);
+      LoadSkin(Player.Upper, Folder, "upper_" + Skin + ".skin", &At);
+      LoadSkin(Player.Head, Folder, "head_" + Skin + ".skin", &At);
+    };
+    TLoadPlace At;
+    std::optional<ELoadError> Failure;
     try {
-      LoadSkin(Player.Lower, Folder, "lower_" + Name + ".skin");
-      LoadSkin(Player.Upper, Folder, "upper_" + Name + ".skin");
-      LoadSkin(Player.Head, Folder, "head_" + Name + ".skin");
+      Wear(Name, At);
+    } catch (const std::bad_alloc&) {
+      Failure.emplace(At, EOutOfMemory().Message());
     } catch (const std::exception& E) {
-      DeactivateContext();
-      std::fprintf(stderr, "kelvarin: skin \"%s\": %s\n", Name.c_str(), E.what());
-      Viewer.Skin = Name;
-      return;
+      Failure.emplace(At, E.what());
+    }
+    // A part that changed before the failure goes back with the others:
+    // the skin worn before, all three parts of it, as it loaded then.
+    std::optional<ELoadError> Back;
+    if (Failure) {
+      TLoadPlace Again;
+      try {
+        Wear(Worn, Again);
+      } catch (const std::exception& E) {
+        Back.emplace(Again, E.what());
+      }
     }
     DeactivateContext();
+    if (Failure) {
+      Say("skin: " + Name + " failed to load, \"" + Worn + "\" is worn again");
+      Application.HandleException(*Failure);
+      if (Back) Application.HandleException(*Back);
+      return;
+    }
   }
-  Viewer.Skin = Name;
+  Viewer.WornSkin = Name;
   Say("skin: " + Name);
 }
 
@@ -225,21 +283,41 @@ void NextPlace() {
   Say(std::string("player: ") + P.Name + " (x " + Number(P.X) + ", z " + Number(P.Z) + ")");
 }
 
-float DistanceWithinRoom(float Tilt) {
-  // The eye stands 4 cos(t) + d sin(t) above the floor.
-  const double T = static_cast<double>(Tilt) * std::numbers::pi / 180.0, Sin = std::sin(T), Cos = std::cos(T);
-  if (Sin > 0) return static_cast<float>((HighestEye - 4 * Cos) / Sin);
-  if (Sin < 0) return static_cast<float>((4 * Cos - LowestEye) / -Sin);
-  return MaxDistance;
+std::array<double, 3> EyeOf(float Turn, float Tilt, float Distance) {
+  // The camera is T(0, -4, -Distance) Rx(Tilt) Ry(Turn); the eye is its
+  // inverse applied to the origin: Ry(-Turn) Rx(-Tilt) (0, 4, Distance).
+  const double A = static_cast<double>(Tilt) * std::numbers::pi / 180.0;
+  const double B = static_cast<double>(Turn) * std::numbers::pi / 180.0;
+  const double Y = 4 * std::cos(A) + double(Distance) * std::sin(A);
+  const double Z = double(Distance) * std::cos(A) - 4 * std::sin(A);
+  return {-std::sin(B) * Z, Y, std::cos(B) * Z};
 }
 
 namespace {
 
+// The eye's shift that brings it RoomMargin inside every side.
+std::array<double, 3> EyeShift() {
+  std::array<double, 3> Shift{};
+  if (!Viewer.CameraMoved) return Shift;
+  const std::array<double, 3> Eye = EyeOf(SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance);
+  for (int I = 0; I < 3; ++I)
+    Shift[I] = std::clamp(Eye[I], RoomLow[I] + RoomMargin, RoomHigh[I] - RoomMargin) - Eye[I];
+  return Shift;
+}
+
 void PlaceCamera() {
-  Viewer.Nearer = StartDistance - std::min(Viewer.Distance, DistanceWithinRoom(StartTilt + Viewer.Tilt));
+  Viewer.CameraMoved = true;
+  Viewer.Nearer = StartDistance - Viewer.Distance;
 }
 
 }  // namespace
+
+std::array<double, 3> HoldEyeInRoom() {
+  const std::array<double, 3> Shift = EyeShift();
+  if (Shift[0] != 0 || Shift[1] != 0 || Shift[2] != 0)
+    glTranslated(-Shift[0], -Shift[1], -Shift[2]);
+  return Shift;
+}
 
 void DragCamera(int DeltaX, int DeltaY) {
   SceneRotation.y += static_cast<float>(DeltaX) * DragDegreesPerPixel;
@@ -255,18 +333,32 @@ void MoveCameraNearer(float Units) {
 }
 
 void ResetCamera() {
+  const std::string Before = CameraLine();
   SceneRotation.y = 325;
   Viewer.Tilt = 0;
   Viewer.Nearer = 0;
   Viewer.Distance = StartDistance;
+  Viewer.CameraMoved = false;
   Viewer.Dragging = false;
-  Say("camera: start view");
+  if (CameraLine() != Before) Say("camera: start view");
 }
+
+namespace {
+
+// The camera line at the press that began a drag.
+std::string DragStartLine;
+
+void SayCameraIfChanged(const std::string& Before) {
+  if (const std::string Now = CameraLine(); Now != Before) Say(Now);
+}
+
+}  // namespace
 
 void AttachViewerMouse(TForm& Form) {
   Form.OnMouseDown = [](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != TMouseButton::mbLeft) return;
     Viewer.Dragging = true;
+    DragStartLine = CameraLine();
     Viewer.DragX = X;
     Viewer.DragY = Y;
   };
@@ -284,12 +376,13 @@ void AttachViewerMouse(TForm& Form) {
     if (Button != TMouseButton::mbLeft || !Viewer.Dragging) return;
     DragCamera(X - Viewer.DragX, Y - Viewer.DragY);
     Viewer.Dragging = false;
-    Say(CameraLine());
+    SayCameraIfChanged(DragStartLine);
   };
   Form.OnMouseWheel = [](TObject*, TShiftState, int Delta, int, int, bool& Handled) {
+    const std::string Before = CameraLine();
     MoveCameraNearer(static_cast<float>(Delta) / WheelDelta * WheelStep);
     Handled = true;
-    Say(CameraLine());
+    SayCameraIfChanged(Before);
   };
   Form.OnDblClick = [](TObject*) { ResetCamera(); };
 }

@@ -48,9 +48,10 @@ TVector MakeVector(float x, float y, float z) { return TVector{x, y, z}; }
 TForm1::TForm1() {
   Left = 192;
   Top = 110;
-  // Viewer: the size chosen (808 x 634 by default).
+  // Viewer: the outer frame 808 x 634, or the client size chosen.
   Width = ViewerOptions.ClientWidth;
   Height = ViewerOptions.ClientHeight;
+  KeepClientSize = ViewerOptions.SizeChosen;
   SetCaption("Kelvarin - Beispielprogramm");
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
   OnKeyPress = [this](TObject* Sender, char& Key) { FormKeyPress(Sender, Key); };
@@ -254,6 +255,7 @@ void RenderScene() {
   glTranslatef(0, -4, -25 + Viewer.Nearer);
   glRotatef(10 + Viewer.Tilt, 1, 0, 0);
   glRotatef(SceneRotation.y, 0, 1, 0);
+  HoldEyeInRoom();  // Viewer: the mouse's camera stays inside the room.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // The mirror quad into the stencil buffer as a mask of 1s; colour and

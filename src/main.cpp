@@ -69,6 +69,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kelvarin: no player in the data folder or the packs (none has models/players/NAME/lower.md3)\n");
     return 0;
   }
+  // A chosen player or skin that is not there stops the run as a bad value does.
+  const bool PlayerGiven = !Options.Viewer.PlayerFolder.empty() || !Options.PlayerName.empty();
+  if (const std::string Wrong =
+          PlayerChoiceError(ViewerPlayerFolder(), Options.PlayerName.empty() ? Options.Viewer.PlayerFolder : Options.PlayerName,
+                            PlayerGiven, ViewerOptions.Skin, Options.SkinChosen);
+      !Wrong.empty()) {
+    std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
+    return CommandLineErrorStatus;
+  }
   // A player without a "default" skin wears its first one.
   if (!Options.SkinChosen) {
     const std::string Instead = SkinInstead(ViewerPlayerFolder(), ViewerOptions.Skin);
@@ -100,9 +109,11 @@ int main(int argc, char** argv) {
 
   int Status = 0;
   int Drawn = 0;
+  bool Written = false;
   if (!Screenshot.empty()) {
     AfterRenderScene = [&] {
       if (++Drawn < Options.Frames) return;
+      Written = true;
       try {
         WritePNG(Screenshot, Form1->ClientWidth(), Form1->ClientHeight(),
                  ReadPicture(Form1->ClientWidth(), Form1->ClientHeight()));
@@ -123,6 +134,13 @@ int main(int argc, char** argv) {
   }
   Application.Run();
   if (Application.MainFormFailed()) return 1;
+  // Closed before the last frame (Escape among --keys, the window manager):
+  // a batch run must not take the missing picture for a good one.
+  if (!Screenshot.empty() && !Written) {
+    std::fprintf(stderr, "kelvarin: no picture: the window was closed after %d of %d frames, \"%s\" was not written\n",
+                 Drawn, Options.Frames, Screenshot.c_str());
+    return 1;
+  }
   // A batch run must notice that the picture came with a message.
   if (!Screenshot.empty() && Application.ExceptionsShown > 0) return 1;
   return Status;

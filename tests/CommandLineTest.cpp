@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -167,6 +169,11 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_EQ(Got.Viewer.TorsoRow, Case.Torso);
     EXPECT_EQ(Got.Viewer.ClientWidth, Case.Width);
     EXPECT_EQ(Got.Viewer.ClientHeight, Case.Height);
+    // Without --size the 808 x 634 is the outer frame; with it, the client's.
+    EXPECT_EQ(Got.Viewer.SizeChosen, std::find(Case.Args.begin(), Case.Args.end(), "--size") != Case.Args.end() ||
+                                         std::any_of(Case.Args.begin(), Case.Args.end(), [](const std::string& A) {
+                                           return A.rfind("--size=", 0) == 0;
+                                         }));
     EXPECT_EQ(Got.Help, Case.Help);
     EXPECT_EQ(Got.Version, Case.Version);
     EXPECT_EQ(Got.Verbose, Case.Verbose);
@@ -236,6 +243,8 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--screenshot", "a.jpg"}, "--screenshot: \"a.jpg\" does not end in \".png\""},
       {{"--screenshot=a.jpg"}, "--screenshot: \"a.jpg\" does not end in \".png\""},
       {{"--screenshot", "png"}, "--screenshot: \"png\" does not end in \".png\""},
+      {{"--screenshot", ".png"}, "--screenshot: \".png\" has no file name before \".png\""},
+      {{"--screenshot", "dir.png/.PNG"}, "--screenshot: \"dir.png/.PNG\" has no file name before \".png\""},
       {{"--screenshot", "missing/a.png"}, "--screenshot: the folder \"@/missing\" does not exist"},
       {{"--screenshot", "file.txt/a.png"}, "--screenshot: the folder \"@/file.txt\" does not exist"},
       {{"--screenshot", "dir.png"}, "--screenshot: \"dir.png\" is a folder"},

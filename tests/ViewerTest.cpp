@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 // Found by argument lookup from inside the test macros.
 static bool operator==(const TAnimState& A, const TAnimState& B) {
@@ -160,8 +162,10 @@ TEST_F(Viewing, StartUpTakesTheOptions) {
   ViewerOptions.TorsoRow = 7;
   ViewerOptions.ClientWidth = 400;
   ViewerOptions.ClientHeight = 300;
+  ViewerOptions.SizeChosen = true;
   ViewerOptions.Keys = "sbl";
   Start();
+  EXPECT_TRUE(Form1->KeepClientSize) << "--size is the client's";
   EXPECT_EQ(Form1->ClientWidth(), 400);
   EXPECT_EQ(Form1->ClientHeight(), 300);
   EXPECT_EQ(TorsoTextureWidth(), 8) << "the red skin's picture";
@@ -182,6 +186,7 @@ TEST_F(Viewing, WithTheDefaultsStartUpIsTheProgramsOwn) {
   EXPECT_EQ(ViewerPlayerFolder(), PlayerFolder);
   EXPECT_EQ(Form1->Width, 808);
   EXPECT_EQ(Form1->Height, 634);
+  EXPECT_FALSE(Form1->KeepClientSize) << "808 x 634 is the outer frame";
   EXPECT_EQ(Player.LegsAnimation, 22);
   EXPECT_EQ(Player.TorsoAnimation, 11);
   EXPECT_EQ(TorsoTextureWidth(), 128) << "the default skin's picture";
@@ -244,15 +249,68 @@ TEST_F(Viewing, TheSkinKeysWalkTheCompleteSkinsAlphabetically) {
   EXPECT_EQ(Viewer.Skin, "red");
   EXPECT_EQ(TorsoTextureWidth(), 8);
   EXPECT_FALSE(ContextIsCurrent());
+  // "blue" names a cut-off picture: the message as start-up shows it, one
+  // line on stdout, and the red skin worn again on every part.
+  const int Shown = Application.ExceptionsShown;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   Type("k");
+  const std::string Out = testing::internal::GetCapturedStdout(), Err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Viewer.Skin, "blue") << "after the last, the first";
   EXPECT_FALSE(ContextIsCurrent()) << "a skin image that fails to load releases the context";
+  EXPECT_EQ(Out, "skin: blue failed to load, \"red\" is worn again\n");
+  EXPECT_EQ(Application.ExceptionsShown, Shown + 1);
+  EXPECT_NE(Err.find("cut.tga"), std::string::npos) << Err;
+  EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+  EXPECT_EQ(TorsoTextureWidth(), 8) << "the red skin's picture is back";
   Type("K");
   EXPECT_EQ(Viewer.Skin, "red");
   Type("KK");
   EXPECT_EQ(Viewer.Skin, "blue");
   Type("K");
   EXPECT_EQ(Viewer.Skin, "red") << "before the first, the last";
+}
+
+// Names that differ only in case are one skin to the lookup, which ignores case.
+TEST(SkinList, IsAlphabeticalIgnoringCase) {
+  struct TCase {
+    std::vector<std::string> Skins;
+    std::vector<std::string> Listed;
+  } Cases[] = {
+      {{"red", "Blue", "alpha"}, {"alpha", "Blue", "red"}},
+      {{"b", "A", "a1", "B2"}, {"A", "a1", "b", "B2"}},
+      {{"Zed", "_x", "z1", "Z"}, {"_x", "Z", "z1", "Zed"}},  // '_' before the letters, as in lower case
+  };
+  for (const TCase& C : Cases) {
+    TTempDir Dir;
+    for (const std::string& Skin : C.Skins)
+      for (const char* Part : {"lower_", "upper_", "head_"}) Dir.Write(std::string("md3/") + Part + Skin + ".skin", "");
+    EXPECT_EQ(SkinsIn(Dir.File("md3") + "/"), C.Listed);
+  }
+}
+
+TEST_F(Viewing, AChosenPlayerOrSkinThatIsNotThereIsOneLine) {
+  Dir.Write("empty/notes.txt", "no models");
+  Dir.Write("headonly/head.md3", "");
+  const std::string Player = Dir.File("md3") + "/", Empty = Dir.File("empty") + "/";
+  struct TCase {
+    std::string Folder;
+    bool PlayerGiven;
+    std::string Skin;
+    bool SkinGiven;
+    std::string Error;
+  } Cases[] = {
+      {Player, false, "default", false, ""},
+      {Player, true, "red", true, ""},
+      {Player, true, "RED", true, ""},  // skin files are found ignoring case
+      {Player, false, "nosuch", true, "--skin: the player has no skin \"nosuch\" (skins: blue, default, red)"},
+      {Player, false, "green", true, "--skin: the player has no skin \"green\" (skins: blue, default, red)"},
+      {Empty, true, "default", false, "--player: \"shown\" holds no lower.md3, upper.md3 or head.md3"},
+      {Empty, false, "default", false, ""},  // the program's own folder is not checked
+      {Dir.File("headonly") + "/", true, "x", true, "--skin: the player has no skin \"x\" (skins: none)"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(PlayerChoiceError(C.Folder, "shown", C.PlayerGiven, C.Skin, C.SkinGiven), C.Error) << C.Folder;
 }
 
 TEST_F(Viewing, PauseHoldsThePoseAndResumesWithoutAJump) {
@@ -448,30 +506,103 @@ TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
   EXPECT_EQ(Camera(), ExpectedCamera(325, 10, 25));
 }
 
+// The eye in room coordinates, from the camera matrix the frame set.
+std::array<double, 3> EyeOfCamera() {
+  const std::vector<double> M = Camera();
+  std::array<double, 3> Eye{};
+  for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
+  return Eye;
+}
+
 TEST_F(Viewing, AtEveryTiltAndTurnTheEyeStaysInTheRoom) {
+  ViewerOptions.ClientWidth = 64;  // only the camera counts here
+  ViewerOptions.ClientHeight = 48;
   Start();
-  for (int I = 0; I < 30; ++I) Push(Wheel(-1));  // as far as the wheel goes
-  bool Limited = false;
-  for (int Pixels : {-180, -60, -24, -6, 0, 6, 24, 60, 180}) {
-    for (int Turn : {0, 90, 180, 270, 325}) {
-      Type("0");
-      for (int I = 0; I < 30; ++I) Push(Wheel(-1));
-      Drag(0, 0, 0, Pixels);
-      SceneRotation.y = float(Turn);
-      DrawFrame();
-      const std::vector<double> M = Camera();
-      double Eye[3];
-      for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
-      const float Tilt = StartTilt + Viewer.Tilt;
-      EXPECT_EQ(Tilt, std::clamp(StartTilt + Pixels * DragDegreesPerPixel, -MaxTilt, MaxTilt));
-      EXPECT_GE(Eye[1], LowestEye - 1e-3) << Tilt;
-      EXPECT_LE(Eye[1], HighestEye + 1e-3) << Tilt;
-      EXPECT_LT(std::abs(Eye[0]), 30.0) << Tilt << " " << Turn;
-      EXPECT_LT(Eye[2], 60.0) << Tilt << " " << Turn;
-      Limited = Limited || StartDistance - Viewer.Nearer < MaxDistance;
+  bool Held = false;
+  for (int Notches : {-30, 0, 30}) {  // as far as the wheel goes either way, and the start distance
+    for (int Pixels : {-180, -150, -120, -60, -24, -6, 0, 6, 24, 60, 106, 120, 150, 180}) {
+      for (int Turn = 0; Turn < 360; Turn += 15) {
+        for (float Exact : {float(Turn), 325.0f}) {
+          Type("0");
+          for (int I = 0; I < std::abs(Notches); ++I) Push(Wheel(Notches > 0 ? 1 : -1));
+          Drag(0, 0, 0, Pixels);
+          SceneRotation.y = Exact;
+          DrawFrame();
+          const std::array<double, 3> Eye = EyeOfCamera();
+          const float Tilt = StartTilt + Viewer.Tilt;
+          ASSERT_EQ(Tilt, std::clamp(StartTilt + Pixels * DragDegreesPerPixel, -MaxTilt, MaxTilt));
+          const char* Side[3] = {"x", "y", "z"};
+          for (int I = 0; I < 3; ++I) {
+            EXPECT_GE(Eye[I], RoomLow[I] + RoomMargin - 1e-3) << Side[I] << " tilt " << Tilt << " turn " << Exact;
+            EXPECT_LE(Eye[I], RoomHigh[I] - RoomMargin + 1e-3) << Side[I] << " tilt " << Tilt << " turn " << Exact;
+          }
+          // The distance asked stays what the wheel set, within its limits.
+          EXPECT_EQ(Viewer.Distance, std::clamp(StartDistance - Notches * WheelStep, MinDistance, MaxDistance));
+          const std::array<double, 3> Free = EyeOf(Exact, Tilt, Viewer.Distance);
+          Held = Held || std::abs(Free[2] - Eye[2]) > 0.1;
+        }
+      }
     }
   }
-  EXPECT_TRUE(Limited) << "steep tilts bring the camera nearer";
+  EXPECT_TRUE(Held) << "steep tilts and turns would take the eye out";
+}
+
+TEST_F(Viewing, ATiltThatHoldsTheEyeKeepsTheDistanceAsked) {
+  Start();
+  struct TCase {
+    int TiltPixels;  // down from the start tilt, then back
+    int Notches;     // wheel notches while tilted (positive: nearer)
+    float Distance;  // at the start tilt again
+  } Cases[] = {
+      {40, 0, 25},      // tilt 30: the ceiling would hold the eye at 12.07
+      {40, -2, 28},     // and the wheel still moves it farther
+      {140, 3, 20.5f},  // tilt 80
+      {-180, -10, 29},  // tilt -80, the farthest
+      {-180, 20, 5},    // the nearest
+  };
+  for (const TCase& C : Cases) {
+    Type("0");
+    Drag(0, 0, 0, C.TiltPixels);
+    for (int I = 0; I < std::abs(C.Notches); ++I) Push(Wheel(C.Notches > 0 ? 1 : -1));
+    EXPECT_EQ(Viewer.Distance, C.Distance) << C.TiltPixels;
+    Drag(0, C.TiltPixels, 0, 0);
+    EXPECT_EQ(StartTilt + Viewer.Tilt, StartTilt);
+    DrawFrame();
+    EXPECT_EQ(Camera(), ExpectedCamera(325, 10, C.Distance)) << C.TiltPixels << " " << C.Notches;
+  }
+}
+
+TEST_F(Viewing, OnlyARealChangeOfTheCameraPrintsALine) {
+  Start();
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+    std::string Out;
+  } Steps[] = {
+      {"a click", [] { Drag(50, 50, 50, 50); }, ""},
+      {"the start view at the start view", [] { Type("0"); }, ""},
+      {"a notch nearer", [] { Push(Wheel(1)); }, "camera: turn 325, tilt 10, distance 23.5\n"},
+      {"to the nearest", [] { for (int I = 0; I < 13; ++I) Push(Wheel(1)); }, ""},  // checked below
+      {"a notch past the nearest", [] { Push(Wheel(1)); }, ""},
+      {"a drag there and back", [] { Push(Button(SDL_MOUSEBUTTONDOWN, 10, 10)); Push(Motion(30, 10));
+                                     Push(Button(SDL_MOUSEBUTTONUP, 10, 10)); }, ""},
+      {"the start view", [] { Type("0"); }, "camera: start view\n"},
+      {"a drag", [] { Drag(0, 0, 0, 4); }, "camera: turn 325, tilt 12, distance 25\n"},
+      {"a steep drag", [] { Drag(0, 0, 0, 140); }, "camera: turn 325, tilt 80, distance 25, eye held in the room at x"},
+  };
+  for (const TStep& Step : Steps) {
+    testing::internal::CaptureStdout();
+    Step.Do();
+    const std::string Out = testing::internal::GetCapturedStdout();
+    if (std::string(Step.What) == "to the nearest") {
+      EXPECT_NE(Out.find("distance 5\n"), std::string::npos) << Out;
+      EXPECT_EQ(std::count(Out.begin(), Out.end(), '\n'), 13) << Out;
+    } else if (Step.Out.back() != '\n') {
+      EXPECT_EQ(Out.rfind(Step.Out, 0), 0u) << Step.What << ": " << Out;
+    } else {
+      EXPECT_EQ(Out, Step.Out) << Step.What;
+    }
+  }
 }
 
 TEST_F(Viewing, EscapeAsksTheWindowToClose) {
@@ -493,6 +624,29 @@ TEST_F(Viewing, ThePlaceKeyPutsThePlayerInFrontBehindAndBesideTheMirror) {
     Type("p");
     EXPECT_EQ(ModelPos.x, P[0]);
     EXPECT_EQ(ModelPos.z, P[1]);
+  }
+}
+
+// ---------------------------------------------------------------- the form's frame
+
+TEST(FormFrame, KeepClientSizeGivesTheClientItsSizeUnderAnyFrame) {
+  struct TCase {
+    bool Keep;
+    int L, T, R, B;
+    TFramePlacement Expected;
+  } Cases[] = {
+      {false, 0, 0, 0, 0, {808, 634, 192, 110}},    // no window manager: the whole size
+      {false, 4, 24, 4, 4, {800, 606, 196, 134}},   // the frame takes its borders
+      {true, 0, 0, 0, 0, {808, 634, 192, 110}},
+      {true, 4, 24, 4, 4, {808, 634, 196, 134}},    // the client keeps its size
+      {false, 500, 500, 500, 500, {1, 1, 692, 610}},
+  };
+  for (const TCase& C : Cases) {
+    const TFramePlacement P = PlaceInFrame(192, 110, 808, 634, C.Keep, C.L, C.T, C.R, C.B);
+    EXPECT_EQ(P.ClientWidth, C.Expected.ClientWidth) << C.Keep << " " << C.L;
+    EXPECT_EQ(P.ClientHeight, C.Expected.ClientHeight) << C.Keep << " " << C.L;
+    EXPECT_EQ(P.X, C.Expected.X);
+    EXPECT_EQ(P.Y, C.Expected.Y);
   }
 }
 

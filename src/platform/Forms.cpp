@@ -101,14 +101,14 @@ void TForm::SetCaption(const std::string& Caption) {
 }
 
 int TForm::ClientWidth() const {
-  if (!Window_) return Width - BorderLeft_ - BorderRight_;
+  if (!Window_) return KeepClientSize ? Width : Width - BorderLeft_ - BorderRight_;
   int W = 0, H = 0;
   SDL_GL_GetDrawableSize(Window_, &W, &H);
   return W;
 }
 
 int TForm::ClientHeight() const {
-  if (!Window_) return Height - BorderTop_ - BorderBottom_;
+  if (!Window_) return KeepClientSize ? Height : Height - BorderTop_ - BorderBottom_;
   int W = 0, H = 0;
   SDL_GL_GetDrawableSize(Window_, &W, &H);
   return H;
@@ -132,9 +132,17 @@ void TForm::Show() {
   FitFrame();
 }
 
-// Left, Top, Width and Height are the outer frame. Where the window system
-// tells the frame extents, the client area is the frame less them; where it
-// tells none (no window manager) the client area is the whole size.
+TFramePlacement PlaceInFrame(int Left, int Top, int Width, int Height, bool KeepClientSize, int BorderLeft,
+                             int BorderTop, int BorderRight, int BorderBottom) {
+  if (KeepClientSize) return {Width, Height, Left + BorderLeft, Top + BorderTop};
+  return {std::max(1, Width - BorderLeft - BorderRight), std::max(1, Height - BorderTop - BorderBottom),
+          Left + BorderLeft, Top + BorderTop};
+}
+
+// Left, Top, Width and Height are the outer frame (unless KeepClientSize).
+// Where the window system tells the frame extents, the client area is the
+// frame less them; where it tells none (no window manager) the client area
+// is the whole size.
 void TForm::FitFrame() {
   int T = 0, L = 0, B = 0, R = 0;
   if (SDL_GetWindowBordersSize(Window_, &T, &L, &B, &R) != 0) return;
@@ -143,8 +151,9 @@ void TForm::FitFrame() {
   BorderLeft_ = L;
   BorderBottom_ = B;
   BorderRight_ = R;
-  SDL_SetWindowSize(Window_, std::max(1, Width - L - R), std::max(1, Height - T - B));
-  SDL_SetWindowPosition(Window_, Left + L, Top + T);
+  const TFramePlacement P = PlaceInFrame(Left, Top, Width, Height, KeepClientSize, L, T, R, B);
+  SDL_SetWindowSize(Window_, P.ClientWidth, P.ClientHeight);
+  SDL_SetWindowPosition(Window_, P.X, P.Y);
 }
 
 void TForm::DoCreate() {

@@ -46,6 +46,14 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled)>;
 
+// Where a form's window goes once the window system tells its frame
+// extents: the client size and the client's top left on the screen.
+struct TFramePlacement {
+  int ClientWidth, ClientHeight, X, Y;
+};
+TFramePlacement PlaceInFrame(int Left, int Top, int Width, int Height, bool KeepClientSize, int BorderLeft,
+                             int BorderTop, int BorderRight, int BorderBottom);
+
 class TForm : public TObject {
 public:
   TForm();
@@ -56,8 +64,10 @@ public:
   const std::string& Caption() const { return Caption_; }
   void SetCaption(const std::string& Caption);
 
-  // Outer frame, in screen pixels.
+  // Outer frame, in screen pixels; with KeepClientSize, Width and Height
+  // are the client area's and the frame grows around it.
   int Left = 0, Top = 0, Width = 320, Height = 240;
+  bool KeepClientSize = false;
   int ClientWidth() const;
   int ClientHeight() const;
 

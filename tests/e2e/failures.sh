@@ -62,6 +62,13 @@ for args in "--screenshot=a.jpg" "--screenshot missing/a.png"; do
   [ "$rc" -eq 2 ] && [ "$(lines)" -eq 1 ] && grep -q '^kelvarin: --screenshot: ' "$work/err" ||
     fail "kelvarin $args: status $rc"
 done
+# a chosen player or skin that is not there, found once the data is known
+for args in "--player game" "--skin nosuch"; do
+  # shellcheck disable=SC2086
+  run --data "$data" --screenshot pics/bad.png $args
+  [ "$rc" -eq 2 ] && [ "$(lines)" -eq 1 ] && [ ! -e "$work/pics/bad.png" ] || fail "kelvarin $args: status $rc"
+done
+grep -qx 'kelvarin: --skin: the player has no skin "nosuch" (skins: default)' "$work/err" || fail "--skin nosuch"
 # an unknown option adds the usage line
 run --bogus
 [ "$rc" -eq 2 ] && [ "$(lines)" -eq 2 ] || fail "--bogus: status $rc, $(lines) lines"
@@ -85,6 +92,12 @@ run --data "$data" --screenshot pics/good.png --frames 3
 [ "$rc" -eq 0 ] || fail "a good screenshot run: status $rc"
 [ ! -s "$work/err" ] || fail "a good screenshot run gave messages"
 [ "$(identify -format '%w x %h' "$work/pics/good.png")" = "808 x 634" ] || fail "no picture of the good run"
+
+# --- Escape among the keys closes the window before the picture: status 1
+run --data "$data" --screenshot pics/closed.png --keys "r$(printf '\033')"
+[ "$rc" -eq 1 ] && [ "$(lines)" -eq 1 ] && grep -q '^kelvarin: no picture: the window was closed' "$work/err" ||
+  fail "a screenshot run closed by Escape: status $rc"
+[ ! -e "$work/pics/closed.png" ] || fail "a screenshot run closed by Escape wrote a picture"
 
 # --- a forged lower.md3: the message, the picture, and status 1
 cp -r "$data"/. "$work/forged/"

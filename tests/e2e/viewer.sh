@@ -3,9 +3,8 @@
 # holds the picture still, "l" with "." crouches the player, "b" shows the
 # stencil buffer (black and white), then the depth buffer (grey), then the
 # picture again; a drag with the left button turns the scene, a double
-# click brings the start view back, Escape closes the window. Where the
-# command line has the viewer's options, --player, --skin and --legs are
-# checked on screenshots too.
+# click brings the start view back, Escape closes the window. --player,
+# --skin and --legs are checked on screenshots too.
 # Usage: viewer.sh PROGRAM DATA_DIR
 set -u
 program=$1 data=$2
@@ -104,31 +103,27 @@ pid=
 [ "$rc" -eq 0 ] || fail "exit status $rc after Escape"
 [ ! -s "$work/err" ] || fail "messages on stderr"
 
-# --- the viewer's options, where the command line has them
-if "$program" --help 2>/dev/null | grep -q -- --player && "$program" --help 2>/dev/null | grep -q -- --keys; then
-  cp -r "$data/md3" "$work/player"
-  cp "$work/player/head.jpg" "$work/player/paint.jpg"
-  sed 's/torso\.jpg/paint.jpg/g' "$work/player/upper_default.skin" >"$work/player/upper_red.skin"
-  cp "$work/player/lower_default.skin" "$work/player/lower_red.skin"
-  cp "$work/player/head_default.skin" "$work/player/head_red.skin"
-  # Paused, three key frames on: the first frame of every sample row is
-  # the same standing pose.
-  run() {  # run NAME OPTIONS...: a still screenshot
-    local name=$1
-    shift
-    (cd "$work" && "$program" --data "$data" --keys " ..." --frames 3 --screenshot "$work/$name.png" "$@" \
-      >/dev/null 2>"$work/$name.err") || fail "screenshot $name: $(cat "$work/$name.err")"
-  }
-  run plain
-  run copy --player "$work/player"
-  run red --player "$work/player" --skin red
-  run idle --legs LEGS_IDLE
-  run run --legs legs_run
-  [ "$(differ copy plain)" = 0 ] || fail "--player with a copy of the sample player draws another picture"
-  [ "$(differ red plain)" -gt 500 ] || fail "--skin red did not change the torso"
-  [ "$(differ idle plain)" = 0 ] || fail "--legs LEGS_IDLE is not the default"
-  [ "$(differ run plain)" -gt 500 ] || fail "--legs legs_run did not change the legs"
-else
-  echo "note: the command line has no --player/--keys yet: their checks are left out"
-fi
+# --- the viewer's options
+cp -r "$data/md3" "$work/player"
+cp "$work/player/head.jpg" "$work/player/paint.jpg"
+sed 's/torso\.jpg/paint.jpg/g' "$work/player/upper_default.skin" >"$work/player/upper_red.skin"
+cp "$work/player/lower_default.skin" "$work/player/lower_red.skin"
+cp "$work/player/head_default.skin" "$work/player/head_red.skin"
+# Paused, three key frames on: the first frame of every sample row is
+# the same standing pose.
+run() {  # run NAME OPTIONS...: a still screenshot
+  local name=$1
+  shift
+  (cd "$work" && "$program" --data "$data" --keys " ..." --frames 3 --screenshot "$work/$name.png" "$@" \
+    >/dev/null 2>"$work/$name.err") || fail "screenshot $name: $(cat "$work/$name.err")"
+}
+run plain
+run copy --player "$work/player"
+run red --player "$work/player" --skin red
+run idle --legs LEGS_IDLE
+run run --legs legs_run
+[ "$(differ copy plain)" = 0 ] || fail "--player with a copy of the sample player draws another picture"
+[ "$(differ red plain)" -gt 500 ] || fail "--skin red did not change the torso"
+[ "$(differ idle plain)" = 0 ] || fail "--legs LEGS_IDLE is not the default"
+[ "$(differ run plain)" -gt 500 ] || fail "--legs legs_run did not change the legs"
 echo "PASS"

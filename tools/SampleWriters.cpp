@@ -198,7 +198,8 @@ TBytes EncodeBMP(const TPicture& Picture, bool TopDown) {
 void WriteFile(const std::string& Path, const TBytes& Bytes) {
   std::FILE* F = std::fopen(Path.c_str(), "wb");
   if (!F) throw std::runtime_error("cannot write " + Path);
-  bool Ok = std::fwrite(Bytes.data(), 1, Bytes.size(), F) == Bytes.size();
+  // An empty vector's data() may be null, which fwrite must not be given.
+  bool Ok = Bytes.empty() || std::fwrite(Bytes.data(), 1, Bytes.size(), F) == Bytes.size();
   Ok = std::fclose(F) == 0 && Ok;
   if (!Ok) throw std::runtime_error("cannot write " + Path);
 }

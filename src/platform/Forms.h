@@ -200,7 +200,6 @@ private:
   bool Terminated_ = false;
   bool WindowFailureShown_ = false;
   bool MainFormFailed_ = false;
-  std::uint32_t TimerEvent_ = 0;
   TForm* MainForm_ = nullptr;
   // Declared before the forms so that it outlives them: their components
   // unregister from it when the forms are destroyed.

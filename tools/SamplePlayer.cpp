@@ -219,7 +219,7 @@ TMD3Spec LowerModel() {
 std::vector<TPose> TorsoPoses(int Frame) {
   const TPhase P = PhaseOf(Frame, false);
   const double Wave = std::sin(2 * Pi * P.T);
-  TPose Chest, Left, Right;
+  TPose Chest;
   double ArmL = 0, ArmR = 0, Breath = 0;
   switch (P.Row) {
     case 0: case 2: case 4: Chest.Rot = AboutY(25 * P.T); ArmL = ArmR = -60 * P.T; break;

@@ -13,7 +13,9 @@ if [ -z "${KELVARIN_IN_XVFB:-}" ]; then
   for tool in xvfb-run xdotool xwininfo import convert compare identify; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
   done
-  KELVARIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  # -noreset: the server would otherwise reset each time its last client
+  # leaves, and a program started in that moment finds no display.
+  KELVARIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 
 # The GL libraries unload themselves at exit, which leaves the leak checker

@@ -667,7 +667,9 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
   const bool CMYK = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
   const bool Inverted = Info.saw_Adobe_marker;
   Stage = TJPEGOutcome::Decode;
-  Info.out_color_space = CMYK ? JCS_CMYK : JCS_RGB;
+  // libjpeg-turbo writes RGBA rows straight into the picture; CMYK comes
+  // out as inks, converted below.
+  Info.out_color_space = CMYK ? JCS_CMYK : JCS_EXT_RGBA;
   Info.scale_num = Info.scale_denom = 1;
   jpeg_start_decompress(&Info);
   if (Progressive) {
@@ -706,9 +708,18 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
   }
   W = static_cast<std::int32_t>(Info.output_width);
   H = static_cast<std::int32_t>(Info.output_height);
-  const int Components = Info.output_components;
   const std::size_t RowBytes = std::size_t(W) * 4, Final = RowBytes * std::size_t(H);
-  if (!Grow(Row, std::size_t(W) * std::size_t(Components), std::size_t(W) * std::size_t(Components))) {
+  // A picture that its file can plausibly hold is allocated at once; a
+  // larger claim grows with the rows that really come.
+  if (Final <= 64 * std::size_t(Size) + (std::size_t(1) << 20)) {
+    try {
+      Out.reserve(Final);
+    } catch (const std::bad_alloc&) {
+      jpeg_destroy_decompress(&Info);
+      return TJPEGOutcome::OutOfMemory;
+    }
+  }
+  if (CMYK && !Grow(Row, RowBytes, RowBytes)) {
     jpeg_destroy_decompress(&Info);
     return TJPEGOutcome::OutOfMemory;
   }
@@ -718,22 +729,17 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
       jpeg_destroy_decompress(&Info);
       return TJPEGOutcome::OutOfMemory;
     }
-    JSAMPROW Rows[1] = {Row.data()};
-    if (jpeg_read_scanlines(&Info, Rows, 1) != 1) break;
     std::uint8_t* Target = Out.data() + Y * RowBytes;
-    const std::uint8_t* S = Row.data();
-    if (Components == 4) {
+    JSAMPROW Rows[1] = {CMYK ? Row.data() : Target};
+    if (jpeg_read_scanlines(&Info, Rows, 1) != 1) break;
+    if (CMYK) {
       // Adobe files store the inks inverted (255 = no ink).
+      const std::uint8_t* S = Row.data();
       for (std::int32_t X = 0; X < W; ++X, S += 4, Target += 4) {
         const unsigned K = Inverted ? S[3] : 255u - S[3];
         Target[0] = Ink(Inverted ? S[0] : 255u - S[0], K);
         Target[1] = Ink(Inverted ? S[1] : 255u - S[1], K);
         Target[2] = Ink(Inverted ? S[2] : 255u - S[2], K);
-        Target[3] = 255;
-      }
-    } else {
-      for (std::int32_t X = 0; X < W; ++X, S += 3, Target += 4) {
-        std::memcpy(Target, S, 3);
         Target[3] = 255;
       }
     }

@@ -327,18 +327,23 @@ TEST_F(CommandLine, TheScreenshotProbeLeavesAnExistingFileAsItWas) {
 }
 
 TEST_F(CommandLine, AScreenshotIntoAFolderThatCannotBeWrittenIsRefused) {
+  // /sys takes no new file even from root; a read-only folder of the user's
+  // own is checked where the user is bound by its permissions (root is not).
+  std::vector<std::pair<std::string, std::string>> Cases = {
+      {"/sys/a.png", "--screenshot: cannot write \"/sys/a.png\": Permission denied"}};
   const fs::path Locked = Root.Path() / "locked";
   fs::create_directories(Locked);
   fs::permissions(Locked, fs::perms::owner_read | fs::perms::owner_exec);
-  // Some users (root) write anywhere; then there is nothing to refuse.
-  if (std::ofstream(Locked / "try.png")) {
+  if (std::ofstream(Locked / "try.png"))
     fs::remove(Locked / "try.png");
-    GTEST_SKIP() << "this user may write into a read-only folder";
+  else
+    Cases.push_back({"locked/a.png", "--screenshot: cannot write \"locked/a.png\": Permission denied"});
+  for (const auto& [Name, Message] : Cases) {
+    const TCommandLineResult Result = ParseCommandLine({"--screenshot", Name});
+    const auto* Error = std::get_if<TCommandLineError>(&Result);
+    ASSERT_NE(Error, nullptr) << Name;
+    EXPECT_EQ(Error->Message, Message);
   }
-  const TCommandLineResult Result = ParseCommandLine({"--screenshot", "locked/a.png"});
-  const auto* Error = std::get_if<TCommandLineError>(&Result);
-  ASSERT_NE(Error, nullptr);
-  EXPECT_EQ(Error->Message, "--screenshot: cannot write \"locked/a.png\": Permission denied");
 }
 
 // The usage line, the help and the parser come from one table: every

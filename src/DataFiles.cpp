@@ -575,35 +575,6 @@ void TDataReader::Close() {
   Bytes_ = {};
 }
 
-int TDataTextFile::Peek() {
-  if (Ended_) return -1;
-  if (At_ == Fill_) {
-    Fill_ = File_.ReadSome(Buffer_, sizeof Buffer_);
-    At_ = 0;
-    if (Fill_ == 0) {
-      Ended_ = true;
-      return -1;
-    }
-  }
-  if (Buffer_[At_] == 0x1A) {  // end-of-file mark
-    Ended_ = true;
-    return -1;
-  }
-  return Buffer_[At_];
-}
-
-bool TDataTextFile::ReadLine(std::string& Line) {
-  Line.clear();
-  if (Peek() < 0) return false;
-  for (int C = Peek(); C >= 0; C = Peek()) {
-    ++At_;
-    if (C == '\n') break;
-    if (C != '\r') Line.push_back(static_cast<char>(C));
-  }
-  ++LineNumber_;
-  return true;
-}
-
 // ---------------------------------------------------------------- the scene's files
 
 TDataFiles SceneFiles;

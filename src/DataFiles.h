@@ -160,25 +160,8 @@ private:
   std::int64_t At_ = 0;
 };
 
-// Lines of a file of the stack, by TTextFile's rules: a line ends at LF or
-// CR LF, every CR is dropped, the last line needs no line end, and a byte
-// 0x1A ends the file.
-class TDataTextFile {
-public:
-  TDataTextFile(const TDataFiles& Files, const TDataFile& File) : File_(Files, File) {}
-  bool ReadLine(std::string& Line);
-  std::int32_t LineNumber() const { return LineNumber_; }
-  void Close() { File_.Close(); }
-
-private:
-  int Peek();
-  TDataReader File_;
-  unsigned char Buffer_[4096];
-  std::size_t Fill_ = 0;
-  std::size_t At_ = 0;
-  bool Ended_ = false;
-  std::int32_t LineNumber_ = 0;
-};
+// Lines of a file of the stack, by TTextFile's rules.
+using TDataTextFile = TLineReader<TDataReader>;
 
 // ---------------------------------------------------------------- the scene's files
 

@@ -132,45 +132,6 @@ void TBinaryFile::Close() {
   if (std::fclose(File) != 0) RaiseFromErrno();
 }
 
-void TTextFile::Open(const std::string& Name) {
-  File_.Open(Name);
-  Fill_ = At_ = 0;
-  Ended_ = false;
-  LineNumber_ = 0;
-}
-
-int TTextFile::Peek() {
-  if (Ended_) return -1;
-  if (At_ == Fill_) {
-    Fill_ = File_.ReadSome(Buffer_, sizeof Buffer_);
-    At_ = 0;
-    if (Fill_ == 0) {
-      Ended_ = true;
-      return -1;
-    }
-  }
-  if (Buffer_[At_] == 0x1A) {  // end-of-file mark
-    Ended_ = true;
-    return -1;
-  }
-  return Buffer_[At_];
-}
-
-int TTextFile::Next() {
-  int C = Peek();
-  if (C >= 0) ++At_;
-  return C;
-}
-
-bool TTextFile::ReadLine(std::string& Line) {
-  Line.clear();
-  if (Peek() < 0) return false;
-  for (int C = Next(); C >= 0 && C != '\n'; C = Next())
-    if (C != '\r') Line.push_back(static_cast<char>(C));
-  ++LineNumber_;
-  return true;
-}
-
 std::int32_t StrToInt(std::string_view Text) {
   auto Fail = [&]() -> std::int32_t {
     throw EConvertError("'" + std::string(Text) + "' ist kein gültiger Integerwert");

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Base of every exception the program raises; what() is the message.
 class Exception : public std::exception {
@@ -122,30 +123,60 @@ private:
   std::FILE* File_ = nullptr;
 };
 
-// A text file read line by line: a line ends at LF or CR LF, every CR is
-// dropped from the line (so a lone CR disappears), the last line needs no
-// line end, and a byte 0x1A ends the file.
-class TTextFile {
+// The lines of a byte source (anything with ReadSome and Close): a line
+// ends at LF or CR LF, every CR is dropped from the line (so a lone CR
+// disappears), the last line needs no line end, and a byte 0x1A ends the
+// file. The source's own failures pass on as they are.
+template <class TSource>
+class TLineReader {
 public:
-  TTextFile() = default;
-  explicit TTextFile(const std::string& Name) { Open(Name); }
-  void Open(const std::string& Name);
+  template <class... TArgs>
+  explicit TLineReader(TArgs&&... Args) : Source_(std::forward<TArgs>(Args)...) {}
   // Gives the next line; false when no lines remain.
-  bool ReadLine(std::string& Line);
+  bool ReadLine(std::string& Line) {
+    Line.clear();
+    if (Peek() < 0) return false;
+    for (int C = Next(); C >= 0 && C != '\n'; C = Next())
+      if (C != '\r') Line.push_back(static_cast<char>(C));
+    ++LineNumber_;
+    return true;
+  }
   // The 1-based number of the line ReadLine gave last (0 before the first).
   std::int32_t LineNumber() const { return LineNumber_; }
-  void Close() { File_.Close(); }
+  void Close() { Source_.Close(); }
 
 private:
-  int Next();  // next byte, or -1 at the end of the file
-  int Peek();
-  TBinaryFile File_;
+  int Peek() {  // the next byte, or -1 at the end of the file
+    if (Ended_) return -1;
+    if (At_ == Fill_) {
+      Fill_ = Source_.ReadSome(Buffer_, sizeof Buffer_);
+      At_ = 0;
+      if (Fill_ == 0) {
+        Ended_ = true;
+        return -1;
+      }
+    }
+    if (Buffer_[At_] == 0x1A) {  // end-of-file mark
+      Ended_ = true;
+      return -1;
+    }
+    return Buffer_[At_];
+  }
+  int Next() {
+    const int C = Peek();
+    if (C >= 0) ++At_;
+    return C;
+  }
+  TSource Source_;
   unsigned char Buffer_[4096];
   std::size_t Fill_ = 0;
   std::size_t At_ = 0;
   bool Ended_ = false;
   std::int32_t LineNumber_ = 0;
 };
+
+// A text file of the file system, read line by line.
+using TTextFile = TLineReader<TBinaryFile>;
 
 // The strict integer conversion: optional leading spaces, then an optional
 // sign and decimal digits, or (without sign) hexadecimal digits after "$",

@@ -34,48 +34,6 @@ sample::TPicture TestPicture(int Width, int Height) {
   return P;
 }
 
-namespace {
-void Put16(sample::TBytes& B, std::size_t At, std::uint32_t V) {
-  B[At] = static_cast<std::uint8_t>(V);
-  B[At + 1] = static_cast<std::uint8_t>(V >> 8);
-}
-void Put32(sample::TBytes& B, std::size_t At, std::uint32_t V) {
-  for (int I = 0; I < 4; ++I) B[At + I] = static_cast<std::uint8_t>(V >> (8 * I));
-}
-}  // namespace
-
-sample::TBytes EncodeBMP8(const sample::TPicture& Picture) {
-  const std::size_t Stride = (std::size_t(Picture.Width) + 3) / 4 * 4;
-  const std::size_t Header = 14 + 40 + 256 * 4;
-  sample::TBytes B(Header + Stride * std::size_t(Picture.Height), 0);
-  B[0] = 'B';
-  B[1] = 'M';
-  Put32(B, 2, static_cast<std::uint32_t>(B.size()));
-  Put32(B, 10, static_cast<std::uint32_t>(Header));
-  Put32(B, 14, 40);
-  Put32(B, 18, static_cast<std::uint32_t>(Picture.Width));
-  Put32(B, 22, static_cast<std::uint32_t>(Picture.Height));
-  Put16(B, 26, 1);
-  Put16(B, 28, 8);
-  Put32(B, 34, static_cast<std::uint32_t>(Stride * std::size_t(Picture.Height)));
-  Put32(B, 46, 256);
-  // Palette entries are blue, green, red, reserved.
-  for (int I = 0; I < 252; ++I) {
-    std::uint8_t* E = &B[54 + std::size_t(I) * 4];
-    E[2] = static_cast<std::uint8_t>(I / 42 * 51);
-    E[1] = static_cast<std::uint8_t>(I / 6 % 7 * 42);
-    E[0] = static_cast<std::uint8_t>(I % 6 * 51);
-  }
-  for (int Y = 0; Y < Picture.Height; ++Y) {
-    std::uint8_t* Row = &B[Header + std::size_t(Picture.Height - 1 - Y) * Stride];
-    for (int X = 0; X < Picture.Width; ++X) {
-      const std::uint8_t* C = &Picture.RGB[(std::size_t(Y) * Picture.Width + X) * 3];
-      Row[X] = static_cast<std::uint8_t>((C[0] * 5 + 127) / 255 * 42 + (C[1] * 6 + 127) / 255 * 6 + (C[2] * 5 + 127) / 255);
-    }
-  }
-  return B;
-}
-
 sample::TMD3Spec GridModel(int Columns, int Rows, int Frames) {
   sample::TMD3Spec Model;
   Model.Name = "grid";

@@ -10,10 +10,6 @@ namespace bench {
 // smooth areas and detail all occur.
 sample::TPicture TestPicture(int Width, int Height);
 
-// An 8-bit colour-mapped bitmap of the picture, bottom-up, with a
-// 256-entry palette of 6 x 7 x 6 levels.
-sample::TBytes EncodeBMP8(const sample::TPicture& Picture);
-
 // A one-mesh model of a Columns x Rows grid of quads (two triangles each)
 // over Frames frames of a travelling wave.
 sample::TMD3Spec GridModel(int Columns, int Rows, int Frames);

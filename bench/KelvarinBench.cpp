@@ -53,7 +53,7 @@ public:
 };
 
 void SetMegapixels(benchmark::State& State, double Pixels) {
-  State.counters["MP/s"] = benchmark::Counter(Pixels * static_cast<double>(State.iterations()) / 1e6,
+  State.counters["MP"] = benchmark::Counter(Pixels * static_cast<double>(State.iterations()) / 1e6,
                                               benchmark::Counter::kIsRate);
 }
 
@@ -102,7 +102,7 @@ const sample::TBytes& EncodedPicture(TFormat Format, int Side) {
     sample::TTGAOptions RunLength;
     RunLength.RunLength = true;
     switch (Format) {
-      case BMP8: File = bench::EncodeBMP8(Picture); break;
+      case BMP8: File = sample::EncodeBMP8(Picture); break;
       case BMP24: File = sample::EncodeBMP(Picture); break;
       case TGARaw: File = sample::EncodeTGA(Picture); break;
       case TGARunLength: File = sample::EncodeTGA(Picture, nullptr, RunLength); break;
@@ -211,7 +211,7 @@ void DrawFrames(benchmark::State& State, TMD3Model& Model) {
     Frame = (Frame + 1) % Frames;
   }
   State.counters["triangles"] = static_cast<double>(Triangles);
-  State.counters["Mtri/s"] =
+  State.counters["Mtri"] =
       benchmark::Counter(double(Triangles) * double(State.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 

@@ -195,6 +195,39 @@ TBytes EncodeBMP(const TPicture& Picture, bool TopDown) {
   return Out;
 }
 
+TBytes EncodeBMP8(const TPicture& Picture) {
+  const std::size_t Stride = (std::size_t(Picture.Width) + 3) / 4 * 4;
+  const std::size_t Header = 14 + 40 + 256 * 4;
+  TBytes Out(Header + Stride * std::size_t(Picture.Height), 0);
+  Out[0] = 'B';
+  Out[1] = 'M';
+  PutInt32(Out, 2, static_cast<std::int32_t>(Out.size()));
+  PutInt32(Out, 10, static_cast<std::int32_t>(Header));
+  PutInt32(Out, 14, 40);
+  PutInt32(Out, 18, Picture.Width);
+  PutInt32(Out, 22, Picture.Height);
+  Out[26] = 1;
+  Out[28] = 8;
+  PutInt32(Out, 34, static_cast<std::int32_t>(Stride * std::size_t(Picture.Height)));
+  PutInt32(Out, 46, 256);
+  // Palette entries are blue, green, red, reserved.
+  for (int I = 0; I < 252; ++I) {
+    std::uint8_t* E = &Out[54 + std::size_t(I) * 4];
+    E[2] = static_cast<std::uint8_t>(I / 42 * 51);
+    E[1] = static_cast<std::uint8_t>(I / 6 % 7 * 42);
+    E[0] = static_cast<std::uint8_t>(I % 6 * 51);
+  }
+  for (int Y = 0; Y < Picture.Height; ++Y) {
+    std::uint8_t* Row = &Out[Header + std::size_t(Picture.Height - 1 - Y) * Stride];
+    for (int X = 0; X < Picture.Width; ++X) {
+      const std::uint8_t* C = &Picture.RGB[(std::size_t(Y) * Picture.Width + X) * 3];
+      Row[X] = static_cast<std::uint8_t>((C[0] * 5 + 127) / 255 * 42 + (C[1] * 6 + 127) / 255 * 6 +
+                                         (C[2] * 5 + 127) / 255);
+    }
+  }
+  return Out;
+}
+
 void WriteFile(const std::string& Path, const TBytes& Bytes) {
   std::FILE* F = std::fopen(Path.c_str(), "wb");
   if (!F) throw std::runtime_error("cannot write " + Path);

@@ -55,6 +55,9 @@ TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha, const TTGAOptions
 
 // A 24-bit bitmap, bottom-up, or top-down (negative height) with TopDown.
 TBytes EncodeBMP(const TPicture& Picture, bool TopDown = false);
+// An 8-bit colour-mapped bitmap of the picture, bottom-up, with a
+// 256-entry palette of 6 x 7 x 6 levels.
+TBytes EncodeBMP8(const TPicture& Picture);
 
 void WriteFile(const std::string& Path, const TBytes& Bytes);
 

@@ -603,6 +603,7 @@ TFileScope::TFileScope(const std::string& Folder) : Folder_(Folder) {
     }
     Prefix_ = Path.empty() ? std::string() : Path + "/";
     HasRoot_ = true;
+    RootPaths_ = Files_->SourceNames().size() > 1 || Prefix_.rfind("models/players/", 0) == 0;
     return;
   }
   Own_ = std::make_unique<TDataFiles>();
@@ -619,7 +620,7 @@ std::optional<TDataFile> TFileScope::FindImage(std::string_view Name) const {
 }
 
 std::optional<TDataFile> TFileScope::FindImageFromRoot(std::string_view Path) const {
-  if (!HasRoot_) return std::nullopt;
+  if (!RootPaths_) return std::nullopt;
   return Files_->FindImage(Path);
 }
 

@@ -194,8 +194,9 @@ public:
   // The same with the image lookup of TDataFiles::FindImage.
   std::optional<TDataFile> FindImage(std::string_view Name) const;
   // An image by its path from the data root ("models/players/x/skin.tga"),
-  // when the folder lies on a stack that has one (not a folder on disk of
-  // its own).
+  // when there is one: on a stack of packs, or for a folder that lies at
+  // models/players/NAME/ of the stack. The plain data folder with its md3/
+  // player has none, so it finds every image as it always did.
   std::optional<TDataFile> FindImageFromRoot(std::string_view Path) const;
   // The entries of the folder, as TDataFiles::List gives them.
   std::vector<std::string> List() const;
@@ -216,6 +217,7 @@ private:
   const TDataFiles* Files_ = nullptr;
   std::string Prefix_;               // the folder on Files_: "" or ending in '/'
   bool HasRoot_ = false;
+  bool RootPaths_ = false;  // FindImageFromRoot looks on the stack
 };
 
 // The loaders' file name split into its folder and its last part, at the

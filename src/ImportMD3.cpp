@@ -4,6 +4,7 @@
 #include "LoadReport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -265,8 +266,19 @@ bool ReadFoundImage(TGLBMP& Picture, const TFileScope& Scope, const std::string&
     How = "image " + Path + " for \"" + std::string(Wanted) + "\": " +
           (UpperCase(FoundName) == UpperCase(Wanted) ? "found in other case, " : "found with another extension, ");
   bool Loaded = false;
-  // A failure keeps what was found for which name.
-  ReportedAs(How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found); });
+  // A failure keeps what was found for which name. An archive entry that is
+  // refused (too large, inflating beyond its size, encrypted) is named in
+  // one line and leaves its meshes untextured, as a picture the readers
+  // reject does: the rest of the player loads.
+  try {
+    ReportedAs(How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found); });
+  } catch (const EArchiveError& E) {
+    std::fprintf(stderr, "kelvarin: %s\n", E.what());
+    std::fflush(stderr);
+    Picture.FreeImage();
+    Picture.FailReason = "refused by its archive";
+    return false;
+  }
   if (Loaded)
     LoadReport(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
                std::to_string(Picture.FileBitsPerPixel) + " bits");

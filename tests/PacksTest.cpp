@@ -165,6 +165,45 @@ TEST_F(Packs, TheProgramWearsTheTopSourcesImages) {
   ViewerOptions = TViewerOptions{};
 }
 
+// A skin image that its archive refuses (here an encrypted entry) leaves its
+// meshes untextured, as a picture the readers reject does, and is named in
+// one line; the rest of the player loads, and no message stops anything.
+TEST_F(Packs, AnEntryTheArchiveRefusesLeavesTheRestOfThePlayer) {
+  sample::WriteRoomTextures(Dir.Path().string());
+  ASSERT_EQ(zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1), 1);
+  const TMembers Members =
+      SamplePlayerIn("models/players/kel/", {{"torso.jpg", Picture(11)}, {"head.jpg", Picture(12)}});
+  fs::create_directories(Dir.Path() / "game");
+  int Error = 0;
+  zip_t* Zip = zip_open(Dir.File("game/pak0.pk3").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+  ASSERT_NE(Zip, nullptr);
+  for (const auto& [Name, Data] : Members) {
+    const zip_int64_t Index = zip_file_add(Zip, Name.c_str(), zip_source_buffer(Zip, Data.data(), Data.size(), 0), 0);
+    ASSERT_GE(Index, 0) << Name;
+    if (Name.ends_with("/torso.jpg")) {
+      ASSERT_EQ(zip_file_set_encryption(Zip, static_cast<zip_uint64_t>(Index), ZIP_EM_TRAD_PKWARE, "secret"), 0);
+    }
+  }
+  ASSERT_EQ(zip_close(Zip), 0);
+  ViewerOptions.PlayerFolder = Build({Dir.File("game")}, "", "kel");
+  const int Shown = Application.ExceptionsShown;
+
+  TReportCapture Report;
+  StartProgram();
+  EXPECT_EQ(WidthOf(Player.Upper, "u_torso"), -1) << "the refused picture";
+  EXPECT_EQ(WidthOf(Player.Head, "h_head"), 12) << "the skin lines after it still load";
+  EXPECT_EQ(WidthOf(Player.Head, "h_visor"), 64);
+  EXPECT_EQ(Application.ExceptionsShown, Shown) << "a refused picture stops nothing";
+  EXPECT_EQ(Player.Lower.Links[0], &Player.Upper);
+  for (const std::string& Line : std::vector<std::string>{
+           "image pak0.pk3:models/players/kel/torso.jpg: failed (pak0.pk3:models/players/kel/torso.jpg: refused, it is "
+           "encrypted)",
+           "animations pak0.pk3:models/players/kel/animation.cfg: 25 rows read, 11 lines skipped",
+           "head: 2 of 2 meshes textured"})
+    EXPECT_TRUE(Report.Has(Line)) << Line << "\n" << Report.All();
+  ViewerOptions = TViewerOptions{};
+}
+
 // Every player of a folder of archives once, under the top source's
 // spelling, with where its models come from; then a single archive and a
 // folder given after it.
@@ -390,8 +429,10 @@ TEST_F(Packs, LevelsOfDetailFallBackPerPart) {
 // ---------------------------------------------------------------- folder scopes
 
 // The folder a loader is given: a relative data path is that folder of the
-// scene's stack (of the working directory while the stack is empty), with
-// a data root; any other folder is read on disk as it stands, named as
+// scene's stack (of the working directory while the stack is empty); it has
+// a data root for skin image paths when there are packs or when it lies at
+// models/players/NAME/, so the plain md3/ player finds its images as it
+// always did. Any other folder is read on disk as it stands, named as
 // before, and has no root.
 TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
   Dir.Write("md3/lower.md3", std::string("data"));
@@ -406,7 +447,8 @@ TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
     std::string Lower;   // NameOf the lower.md3 found
     std::string Root;    // NameOf models/players/x/skin.jpg from the root, or "(none)"
   } Cases[] = {
-      {"the data folder, no stack", false, "md3/", "md3/lower.md3", "models/players/x/skin.tga"},
+      {"the data folder, no stack", false, "md3/", "md3/lower.md3", "(none)"},
+      {"a player of the data folder, no stack", false, "models/players/x/", "(none)", "models/players/x/skin.tga"},
       {"the data folder on the stack", true, "md3/", "p.pk3:md3/Lower.md3", "models/players/x/skin.tga"},
       {"the working directory", true, "", "(none)", "models/players/x/skin.tga"},
       {"a folder on disk", true, Dir.File("other/md3/"), Dir.File("other/md3/") + "LOWER.md3", "(none)"},

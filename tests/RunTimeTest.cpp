@@ -164,3 +164,19 @@ TEST(Strings, PosIsOneBasedAndZeroWhenAbsent) {
   EXPECT_EQ(Pos("sex", "sex m"), 1);
   EXPECT_EQ(Pos("", "abc"), 0);
 }
+
+// A load error names the file, and the line of a text file, before the run
+// time's message; a message that names its file already is not named twice.
+TEST(LoadError, NamesThePlaceOnce) {
+  const struct {
+    TLoadPlace Place;
+    std::string Why, Message;
+  } Cases[] = {
+      {{"md3/upper.md3", 0}, "Versuch hinter dem Dateiende zu lesen", "md3/upper.md3: Versuch hinter dem Dateiende zu lesen"},
+      {{"md3/animation.cfg", 30}, "'abc' ist kein gültiger Integerwert",
+       "md3/animation.cfg, line 30: 'abc' ist kein gültiger Integerwert"},
+      {{"p.pk3:md3/head.md3", 0}, "p.pk3:md3/head.md3: refused, it is encrypted",
+       "p.pk3:md3/head.md3: refused, it is encrypted"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(std::string(ELoadError(C.Place, C.Why).what()), C.Message);
+}

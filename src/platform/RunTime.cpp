@@ -47,8 +47,17 @@ std::string TLoadPlace::Describe() const {
   return Line > 0 ? FileName + ", line " + std::to_string(Line) : FileName;
 }
 
+namespace {
+// A reason that names its file already (an archive's refusal does) is not
+// named twice.
+std::string Placed(const TLoadPlace& Where, const std::string& Why) {
+  const std::string At = Where.Describe() + ": ";
+  return Why.rfind(At, 0) == 0 ? Why : At + Why;
+}
+}  // namespace
+
 ELoadError::ELoadError(const TLoadPlace& Where, const std::string& Why)
-    : Exception(Where.Describe() + ": " + Why), Place(Where), Reason(Why) {}
+    : Exception(Placed(Where, Why)), Place(Where), Reason(Why) {}
 
 std::string InOutErrorMessage(int Code) { return FormatCode(Code); }
 

@@ -384,7 +384,7 @@ void TDataFiles::Message(const std::string& Line) const {
     OnMessage(Line);
     return;
   }
-  std::fprintf(stderr, "%s\n", Line.c_str());
+  std::fprintf(stderr, "kelvarin: %s\n", Line.c_str());
   std::fflush(stderr);
 }
 

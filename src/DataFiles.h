@@ -70,7 +70,8 @@ public:
   TDataFiles& operator=(const TDataFiles&) = delete;
 
   // Where the one-line messages about sources go (a damaged archive, a
-  // path that is neither folder nor archive); stderr when empty.
+  // path that is neither folder nor archive); stderr, after the program's
+  // name, when empty.
   std::function<void(const std::string& Line)> OnMessage;
 
   // A plain folder on top of the stack; paths are relative to it. A folder

@@ -1,3 +1,6 @@
+#include "platform/Forms.h"
+
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,5 +24,10 @@ int main(int argc, char** argv) {
     dlopen(Library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 #endif
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int Status = RUN_ALL_TESTS();
+  // The windows, their timers and SDL's threads end before the leak check
+  // at exit stops the process's threads to look at their memory.
+  Application.DestroyForms();
+  SDL_Quit();
+  return Status;
 }

@@ -34,12 +34,12 @@ sample::TPicture TestPicture(int Width, int Height) {
   return P;
 }
 
-sample::TMD3Spec GridModel(int Columns, int Rows, int Frames) {
-  sample::TMD3Spec Model;
+sample::TMD3Layout GridModel(int Columns, int Rows, int Frames) {
+  sample::TMD3Layout Model;
   Model.Name = "grid";
   Model.NumFrames = Frames;
   Model.Tags.resize(static_cast<std::size_t>(Frames));
-  sample::TMD3MeshSpec Mesh;
+  sample::TMD3MeshLayout Mesh;
   Mesh.Name = "grid";
   Mesh.Shaders = {"grid.tga"};
   Mesh.NumVerts = (Columns + 1) * (Rows + 1);
@@ -59,7 +59,7 @@ sample::TMD3Spec GridModel(int Columns, int Rows, int Frames) {
         // 100 units across, in 1/64 units; a wave along x that moves each frame.
         const double U = X * 100.0 / Columns - 50, V = Y * 100.0 / Rows - 50;
         const double W = 4 * std::sin(U * 0.2 + F * 0.7);
-        sample::TMD3MeshSpec::TVertex Vertex{};
+        sample::TMD3MeshLayout::TVertex Vertex{};
         Vertex.X = static_cast<std::int16_t>(std::lround(U * 64));
         Vertex.Y = static_cast<std::int16_t>(std::lround(V * 64));
         Vertex.Z = static_cast<std::int16_t>(std::lround(W * 64));

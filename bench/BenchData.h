@@ -12,6 +12,6 @@ sample::TPicture TestPicture(int Width, int Height);
 
 // A one-mesh model of a Columns x Rows grid of quads (two triangles each)
 // over Frames frames of a travelling wave.
-sample::TMD3Spec GridModel(int Columns, int Rows, int Frames);
+sample::TMD3Layout GridModel(int Columns, int Rows, int Frames);
 
 }  // namespace bench

@@ -58,7 +58,7 @@ struct TViewerState {
   // back inside (HoldEyeInRoom), keeping the distance asked.
   float Distance = 25;
   // Set by the first drag or wheel notch, cleared by the start view: only
-  // the mouse's camera is held inside the room; the specified one (and its
+  // the mouse's camera is held inside the room; the program's own (and its
   // Page Up/Page Down turn) stays as it is.
   bool CameraMoved = false;
   TBufferView View = TBufferView::Picture;

@@ -19,7 +19,7 @@ void Put32(TBytes& B, std::size_t At, std::uint32_t V) {
 // A bitmap file: 14-byte file header, an info header of HeaderSize bytes
 // (its first 40 standard), masks (inside a long header, else after a
 // 40-byte one), a colour table, then the pixel bytes as given.
-struct TBMPSpec {
+struct TBMPLayout {
   std::uint32_t HeaderSize = 40;
   std::int32_t Width = 1, Height = 1;
   std::uint16_t Bits = 24;
@@ -31,7 +31,7 @@ struct TBMPSpec {
   TBytes Pixels = {};
 };
 
-TBytes MakeBMP(const TBMPSpec& S) {
+TBytes MakeBMP(const TBMPLayout& S) {
   TBytes B(14 + std::max<std::uint32_t>(S.HeaderSize, 40), 0);
   B[0] = 'B';
   B[1] = 'M';

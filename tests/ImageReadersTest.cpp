@@ -285,7 +285,7 @@ TEST(BMPMasks, TopDownEqualsBottomUp) {
 
 namespace {
 
-struct TPNGSpec {
+struct TPNGLayout {
   std::uint32_t Width = 2, Height = 2;
   int ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
   int BitDepth = 8;
@@ -301,7 +301,7 @@ void PNGWriteBytes(png_structp Png, png_bytep Data, png_size_t Size) {
 }
 void PNGFlush(png_structp) {}
 
-TBytes EncodePNG(TPNGSpec S) {
+TBytes EncodePNG(TPNGLayout S) {
   TBytes Out;
   png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop Info = png_create_info_struct(Png);
@@ -331,7 +331,7 @@ TBytes EncodePNG(TPNGSpec S) {
 TEST(PNGReader, EveryKindBecomesEightBitRGBABottomRowFirst) {
   struct Case {
     const char* What;
-    TPNGSpec Spec;
+    TPNGLayout Layout;
     std::vector<TRGBA> Expected;  // bottom row first
     int FileBits;                 // channels x bit depth
   } Cases[] = {
@@ -366,7 +366,7 @@ TEST(PNGReader, EveryKindBecomesEightBitRGBABottomRowFirst) {
   };
   for (const Case& C : Cases) {
     TGLBMP P;
-    ASSERT_TRUE(P.ReadPNG(EncodePNG(C.Spec))) << C.What << ": " << P.FailReason;
+    ASSERT_TRUE(P.ReadPNG(EncodePNG(C.Layout))) << C.What << ": " << P.FailReason;
     EXPECT_EQ(P.Width, 2) << C.What;
     EXPECT_EQ(P.Height, 2) << C.What;
     EXPECT_EQ(P.BitsPerPixel, 32) << C.What;
@@ -376,17 +376,17 @@ TEST(PNGReader, EveryKindBecomesEightBitRGBABottomRowFirst) {
 }
 
 TEST(PNGReader, InterlacedEqualsPlain) {
-  TPNGSpec Spec{.Width = 11, .Height = 9};
-  for (std::uint32_t Y = 0; Y < Spec.Height; ++Y) {
+  TPNGLayout Layout{.Width = 11, .Height = 9};
+  for (std::uint32_t Y = 0; Y < Layout.Height; ++Y) {
     TBytes Row;
-    for (std::uint32_t X = 0; X < Spec.Width; ++X)
+    for (std::uint32_t X = 0; X < Layout.Width; ++X)
       Row.insert(Row.end(), {std::uint8_t(X * 20), std::uint8_t(Y * 25), std::uint8_t(X ^ Y), std::uint8_t(100 + X)});
-    Spec.Rows.push_back(Row);
+    Layout.Rows.push_back(Row);
   }
   TGLBMP Plain, Interlaced;
-  ASSERT_TRUE(Plain.ReadPNG(EncodePNG(Spec)));
-  Spec.Interlaced = true;
-  const TBytes File = EncodePNG(Spec);
+  ASSERT_TRUE(Plain.ReadPNG(EncodePNG(Layout)));
+  Layout.Interlaced = true;
+  const TBytes File = EncodePNG(Layout);
   ASSERT_TRUE(Interlaced.ReadPNG(File)) << Interlaced.FailReason;
   EXPECT_EQ(PixelsOf(Interlaced), PixelsOf(Plain));
   EXPECT_EQ(PixelsOf(Plain)[0], (TRGBA{0, 200, 8, 100})) << "bottom row first";
@@ -400,10 +400,10 @@ TEST(PNGReader, InterlacedEqualsPlain) {
 }
 
 TEST(PNGReader, CutAndForgedFilesGiveFalse) {
-  TPNGSpec Spec{.Width = 40, .Height = 40, .ColourType = PNG_COLOR_TYPE_RGB};
+  TPNGLayout Layout{.Width = 40, .Height = 40, .ColourType = PNG_COLOR_TYPE_RGB};
   const sample::TPicture Random = Noise(40, 40);
-  for (int Y = 0; Y < 40; ++Y) Spec.Rows.emplace_back(Random.RGB.begin() + Y * 120, Random.RGB.begin() + (Y + 1) * 120);
-  const TBytes File = EncodePNG(Spec);
+  for (int Y = 0; Y < 40; ++Y) Layout.Rows.emplace_back(Random.RGB.begin() + Y * 120, Random.RGB.begin() + (Y + 1) * 120);
+  const TBytes File = EncodePNG(Layout);
   ASSERT_GT(File.size(), 4000u) << "noise does not compress";
   for (double Part : {0.1, 0.6, 0.95}) {
     TBytes Cut(File.begin(), File.begin() + std::ptrdiff_t(double(File.size()) * Part));
@@ -631,7 +631,7 @@ TEST(JPEGKinds, PaddingBuysTheScansNoWork) {
 TEST(ImageReaders, OutOfMemoryIsTheRunTimesError) {
   const sample::TPicture Picture = TestPicture(64, 64);  // 16 KiB of Pixels
   TBytes Alpha(64 * 64, 77);
-  TPNGSpec Png{.Width = 64, .Height = 64, .ColourType = PNG_COLOR_TYPE_RGB};
+  TPNGLayout Png{.Width = 64, .Height = 64, .ColourType = PNG_COLOR_TYPE_RGB};
   for (int Y = 0; Y < 64; ++Y) Png.Rows.emplace_back(Picture.RGB.begin() + Y * 192, Picture.RGB.begin() + (Y + 1) * 192);
   TBytes Bmp32 = MaskedBMP(40, 64, 64, 32, 0, {}, TBytes(64 * 64 * 4, 5));
   TBytes Bmp32Masked = MaskedBMP(40, 64, 64, 32, 3, {0xFF, 0xFF00, 0xFF0000}, TBytes(64 * 64 * 4, 5));

@@ -7,15 +7,15 @@
 
 #include <cmath>
 
-using sample::TMD3MeshSpec;
-using sample::TMD3Spec;
+using sample::TMD3MeshLayout;
+using sample::TMD3Layout;
 
 namespace {
 
 // A mesh of one triangle with NumVerts vertices over Frames frames;
 // vertex v of frame f sits at (f, v, 64 f + v) in file units.
-TMD3MeshSpec SmallMesh(const std::string& Name, int Frames, int Verts = 3) {
-  TMD3MeshSpec M;
+TMD3MeshLayout SmallMesh(const std::string& Name, int Frames, int Verts = 3) {
+  TMD3MeshLayout M;
   M.Name = Name;
   M.Shaders = {"shader_a", "shader_b"};
   M.NumFrames = Frames;
@@ -28,8 +28,8 @@ TMD3MeshSpec SmallMesh(const std::string& Name, int Frames, int Verts = 3) {
   return M;
 }
 
-TMD3Spec SmallModel(int Frames = 2, std::vector<std::string> TagNames = {"tag_torso"}, int Meshes = 1) {
-  TMD3Spec S;
+TMD3Layout SmallModel(int Frames = 2, std::vector<std::string> TagNames = {"tag_torso"}, int Meshes = 1) {
+  TMD3Layout S;
   S.NumFrames = Frames;
   for (int F = 0; F < Frames; ++F) {
     std::vector<sample::TMD3TagPose> Tags;
@@ -90,7 +90,7 @@ TEST(LoadModel, IdentInAnyCaseAndOnlyVersion15) {
                {"IDP2", 15, false}, {"IDP3", 16, false}, {"XXXX", 15, false}};
   TTempDir Dir;
   for (const Case& C : Cases) {
-    TMD3Spec S = SmallModel();
+    TMD3Layout S = SmallModel();
     S.Ident = C.Ident;
     S.Version = C.Version;
     TMD3Model M;
@@ -114,7 +114,7 @@ TEST(LoadModel, IdentInAnyCaseAndOnlyVersion15) {
 }
 
 TEST(LoadModel, BlocksAreReadInSequenceWhateverTheHeaderOffsetsSay) {
-  TMD3Spec S = SmallModel(2, {"tag_a"}, 2);
+  TMD3Layout S = SmallModel(2, {"tag_a"}, 2);
   S.Meshes[0].Reordered = true;  // its own offsets tell where its blocks are
   TBytes File = sample::EncodeMD3(S);
   sample::PutInt32(File, sample::MD3OfsFrames, 9999);
@@ -173,9 +173,9 @@ void ExpectSameModel(const TMD3Model& A, const TMD3Model& B) {
 }  // namespace
 
 TEST(LoadModel, SectionsInAnotherOrderAreReadAtTheHeadersOffsets) {
-  TMD3Spec Usual = SmallModel(3, {"tag_a", "tag_b"}, 2);
+  TMD3Layout Usual = SmallModel(3, {"tag_a", "tag_b"}, 2);
   Usual.Meshes[1].Reordered = true;
-  TMD3Spec Moved = Usual;
+  TMD3Layout Moved = Usual;
   Moved.MeshesFirst = true;
   const TBytes MovedFile = sample::EncodeMD3(Moved);
   ASSERT_EQ(sample::GetInt32(MovedFile, sample::MD3OfsMeshes), 108) << "header, meshes, tags, frames";
@@ -190,9 +190,9 @@ TEST(LoadModel, SectionsInAnotherOrderAreReadAtTheHeadersOffsets) {
 }
 
 TEST(LoadModel, AnOffsetOutsideTheFileMakesTheSectionsReadInSequence) {
-  TMD3Spec Spec = SmallModel(3, {"tag_a", "tag_b"}, 2);
-  Spec.MeshesFirst = true;
-  const TBytes Moved = sample::EncodeMD3(Spec);
+  TMD3Layout Layout = SmallModel(3, {"tag_a", "tag_b"}, 2);
+  Layout.MeshesFirst = true;
+  const TBytes Moved = sample::EncodeMD3(Layout);
   const std::int32_t Size = static_cast<std::int32_t>(Moved.size());
   struct Case {
     const char* What;
@@ -244,7 +244,7 @@ TEST(LoadModel, FrameCountsCountsOfZeroAndTheMeshsOwnFrames) {
     EXPECT_EQ(M.Anim.EndFrame, C.Kept);
   }
   // The vertex array follows the mesh's frame count, not the model's.
-  TMD3Spec S = SmallModel(4);
+  TMD3Layout S = SmallModel(4);
   S.Meshes[0] = SmallMesh("short", 2);
   TMD3Model M;
   LoadModel(M, Dir.Write("m.md3", sample::EncodeMD3(S)));
@@ -329,7 +329,7 @@ TEST(LoadModel, CutAndForgedFilesRaiseWithoutLargeAllocations) {
 
 TEST(LoadModel, TriangleIndicesOutsideTheVerticesMakeTheMeshInvalid) {
   for (std::int32_t Bad : {3, -1, 1000000}) {
-    TMD3Spec S = SmallModel();
+    TMD3Layout S = SmallModel();
     S.Meshes.push_back(SmallMesh("good", 2));
     S.Meshes[0].Triangles = {{0, 1, Bad}};
     TTempDir Dir;
@@ -376,7 +376,7 @@ protected:
   std::string Folder = Dir.Path().string() + "/";
   TMD3Model Model;
   void SetUp() override {
-    TMD3Spec S = SmallModel(1, {"tag_head"}, 0);
+    TMD3Layout S = SmallModel(1, {"tag_head"}, 0);
     for (const char* Name : {"h_head", "H_Head", "h_visor", "TAG_x"}) S.Meshes.push_back(SmallMesh(Name, 1));
     LoadModel(Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
     sample::TPicture P{2, 2, TBytes(12, 90)};

@@ -371,8 +371,8 @@ TEST_F(Packs, APlayerWithoutADefaultSkinWearsItsFirst) {
 TEST_F(Packs, LevelsOfDetailFallBackPerPart) {
   TGLTestContext GL;
   // Level 1 of the legs and the head: models of one frame and 3 vertices.
-  sample::TMD3Spec Small;
-  sample::TMD3MeshSpec Mesh;
+  sample::TMD3Layout Small;
+  sample::TMD3MeshLayout Mesh;
   Mesh.Name = "l_legs";
   Mesh.NumFrames = 1;
   Mesh.NumVerts = 3;

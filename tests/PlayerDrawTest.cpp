@@ -13,8 +13,8 @@
 #include <functional>
 #include <iterator>
 
-using sample::TMD3MeshSpec;
-using sample::TMD3Spec;
+using sample::TMD3MeshLayout;
+using sample::TMD3Layout;
 
 namespace {
 
@@ -56,8 +56,8 @@ TPolygons Capture(const std::function<void()>& Draw) {
 
 // One triangle whose three vertices move from frame to frame: vertex v of
 // frame f at (64 v + 128 f, 32 f + 64 [v = 2], 192) / 64 units.
-TMD3MeshSpec Triangle(const std::string& Name, int Frames) {
-  TMD3MeshSpec M;
+TMD3MeshLayout Triangle(const std::string& Name, int Frames) {
+  TMD3MeshLayout M;
   M.Name = Name;
   M.NumFrames = Frames;
   M.NumVerts = 3;
@@ -73,8 +73,8 @@ TMD3MeshSpec Triangle(const std::string& Name, int Frames) {
 // A model of the triangle with one tag per frame: frame f places its child
 // at (100 f, 0, 0), turned a quarter about z in odd frames, its axes of
 // length Scale.
-TMD3Spec Part(const std::string& Mesh, int Frames, const std::string& TagName, float Scale = 1.0f) {
-  TMD3Spec S;
+TMD3Layout Part(const std::string& Mesh, int Frames, const std::string& TagName, float Scale = 1.0f) {
+  TMD3Layout S;
   S.NumFrames = Frames;
   S.Meshes.push_back(Triangle(Mesh, Frames));
   for (int F = 0; F < Frames && !TagName.empty(); ++F) {

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-using sample::TMD3MeshSpec;
-using sample::TMD3Spec;
+using sample::TMD3MeshLayout;
+using sample::TMD3Layout;
 
 namespace {
 
@@ -40,8 +40,8 @@ void WritePicture(const TTempDir& Dir, const std::string& Name, int Width) {
   }
 }
 
-TMD3MeshSpec Mesh(const std::string& Name, int Verts = 3, std::array<std::int32_t, 3> Triangle = {0, 1, 2}) {
-  TMD3MeshSpec M;
+TMD3MeshLayout Mesh(const std::string& Name, int Verts = 3, std::array<std::int32_t, 3> Triangle = {0, 1, 2}) {
+  TMD3MeshLayout M;
   M.Name = Name;
   M.NumFrames = 1;
   M.NumVerts = Verts;
@@ -125,7 +125,7 @@ TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
       }
     }
 
-    TMD3Spec S;
+    TMD3Layout S;
     S.Meshes.push_back(Mesh("h_head"));
     TMD3Model Model;
     LoadModel(Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
@@ -156,7 +156,7 @@ TEST(ImageLookup, SkinsNamePngAndBmpImagesToo) {
   const std::string Folder = Dir.Path().string() + "/";
   WritePicture(Dir, "a.bmp", 5);
   WritePicture(Dir, "b.png", 6);
-  TMD3Spec S;
+  TMD3Layout S;
   for (const char* Name : {"m_a", "m_b", "m_c"}) S.Meshes.push_back(Mesh(Name));
   TMD3Model Model;
   LoadModel(Model, Dir.Write("m.md3", sample::EncodeMD3(S)));
@@ -189,7 +189,7 @@ TEST(LoadReportTest, EveryFileAndWhatBecameOfIt) {
   TTempDir Dir;
   const std::string Folder = Dir.Path().string() + "/md3/";
   std::filesystem::create_directories(Folder);
-  TMD3Spec Lower;
+  TMD3Layout Lower;
   Lower.NumFrames = 2;
   sample::TMD3TagPose Tag;
   Tag.Name = "tag_torso";
@@ -201,7 +201,7 @@ TEST(LoadReportTest, EveryFileAndWhatBecameOfIt) {
   }
   Lower.Meshes.push_back(Mesh("l_bad", 3, {0, 1, 7}));
   sample::WriteFile(Folder + "lower.md3", sample::EncodeMD3(Lower));
-  TMD3Spec Head;
+  TMD3Layout Head;
   Head.Ident = "IDP2";
   sample::WriteFile(Folder + "head.md3", sample::EncodeMD3(Head));
   WritePicture(Dir, "md3/Legs.TGA", 8);
@@ -308,7 +308,7 @@ TEST(LoadReportTest, EmptySkinsFailingImagesDepthsAndSkippedMeshes) {
   TGLTestContext GL;
   TTempDir Dir;
   const std::string Folder = Dir.Path().string() + "/";
-  TMD3Spec S;
+  TMD3Layout S;
   S.Meshes.push_back(Mesh("h_head"));
   TMD3Model Model;
   LoadModel(Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
@@ -362,7 +362,7 @@ TEST(LoadReportTest, MeshesSkippedAsInconsistentAreNotCountedAsTextured) {
   const std::string Folder = Dir.Path().string() + "/md3/";
   // The sample head with its h_head naming a vertex it does not have; its
   // skin still gives both meshes their images.
-  TMD3Spec Head;
+  TMD3Layout Head;
   sample::TMD3TagPose Tag;
   Tag.Name = "tag_head";
   Head.Tags = {{Tag}};

@@ -42,7 +42,7 @@ TBytes Mutate(TBytes File, std::mt19937& Random, std::size_t Span) {
 TEST(Robustness, ForgedModelsLoadOrRaiseAndDrawInsideTheirArrays) {
   TGLTestContext GL;
   BuildNormalTable();
-  sample::TMD3Spec Model;
+  sample::TMD3Layout Model;
   Model.NumFrames = 3;
   for (int F = 0; F < 3; ++F) {
     sample::TMD3TagPose T;
@@ -50,7 +50,7 @@ TEST(Robustness, ForgedModelsLoadOrRaiseAndDrawInsideTheirArrays) {
     Model.Tags.push_back({T, T});
   }
   for (int M = 0; M < 2; ++M) {
-    sample::TMD3MeshSpec Mesh;
+    sample::TMD3MeshLayout Mesh;
     Mesh.Name = "m";
     Mesh.NumFrames = 3;
     Mesh.NumVerts = 4;
@@ -184,20 +184,20 @@ TEST(Robustness, SectionsThatReadTheSameBytesAgainRaiseBeforeTheyHoldTheFileMany
       EXPECT_LT(Total, 2 * Size + (64u << 10));
     }
   // Meshes that follow each other may together read the whole file.
-  sample::TMD3Spec Spec;
-  Spec.NumFrames = 2;
+  sample::TMD3Layout Layout;
+  Layout.NumFrames = 2;
   for (int I = 0; I < 3; ++I) {
-    sample::TMD3MeshSpec Mesh;
+    sample::TMD3MeshLayout Mesh;
     Mesh.Name = "m" + std::to_string(I);
     Mesh.NumFrames = 2;
     Mesh.NumVerts = 50;
     Mesh.Triangles.assign(40, {0, 1, 2});
     Mesh.TexCoords.assign(50, {0.5f, 0.5f});
     Mesh.Vertices.assign(100, {1, 2, 3, {4, 5}});
-    Spec.Meshes.push_back(Mesh);
+    Layout.Meshes.push_back(Mesh);
   }
   TMD3Model M;
-  LoadModel(M, Dir.Write("three.md3", sample::EncodeMD3(Spec)));
+  LoadModel(M, Dir.Write("three.md3", sample::EncodeMD3(Layout)));
   ASSERT_EQ(M.Meshes.size(), 3u);
   for (const TMesh& Mesh : M.Meshes) EXPECT_TRUE(Mesh.Valid);
 }
@@ -206,17 +206,17 @@ TEST(Robustness, OutOfMemoryInTheLoadersIsTheRunTimesError) {
   TGLTestContext GL;
   TTempDir Dir;
   const std::string Folder = Dir.Path().string() + "/";
-  sample::TMD3Spec Spec;
-  Spec.NumFrames = 1;
-  sample::TMD3MeshSpec Mesh;
+  sample::TMD3Layout Layout;
+  Layout.NumFrames = 1;
+  sample::TMD3MeshLayout Mesh;
   Mesh.Name = "m";
   Mesh.NumFrames = 1;
   Mesh.NumVerts = 1000;  // 8000 bytes of texture coordinates, as many of vertices
   Mesh.Triangles = {{0, 1, 2}};
   Mesh.TexCoords.assign(1000, {0, 0});
   Mesh.Vertices.assign(1000, {0, 0, 0, {0, 0}});
-  Spec.Meshes.push_back(Mesh);
-  Dir.Write("m.md3", sample::EncodeMD3(Spec));
+  Layout.Meshes.push_back(Mesh);
+  Dir.Write("m.md3", sample::EncodeMD3(Layout));
   Dir.Write("long.skin", "m,models/x/" + std::string(6000, 'a') + ".tga\n");
   Dir.Write("long.cfg", "1\t2\t3\t4\t// " + std::string(6000, 'x') + "\n");
   TMD3Model Model;

@@ -450,7 +450,7 @@ TEST_F(Viewing, TheDepthViewDarkensAlongTheFloorAndLeavesTheStateAsItWas) {
 
 // ---------------------------------------------------------------- mouse and camera
 
-TEST_F(Viewing, WithoutMouseInputTheCameraIsTheSpecifiedOne) {
+TEST_F(Viewing, WithoutMouseInputTheCameraIsTheProgramsOwn) {
   Start();
   DrawFrame();
   EXPECT_EQ(Camera(), ExpectedCamera(325, 10, 25)) << "bit for bit";

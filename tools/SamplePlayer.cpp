@@ -70,9 +70,9 @@ struct TBox {
 
 // Builds one mesh of boxes over all frames: Poses(frame) gives each part's
 // placement in that frame.
-TMD3MeshSpec BoxMesh(const std::string& Name, const std::vector<TBox>& Boxes, int Frames,
+TMD3MeshLayout BoxMesh(const std::string& Name, const std::vector<TBox>& Boxes, int Frames,
                      const std::function<std::vector<TPose>(int)>& Poses) {
-  TMD3MeshSpec M;
+  TMD3MeshLayout M;
   M.Name = Name;
   M.Shaders = {"models/players/kelvarin/" + Name};
   M.NumFrames = Frames;
@@ -201,8 +201,8 @@ std::vector<TPose> LegsPoses(int Frame) {
   return {Root, Chain(HipL), Chain(HipR)};
 }
 
-TMD3Spec LowerModel() {
-  TMD3Spec S;
+TMD3Layout LowerModel() {
+  TMD3Layout S;
   S.Name = "models/players/kelvarin/lower.md3";
   S.NumFrames = LegsFrames;
   const std::vector<TBox> Boxes = {
@@ -243,8 +243,8 @@ std::vector<TPose> TorsoPoses(int Frame) {
   return {Chest, Arm(ArmL, 11), Arm(ArmR, -11)};
 }
 
-TMD3Spec UpperModel() {
-  TMD3Spec S;
+TMD3Layout UpperModel() {
+  TMD3Layout S;
   S.Name = "models/players/kelvarin/upper.md3";
   S.NumFrames = TorsoFrames;
   const std::vector<TBox> Chest = {{{-4, -8, 2}, {4, 8, 12}, 0}, {{-5, -9.5, 12}, {5, 9.5, 20}, 0},
@@ -259,8 +259,8 @@ TMD3Spec UpperModel() {
   return S;
 }
 
-TMD3Spec HeadModel() {
-  TMD3Spec S;
+TMD3Layout HeadModel() {
+  TMD3Layout S;
   S.Name = "models/players/kelvarin/head.md3";
   S.NumFrames = 1;
   auto Still = [](int) { return std::vector<TPose>{TPose{}}; };

@@ -281,7 +281,7 @@ std::array<std::uint8_t, 2> PackNormal(double X, double Y, double Z) {
   return {static_cast<std::uint8_t>(std::lround(A / Step) % 255), static_cast<std::uint8_t>(std::lround(B / Step) % 255)};
 }
 
-TBytes EncodeMD3(const TMD3Spec& Model) {
+TBytes EncodeMD3(const TMD3Layout& Model) {
   const int NumTags = Model.Tags.empty() ? 0 : static_cast<int>(Model.Tags[0].size());
   TBytes Out;
   PutName(Out, Model.Ident, 4);
@@ -308,7 +308,7 @@ TBytes EncodeMD3(const TMD3Spec& Model) {
         for (float V : Axis) PutFloat(Out, V);
     }
   PutInt32(Out, MD3OfsMeshes, static_cast<std::int32_t>(Out.size()));
-  for (const TMD3MeshSpec& M : Model.Meshes) {
+  for (const TMD3MeshLayout& M : Model.Meshes) {
     TBytes Mesh;
     PutName(Mesh, "IDP3", 4);
     PutName(Mesh, M.Name, 64);

@@ -73,7 +73,7 @@ struct TMD3TagPose {
   float Axis[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 };
 
-struct TMD3MeshSpec {
+struct TMD3MeshLayout {
   std::string Name;
   std::vector<std::string> Shaders;
   std::vector<std::array<std::int32_t, 3>> Triangles;
@@ -92,19 +92,19 @@ struct TMD3MeshSpec {
   bool Reordered = false;
 };
 
-struct TMD3Spec {
+struct TMD3Layout {
   std::string Ident = "IDP3";
   std::int32_t Version = 15;
   std::string Name;
   int NumFrames = 1;
   std::vector<std::vector<TMD3TagPose>> Tags;  // [frame][tag]
-  std::vector<TMD3MeshSpec> Meshes;
+  std::vector<TMD3MeshLayout> Meshes;
   // Lays the sections out as header, meshes, tags, frames (the header's
   // offsets say so) instead of header, frames, tags, meshes.
   bool MeshesFirst = false;
 };
 
-TBytes EncodeMD3(const TMD3Spec& Model);
+TBytes EncodeMD3(const TMD3Layout& Model);
 
 // Byte offsets of the header fields, for tests that forge them.
 enum : std::size_t {

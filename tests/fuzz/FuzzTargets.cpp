@@ -123,30 +123,30 @@ const char* const FixtureMeshes[] = {"l_legs", "u_torso", "u_arms", "h_head", "h
                                      "a_name_of_sixty_four_characters_that_leaves_no_room_for_its_NUL"};
 
 sample::TBytes FixtureModel() {
-  sample::TMD3Spec Spec;
-  Spec.NumFrames = 3;
-  for (int F = 0; F < Spec.NumFrames; ++F) {
+  sample::TMD3Layout Layout;
+  Layout.NumFrames = 3;
+  for (int F = 0; F < Layout.NumFrames; ++F) {
     sample::TMD3TagPose Torso, Head;
     Torso.Name = "tag_torso";
     Torso.Origin[2] = 10.0f + F;
     Head.Name = "tag_head";
     Head.Origin[2] = 20.0f - F;
-    Spec.Tags.push_back({Torso, Head});
+    Layout.Tags.push_back({Torso, Head});
   }
   for (const char* Name : FixtureMeshes) {
-    sample::TMD3MeshSpec M;
+    sample::TMD3MeshLayout M;
     M.Name = Name;
     M.Shaders = {"shader"};
     M.NumVerts = 3;
-    M.NumFrames = Spec.NumFrames;
+    M.NumFrames = Layout.NumFrames;
     M.Triangles = {{0, 1, 2}};
     M.TexCoords = {{0, 0}, {1, 0}, {0, 1}};
     for (int F = 0; F < M.NumFrames; ++F)
       for (int V = 0; V < M.NumVerts; ++V)
         M.Vertices.push_back({static_cast<std::int16_t>(64 * V), static_cast<std::int16_t>(64 * F), 0, {0, 0}});
-    Spec.Meshes.push_back(M);
+    Layout.Meshes.push_back(M);
   }
-  return sample::EncodeMD3(Spec);
+  return sample::EncodeMD3(Layout);
 }
 
 sample::TPicture Gradient(int Width, int Height) {

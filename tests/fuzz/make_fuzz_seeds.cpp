@@ -80,19 +80,19 @@ TBytes TrimFrames(const TBytes& File, int Keep) {
   return Out;
 }
 
-sample::TMD3Spec TwoFrameModel() {
-  sample::TMD3Spec Spec;
-  Spec.Name = "two frames";
-  Spec.NumFrames = 2;
+sample::TMD3Layout TwoFrameModel() {
+  sample::TMD3Layout Layout;
+  Layout.Name = "two frames";
+  Layout.NumFrames = 2;
   for (int F = 0; F < 2; ++F) {
     sample::TMD3TagPose Torso, Head;
     Torso.Name = "tag_torso";
     Torso.Origin[2] = 12.0f + F;
     Head.Name = "tag_head";
     Head.Origin[1] = 1.0f * F;
-    Spec.Tags.push_back({Torso, Head});
+    Layout.Tags.push_back({Torso, Head});
   }
-  sample::TMD3MeshSpec M;
+  sample::TMD3MeshLayout M;
   M.Name = "l_legs";
   M.Shaders = {"models/players/kelvarin/legs"};
   M.NumVerts = 4;
@@ -103,11 +103,11 @@ sample::TMD3Spec TwoFrameModel() {
     for (int V = 0; V < 4; ++V)
       M.Vertices.push_back({static_cast<std::int16_t>(64 * (V % 2)), static_cast<std::int16_t>(64 * (V / 2)),
                             static_cast<std::int16_t>(32 * F), {static_cast<std::uint8_t>(V * 60), 7}});
-  Spec.Meshes.push_back(M);
+  Layout.Meshes.push_back(M);
   M.Name = "u_torso";
   M.Reordered = true;
-  Spec.Meshes.push_back(M);
-  return Spec;
+  Layout.Meshes.push_back(M);
+  return Layout;
 }
 
 TPicture Picture(int Width, int Height) {
@@ -382,12 +382,12 @@ int main(int argc, char** argv) {
       Write(Model, std::string(Part) + "-2.md3", TrimFrames(File, 2));
       Write(Model, std::string(Part) + "-5.md3", TrimFrames(File, 5));
     }
-    sample::TMD3Spec Two = TwoFrameModel();
+    sample::TMD3Layout Two = TwoFrameModel();
     Write(Model, "two-frames.md3", sample::EncodeMD3(Two));
     Two.Ident = "idp3";
     Two.Meshes.resize(1);
     Write(Model, "lower-case.md3", sample::EncodeMD3(Two));
-    sample::TMD3Spec Bare;
+    sample::TMD3Layout Bare;
     Write(Model, "bare.md3", sample::EncodeMD3(Bare));
 
     const fs::path Skin = Out / "skin";

@@ -79,27 +79,6 @@ int WidthOf(const TMD3Model& Model, const std::string& Mesh) {
   return -2;
 }
 
-class TReportCapture {
-public:
-  TReportCapture() {
-    LoadReportEnabled = true;
-    LoadReportSink = [this](const std::string& Line) { Lines.push_back(Line); };
-  }
-  ~TReportCapture() {
-    LoadReportEnabled = false;
-    LoadReportSink = nullptr;
-  }
-  TReportCapture(const TReportCapture&) = delete;
-  TReportCapture& operator=(const TReportCapture&) = delete;
-  bool Has(const std::string& Line) const { return std::find(Lines.begin(), Lines.end(), Line) != Lines.end(); }
-  std::string All() const {
-    std::string Text;
-    for (const std::string& L : Lines) Text += L + "\n";
-    return Text;
-  }
-  std::vector<std::string> Lines;
-};
-
 // Each test runs in a folder of its own as the working directory (the
 // data folder), and leaves the scene's stack empty again.
 class Packs : public ::testing::Test {

@@ -51,22 +51,6 @@ TMD3MeshLayout Mesh(const std::string& Name, int Verts = 3, std::array<std::int3
   return M;
 }
 
-// Collects the report's lines while it lives.
-class TReportCapture {
-public:
-  TReportCapture() {
-    LoadReportEnabled = true;
-    LoadReportSink = [this](const std::string& Line) { Lines.push_back(Line); };
-  }
-  ~TReportCapture() {
-    LoadReportEnabled = false;
-    LoadReportSink = nullptr;
-  }
-  TReportCapture(const TReportCapture&) = delete;
-  TReportCapture& operator=(const TReportCapture&) = delete;
-  std::vector<std::string> Lines;
-};
-
 std::string Joined(const std::vector<std::string>& Lines) {
   std::string Out;
   for (const std::string& L : Lines) Out += L + "\n";

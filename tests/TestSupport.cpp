@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
+#include "LoadReport.h"
 #include "Screenshot.h"
 #include "kelvarin_main.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -219,4 +221,24 @@ double MirrorPlaneDepth(double WindowX, double WindowY) {
   gluProject(Near[0] + (Far[0] - Near[0]) * T, Near[1] + (Far[1] - Near[1]) * T, 0.0, LastModelview, LastProjection,
              LastViewport, &X, &Y, &Z);
   return Z;
+}
+
+TReportCapture::TReportCapture() {
+  LoadReportEnabled = true;
+  LoadReportSink = [this](const std::string& Line) { Lines.push_back(Line); };
+}
+
+TReportCapture::~TReportCapture() {
+  LoadReportEnabled = false;
+  LoadReportSink = nullptr;
+}
+
+bool TReportCapture::Has(const std::string& Line) const {
+  return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+}
+
+std::string TReportCapture::All() const {
+  std::string Text;
+  for (const std::string& L : Lines) Text += L + "\n";
+  return Text;
 }

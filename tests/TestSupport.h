@@ -115,3 +115,16 @@ struct TScreenPoint {
 TScreenPoint Project(double X, double Y, double Z);
 // The window depth of the world plane z = 0 seen through a pixel.
 double MirrorPlaneDepth(double WindowX, double WindowY);
+
+// Collects the load report's lines while it lives (the report is on).
+class TReportCapture {
+public:
+  TReportCapture();
+  ~TReportCapture();
+  TReportCapture(const TReportCapture&) = delete;
+  TReportCapture& operator=(const TReportCapture&) = delete;
+  bool Has(const std::string& Line) const;
+  // Every line, each with its line end.
+  std::string All() const;
+  std::vector<std::string> Lines;
+};

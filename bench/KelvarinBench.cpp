@@ -8,8 +8,8 @@
 #include "Screenshot.h"
 #include "glBMP.h"
 #include "kelvarin_main.h"
-#include "platform/Forms.h"
-#include "platform/OpenGL12.h"
+#include "Forms.h"
+#include "OpenGL12.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/OpenGL12.h"
+#include "OpenGL12.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/RunTime.h"
+#include "RunTime.h"
 
 #include <gtest/gtest.h>
 

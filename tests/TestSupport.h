@@ -2,8 +2,8 @@
 // GL context on a window of its own.
 #pragma once
 
-#include "platform/Forms.h"
-#include "platform/OpenGL12.h"
+#include "Forms.h"
+#include "OpenGL12.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "platform/Forms.h"
+#include "Forms.h"
 
-#include "platform/OpenGL12.h"
-#include "platform/RunTime.h"
+#include "OpenGL12.h"
+#include "RunTime.h"
 
 #include <algorithm>
 #include <cstdio>

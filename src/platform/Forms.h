@@ -3,8 +3,8 @@
 // size and their events, a periodic timer and the application's idle event.
 #pragma once
 
-#include "platform/RunTime.h"
-#include "platform/WinApi.h"
+#include "RunTime.h"
+#include "WinApi.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/OpenGL12.h"
+#include "OpenGL12.h"
 
 #include <SDL2/SDL.h>
 

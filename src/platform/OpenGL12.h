@@ -4,8 +4,8 @@
 // linked directly.
 #pragma once
 
-#include "platform/RunTime.h"
-#include "platform/WinApi.h"
+#include "RunTime.h"
+#include "WinApi.h"
 
 // On Windows the GL headers include windows.h only to get these
 // macros. Given here, they keep windows.h out of the program's units, whose

@@ -1,4 +1,4 @@
-#include "platform/RunTime.h"
+#include "RunTime.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "platform/WinApi.h"
+#include "WinApi.h"
 
 #include <SDL2/SDL.h>
 

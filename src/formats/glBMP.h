@@ -3,8 +3,8 @@
 // it.
 #pragma once
 
-#include "platform/OpenGL12.h"
-#include "platform/RunTime.h"
+#include "OpenGL12.h"
+#include "RunTime.h"
 
 #include <array>
 #include <cstdint>

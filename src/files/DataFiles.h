@@ -12,7 +12,7 @@
 // inflated when it is read, bounded by MaxEntrySize.
 #pragma once
 
-#include "platform/RunTime.h"
+#include "RunTime.h"
 
 #include <cstddef>
 #include <cstdint>

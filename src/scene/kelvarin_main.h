@@ -4,8 +4,8 @@
 
 #include "ImportMD3.h"
 #include "glBMP.h"
-#include "platform/Forms.h"
-#include "platform/OpenGL12.h"
+#include "Forms.h"
+#include "OpenGL12.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "Screenshot.h"
 
-#include "platform/OpenGL12.h"
-#include "platform/RunTime.h"
+#include "OpenGL12.h"
+#include "RunTime.h"
 
 #include <png.h>
 #include <zlib.h>

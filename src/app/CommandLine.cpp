@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "platform/RunTime.h"
+#include "RunTime.h"
 
 #include <algorithm>
 #include <array>

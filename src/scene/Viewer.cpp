@@ -2,7 +2,7 @@
 
 #include "DataFiles.h"
 #include "kelvarin_main.h"
-#include "platform/RunTime.h"
+#include "RunTime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Checks how the units of the layer libraries meet, from their objects'
+# symbols (what an object defines and what it takes from others):
+#  - no circle: no unit uses, through any chain of others, a unit that
+#    uses it;
+#  - no mutable global of one unit is used by another, apart from the few
+#    that the framework's pattern needs (listed below).
+# Usage: layers.sh LIBRARY.a|OBJECT.o...
+set -euo pipefail
+
+# The globals that may be shared: the platform's application object, the GL
+# binding's function pointers, the data-file stack of the scene, and the
+# form object of the framework's pattern.
+allowed='^(Application|SceneFiles|Form1|gl[A-Z][A-Za-z0-9]*)$'
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A library is named by its file; an object of its own is the entry's.
+layer_of() { case "$1" in *.a) basename "$1" .a ;; *) echo app ;; esac; }
+
+# One line per symbol: unit, kind (D: defined, U: used), type letter, name.
+for lib in "$@"; do
+  nm -A --no-sort "$lib" 2>/dev/null | awk -v lib="$(layer_of "$lib")" '
+    {
+      # "lib.a:unit.cpp.o: 0000 T name", "lib.a:unit.cpp.o:  U name", or
+      # "dir/unit.cpp.o: ..." for an object of its own (the entry)
+      n = split($1, where, ":"); unit = n > 2 ? where[2] : where[1]; sub(/.*\//, "", unit)
+      sub(/\.o$/, "", unit); sub(/\.cpp$/, "", unit)
+      if (NF == 3) { type = $2; name = $3 } else if (NF == 2) { type = $1; name = $2 } else next
+      if (name ~ /^__odr_asan|^__asan|^__ubsan|^__sancov|^_GLOBAL_|^\.L/) next
+      if (type == "U") print lib "/" unit, "U", type, name
+      else if (type ~ /^[TDBRCVWu]$/) print lib "/" unit, "D", type, name
+    }'
+done >"$work/symbols"
+
+# Strong definitions only: inline functions and templates are defined (weak)
+# in every unit that uses them, so they tie no unit to another.
+awk '$2 == "D" && $3 ~ /^[TDBRC]$/ { print $4, $1, $3 }' "$work/symbols" | sort -u >"$work/defined"
+awk '$2 == "U" { print $4, $1 }' "$work/symbols" | sort -u >"$work/used"
+join "$work/used" "$work/defined" | awk '$2 != $3 { print $2, $3, $4, $1 }' | sort -u >"$work/edges"
+
+status=0
+
+# Mutable globals: objects in a writable section (.data, .bss; not the
+# relocated read-only .data.rel.ro) that another unit takes. The compiler's
+# own tables (vtables, typeinfo, guards, VTT) are left out.
+for lib in "$@"; do
+  objdump -t "$lib" | awk -v lib="$(layer_of "$lib")" '
+    / file format / { unit = $1; sub(/:$/, "", unit); sub(/.*\//, "", unit); sub(/\.o$/, "", unit); sub(/\.cpp$/, "", unit) }
+    $3 == "O" && ($4 ~ /^\.(data|bss)/) && $4 !~ /^\.data\.rel\.ro/ { print $NF, lib "/" unit }'
+done | sort -u >"$work/writable"
+shared=$(awk '{ print $4, $1, $2 }' "$work/edges" | sort -u | join - "$work/writable" |
+  awk '$3 == $4 && $1 !~ /^_ZT[VIST]|^_ZGV|^__odr_asan/ { print $2, $3, $1 }' |
+  while read -r user owner name; do
+    plain=$(printf '%s\n' "$name" | c++filt | sed -e 's/\[abi:[^]]*\]//g' -e 's/^OpenGL12:://')
+    [[ "$plain" =~ $allowed ]] || echo "  $user uses $owner's global $plain"
+  done)
+if [ -n "$shared" ]; then
+  echo "layers: mutable globals used by another unit:"
+  printf '%s\n' "$shared"
+  status=1
+fi
+
+# Circles: tsort names every unit of a loop.
+if ! awk '{ print $1, $2 }' "$work/edges" | sort -u | tsort >/dev/null 2>"$work/loops"; then
+  echo "layers: units that call each other in a circle:"
+  grep -v 'input contains a loop' "$work/loops" | sed 's/^tsort: /  /' | sort -u
+  status=1
+fi
+
+units=$(awk '{ print $1 }' "$work/symbols" | sort -u | wc -l)
+edges=$(awk '{ print $1, $2 }' "$work/edges" | sort -u | wc -l)
+[ "$status" -eq 0 ] && echo "layers: $units units, $edges uses between them, no circle, no shared mutable global"
+exit "$status"

@@ -259,7 +259,7 @@ bool ProgramStarted() {
     Application.OnException = nullptr;
     Application.CreateForm(Form1);
     Form1->FormResize(Form1);
-    return RenderContext != nullptr;
+    return Form1->RenderContext != nullptr;
   }();
   return Started;
 }
@@ -270,8 +270,8 @@ void BM_WholeFrame(benchmark::State& State) {
     return;
   }
   for (auto _ : State) {
-    ActivateContext(WindowDC, RenderContext);
-    RenderScene();
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    RenderScene(Form1->Scene);
     glFinish();
     DeactivateContext();
   }
@@ -286,8 +286,8 @@ void BM_WritePNG(benchmark::State& State) {
     return;
   }
   // The picture of a frame: the program's own, read back.
-  ActivateContext(WindowDC, RenderContext);
-  RenderScene();
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  RenderScene(Form1->Scene);
   const std::vector<std::uint8_t> Pixels = ReadPicture(Form1->ClientWidth(), Form1->ClientHeight());
   DeactivateContext();
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "LoadReport.h"
+#include "DataFiles.h"
 #include "Screenshot.h"
 #include "kelvarin_main.h"
 
@@ -167,13 +167,17 @@ bool TFailAllocation::Fired() const { return FailFired.load(); }
 
 // ---------------------------------------------------------------- the program
 
-void StartProgram(const std::filesystem::path& Folder) {
+void StartProgram(const std::filesystem::path& Folder, const TViewerOptions& Options) {
   if (!Folder.empty()) std::filesystem::current_path(Folder);
   Application.Initialize();
   Application.OnException = nullptr;
-  Application.CreateForm(Form1);
+  Application.DestroyForms();
+  Form1 = nullptr;
+  Application.CreateForm(Form1, Options);
   Form1->FormResize(Form1);
 }
+
+TScene& Scene() { return Form1->Scene; }
 
 namespace {
 GLdouble LastModelview[16], LastProjection[16];
@@ -184,8 +188,8 @@ TFrame DrawFrame() {
   TFrame F;
   F.Width = Form1->ClientWidth();
   F.Height = Form1->ClientHeight();
-  ActivateContext(WindowDC, RenderContext);
-  RenderScene();
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  RenderScene(Form1->Scene);
   F.Colour = ReadFramebuffer(F.Width, F.Height);
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());
@@ -224,13 +228,13 @@ double MirrorPlaneDepth(double WindowX, double WindowY) {
 }
 
 TReportCapture::TReportCapture() {
-  LoadReportEnabled = true;
-  LoadReportSink = [this](const std::string& Line) { Lines.push_back(Line); };
+  SceneFiles.Report.Enabled = true;
+  SceneFiles.Report.Sink = [this](const std::string& Line) { Lines.push_back(Line); };
 }
 
 TReportCapture::~TReportCapture() {
-  LoadReportEnabled = false;
-  LoadReportSink = nullptr;
+  SceneFiles.Report.Enabled = false;
+  SceneFiles.Report.Sink = nullptr;
 }
 
 bool TReportCapture::Has(const std::string& Line) const {

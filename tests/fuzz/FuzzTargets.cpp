@@ -93,10 +93,6 @@ bool CheckIsOn(const std::string& Name) {
   return !Off.contains(Name);
 }
 
-void EnsureNormals() {
-  if (NormalTable[0][0][2] != 1.0f) BuildNormalTable();
-}
-
 // Wraps as the 32-bit frame counters do.
 std::int32_t Plus(std::int32_t A, std::int32_t B) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
@@ -208,10 +204,8 @@ TFixture& Fixture() {
 struct TFixturePlayer {
   Q3Player Player;
   TFixturePlayer() {
-    EnsureNormals();
-    LoadModel(Player.Lower, Fixture().ModelPath);
-    LoadModel(Player.Upper, Fixture().ModelPath);
-    LoadModel(Player.Head, Fixture().ModelPath);
+    const sample::TBytes Model = FixtureModel();
+    for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head}) ParseModel(*Part, Model, "fixture.md3");
     LinkModel(Player.Lower, "tag_torso", Player.Upper);
     LinkModel(Player.Upper, "tag_head", Player.Head);
   }
@@ -251,12 +245,10 @@ std::vector<std::string> KnownOpenEntries() {
 
 TOutcome RunModel(TInput Input) {
   TOutcome Outcome;
-  EnsureNormals();
-  const std::string Path = WriteInput("input.md3", Input);
   TMD3Model Model, Child;
   // After a failure the program goes on drawing whatever was read, so the
   // drawing walk runs in every case.
-  Guard(Outcome, [&] { LoadModel(Model, Path); });
+  Guard(Outcome, [&] { ParseModel(Model, Input, "input.md3"); });
   // Arrays of about twice the file's size at most (plus a fixed amount).
   if (CheckIsOn("model-memory-bound") && FileBytesHeld(Model) > 2 * Input.size() + 4096)
     Outcome.Violations.push_back("the model holds " + std::to_string(FileBytesHeld(Model)) + " bytes of a " +
@@ -285,7 +277,6 @@ TOutcome RunModel(TInput Input) {
 
 TOutcome RunSkin(TInput Input) {
   TOutcome Outcome;
-  EnsureNormals();
   const TFixture& F = Fixture();
   WriteBytes(F.Folder + "input.skin", Input);
   TMD3Model Model;
@@ -307,8 +298,7 @@ TOutcome RunAnimations(TInput Input) {
   P.Animations = {};
   P.LegsAnimation = P.TorsoAnimation = 0;
   for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) M->Anim = TAnimState{};
-  const std::string Path = WriteInput("animation.cfg", Input);
-  Guard(Outcome, [&] { LoadAnimations(P, Path); });
+  Guard(Outcome, [&] { ParseAnimations(P.Animations, Input, "animation.cfg"); });
   // Every row, each followed by a drawn step; then the rows that select
   // nothing, a clock that runs back (the tick count wraps) and a far time.
   float Time = 0.0f;

@@ -1,7 +1,7 @@
-// The readers' fuzz targets as plain functions: each writes its input to a
-// file in a scratch folder of its own and runs it through the program's own
-// code path. The libFuzzer entries and the regression test call the same
-// functions.
+// The readers' fuzz targets as plain functions: each runs its input through
+// the program's own code path, the model and animation.cfg parsed from
+// memory, the others written to a file in a scratch folder of its own. The
+// libFuzzer entries and the regression test call the same functions.
 #pragma once
 
 #include <cstddef>
@@ -24,12 +24,12 @@ struct TOutcome {
   int Pictures = 0;
 };
 
-// LoadModel, then the drawing walk with frames inside and outside the
+// ParseModel, then the drawing walk with frames inside and outside the
 // model's own.
 TOutcome RunModel(TInput Input);
 // LoadSkin on a fixed small model, with images in a fixed folder.
 TOutcome RunSkin(TInput Input);
-// LoadAnimations, SetAnimation of every row and a few drawn steps.
+// ParseAnimations, SetAnimation of every row and a few drawn steps.
 TOutcome RunAnimations(TInput Input);
 // TGLBMP::LoadFromFile of a file with the extension (".bmp", ".tga",
 // ".jpg", ".png"), then the upload that LoadSkin makes.

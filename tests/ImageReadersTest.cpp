@@ -756,3 +756,86 @@ TEST(ImageReaders, FileDepthIsTheFilesOwnWhateverPixelsHold) {
   ASSERT_TRUE(ReadJPEG(P, sample::EncodeJPEG(Picture, 90, true)));
   EXPECT_EQ(P.FileBitsPerPixel, 8);
 }
+
+// ---------------------------------------------------------------- the table of kinds
+
+TEST(ImageKinds, EachExtensionChoosesItsOwnReader) {
+  const sample::TPicture Picture = TestPicture(6, 3);
+  TPNGLayout Png{.Width = 6, .Height = 3, .ColourType = PNG_COLOR_TYPE_RGB};
+  for (int Y = 0; Y < 3; ++Y) Png.Rows.emplace_back(Picture.RGB.begin() + Y * 18, Picture.RGB.begin() + (Y + 1) * 18);
+  struct Case {
+    const char* Extension;
+    const char* Name;
+    bool UnreadableRaises;
+    TBytes File;
+  } Cases[] = {
+      {".jpg", "JPEG", false, sample::EncodeJPEG(Picture)},
+      {".tga", "TGA", true, sample::EncodeTGA(Picture)},
+      {".png", "PNG", false, EncodePNG(Png)},
+      {".bmp", "BMP", true, sample::EncodeBMP(Picture)},
+  };
+  const auto Kinds = ImageKinds();
+  ASSERT_EQ(Kinds.size(), std::size(Cases));
+  for (std::size_t I = 0; I < Kinds.size(); ++I) {
+    const Case& C = Cases[I];
+    EXPECT_EQ(Kinds[I].Extension, C.Extension);
+    EXPECT_EQ(Kinds[I].Name, C.Name);
+    EXPECT_EQ(Kinds[I].UnreadableRaises, C.UnreadableRaises) << C.Name;
+    // The kind's reader takes its own files and no other kind's.
+    for (const Case& Other : Cases) {
+      TPicture P;
+      if (&Other == &C) {
+        ASSERT_TRUE(Kinds[I].Read(P, Other.File)) << C.Name << ": " << P.FailReason;
+        EXPECT_EQ(P.Width, 6) << C.Name;
+        EXPECT_EQ(P.Height, 3) << C.Name;
+      } else {
+        bool Read = false;
+        try {
+          Read = Kinds[I].Read(P, Other.File);
+        } catch (const Exception&) {
+        }
+        EXPECT_FALSE(Read) << C.Name << " read a " << Other.Name << " file";
+      }
+    }
+  }
+
+  struct Named {
+    const char* Name;
+    const char* Kind;  // empty: none
+  } Names[] = {{"a.jpg", "JPEG"},    {"A.JPG", "JPEG"},  {"md3/head.TgA", "TGA"}, {"skin.Png", "PNG"},
+               {"legs.BMP", "BMP"},  {"a.jpeg", ""},     {"a.gif", ""},         {"jpg", ""},
+               {"a.jpg.bak", ""},    {"dir.jpg/file", ""}, {"c.tga:file", ""},  {"a.", ""}};
+  for (const Named& N : Names) {
+    const TImageKind* Kind = ImageKindOf(N.Name);
+    EXPECT_EQ(Kind ? std::string(Kind->Name) : std::string(), N.Kind) << N.Name;
+  }
+}
+
+TEST(ImageKinds, LookupOrderAndTheListOfExtensions) {
+  const auto Order = ImageLookupOrder();
+  EXPECT_EQ(std::vector<std::string_view>(Order.begin(), Order.end()),
+            (std::vector<std::string_view>{".tga", ".jpg", ".png", ".bmp"}));
+  EXPECT_EQ(ImageExtensionList(), ".jpg, .tga, .png or .bmp");
+  // What a skin line must name: an extension anywhere, in any case.
+  for (const char* Name : {"head.tga", "HEAD.TGA", "a.Jpg", "b.png", "c.BMP", "x.jpg.bak", "skin.tga.gif"})
+    EXPECT_TRUE(NamesImageExtension(Name)) << Name;
+  for (const char* Name : {"head.gif", "head.jpeg", "jpg", "tga_", "", "a.bm"})
+    EXPECT_FALSE(NamesImageExtension(Name)) << Name;
+}
+
+TEST(ImageKinds, ReadImageChoosesByTheNameAndDropsThePictureFirst) {
+  const sample::TPicture Picture = TestPicture(4, 2);
+  const TBytes Tga = sample::EncodeTGA(Picture);
+  TPicture P;
+  ASSERT_TRUE(ReadImage(P, "models/players/x/skin.TGA", Tga)) << P.FailReason;
+  EXPECT_EQ(P.Width, 4);
+  EXPECT_EQ(P.FileBitsPerPixel, 24);
+  EXPECT_FALSE(ReadImage(P, "skin.gif", Tga));
+  EXPECT_EQ(P.FailReason, "unsupported extension");
+  EXPECT_TRUE(P.Pixels.empty());
+  EXPECT_EQ(P.FileBitsPerPixel, 0);
+  EXPECT_FALSE(ReadImage(P, "skin.jpg", Tga)) << "the name's reader, not the bytes' kind";
+  EXPECT_EQ(P.FailReason, "not a JPEG file");
+  ASSERT_TRUE(ReadImage(P, "skin.tga", Tga));
+  EXPECT_EQ(P.FailReason, "") << "a success clears the reason";
+}

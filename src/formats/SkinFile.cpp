@@ -1,7 +1,8 @@
 #include "SkinFile.h"
 
 #include "DataFiles.h"
-#include "ImageLookup.h"
+#include "ImageFiles.h"
+#include "ImageKinds.h"
 #include "LoadReport.h"
 
 #include <memory>
@@ -43,13 +44,12 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     const std::string TexturePath = Comma > 0 ? Line.substr(static_cast<std::size_t>(Comma)) : Line;
     const std::size_t Slash = TexturePath.rfind('/');
     const std::string ImageName = Slash == std::string::npos ? std::string() : TexturePath.substr(Slash + 1);
-    const std::string Upper = UpperCase(ImageName);
     if (Slash == std::string::npos) {
       Skip("no '/' in the texture path");
       continue;
     }
-    if (Pos(".JPG", Upper) == 0 && Pos(".TGA", Upper) == 0 && Pos(".PNG", Upper) == 0 && Pos(".BMP", Upper) == 0) {
-      Skip("no .jpg, .tga, .png or .bmp image");
+    if (!NamesImageExtension(ImageName)) {
+      Skip("no " + ImageExtensionList() + " image");
       continue;
     }
     if (!SafeFileName(ImageName)) {
@@ -58,9 +58,9 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     }
     // The path from the data root first, then the name in the model's
     // folder.
-    std::optional<TDataFile> Found = Scope.FindImageFromRoot(TexturePath);
+    std::optional<TDataFile> Found = FindImageFromRoot(Scope, TexturePath);
     const bool FromRoot = Found.has_value();
-    if (!FromRoot) Found = Scope.FindImage(ImageName);
+    if (!FromRoot) Found = FindImage(Scope, ImageName);
     const std::string Wanted = UpperCase(MeshName);
     bool Matched = false;
     for (TMesh& Mesh : Model.Meshes) {
@@ -74,7 +74,7 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
       At = TLoadPlace{Path, File.LineNumber()};
       Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
       Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-      Mesh.Texture->UploadTexture(false, true);
+      Mesh.Texture->UploadTexture(true);
       Mesh.HasTexture = true;
     }
     if (!Matched) Skip("no mesh named " + MeshName);

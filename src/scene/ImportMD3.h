@@ -1,13 +1,13 @@
 // The player model, all of it through this one header: MD3 files
 // (MD3File), skin files (SkinFile), animation.cfg (AnimationConfig) and the
-// image lookup (ImageLookup), which the formats layer parses; the
+// image lookup (ImageFiles), which the formats layer reads; the
 // three-part player (Player) and its assembly, declared here; its
 // animation (Animation) and its drawing (PlayerDraw).
 #pragma once
 
 #include "Animation.h"
 #include "AnimationConfig.h"
-#include "ImageLookup.h"
+#include "ImageFiles.h"
 #include "MD3File.h"
 #include "Player.h"
 #include "PlayerDraw.h"

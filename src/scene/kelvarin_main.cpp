@@ -1,5 +1,6 @@
 #include "kelvarin_main.h"
 
+#include "ImageFiles.h"
 #include "Viewer.h"
 
 TForm1* Form1 = nullptr;
@@ -139,7 +140,7 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) 
     } catch (const std::exception& E) {
       Application.HandleException(ELoadError(At, E.what()));
     }
-    Texture->UploadTexture(false, false);
+    Texture->UploadTexture(false);
     return Texture;
   };
   Scene.MirrorTexture = RoomTexture("texture02.jpg");

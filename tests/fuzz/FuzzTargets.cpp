@@ -1,6 +1,8 @@
 #include "FuzzTargets.h"
 
 #include "DataFiles.h"
+#include "ImageFiles.h"
+#include "ImageKinds.h"
 #include "ImportMD3.h"
 #include "SampleWriters.h"
 #include "glBMP.h"
@@ -23,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of this process's own, removed at exit. Memory-backed when the
-// system has /dev/shm: every input is written to a file there.
+// A folder of this process's own, removed at exit, for the skin target's fixed
+// player and its input. Memory-backed when the system has /dev/shm.
 class TScratch {
 public:
   TScratch() {
@@ -63,12 +65,6 @@ void WriteBytes(const std::string& Path, TInput Bytes) {
   if (std::fclose(F) != 0 || !Ok) throw std::runtime_error("cannot write " + Path);
 }
 
-std::string WriteInput(const std::string& Name, TInput Bytes) {
-  const std::string Path = Scratch().Folder() + Name;
-  WriteBytes(Path, Bytes);
-  return Path;
-}
-
 // Runs one step; the program's own run-time errors are a correct outcome.
 // Anything else (std::bad_alloc, std::length_error, ...) leaves the target
 // and is a finding.
@@ -103,7 +99,7 @@ constexpr std::int32_t MaxInt = std::numeric_limits<std::int32_t>::max();
 
 // A texture whose pixels do not match its size would make the upload read
 // past them.
-void CheckPicture(const TGLBMP& Picture, const std::string& What, TOutcome& Outcome) {
+void CheckPicture(const TPicture& Picture, const std::string& What, TOutcome& Outcome) {
   if (Picture.Pixels.empty()) return;
   if (Picture.Width <= 0 || Picture.Height <= 0 ||
       Picture.Pixels.size() != std::size_t(Picture.Width) * std::size_t(Picture.Height) * 4)
@@ -315,16 +311,15 @@ TOutcome RunAnimations(TInput Input) {
 
 TOutcome RunImage(TInput Input, const std::string& Extension) {
   TOutcome Outcome;
-  const std::string Path = WriteInput("input" + Extension, Input);
-  TGLBMP Picture;
-  Guard(Outcome, [&] { Picture.LoadFromFile(Path); });
-  CheckPicture(Picture, "picture", Outcome);
-  Outcome.Pictures = !Picture.Pixels.empty();
+  TGLBMP Texture;
+  Guard(Outcome, [&] { ReadImage(Texture, Extension, Input); });
+  CheckPicture(Texture, "picture", Outcome);
+  Outcome.Pictures = !Texture.Pixels.empty();
   // What LoadSkin does with a picture, whether the reader gave true or not.
   if (Outcome.Violations.empty()) {
-    Picture.SetWrap(GL_REPEAT, GL_REPEAT);
-    Picture.SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-    Picture.UploadTexture(false, true);
+    Texture.SetWrap(GL_REPEAT, GL_REPEAT);
+    Texture.SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    Texture.UploadTexture(true);
   }
   return Outcome;
 }
@@ -354,7 +349,7 @@ TOutcome RunArchive(TInput Input) {
           Outcome.Violations.push_back("the entry " + Path + " read more than the entry bound");
         ++Outcome.Pictures;
       });
-      Files.FindImage(Path);
+      FindImage(Files, Path);
     }
   }
   Files.ListPlayers();

@@ -1,3 +1,4 @@
+#include "ImportMD3.h"
 #include "SampleData.h"
 #include "TestSupport.h"
 #include "Viewer.h"

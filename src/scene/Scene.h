@@ -4,7 +4,7 @@
 // draws or changes the scene is given it. A new record is a clean start.
 #pragma once
 
-#include "ImportMD3.h"
+#include "Player.h"
 #include "ViewerOptions.h"
 #include "glBMP.h"
 

@@ -1,6 +1,7 @@
 #include "Viewer.h"
 
 #include "DataFiles.h"
+#include "ImportMD3.h"
 #include "RunTime.h"
 
 #include <algorithm>

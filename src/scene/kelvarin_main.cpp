@@ -1,6 +1,7 @@
 #include "kelvarin_main.h"
 
 #include "ImageFiles.h"
+#include "ImportMD3.h"
 #include "Viewer.h"
 
 TForm1* Form1 = nullptr;

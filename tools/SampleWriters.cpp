@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <jpeglib.h>
 #include <stdexcept>
+#include <zip.h>
 
 namespace sample {
 
@@ -226,6 +228,46 @@ TBytes EncodeBMP8(const TPicture& Picture) {
     }
   }
   return Out;
+}
+
+TBytes EncodeZip(const std::vector<TZipEntry>& Entries) {
+  zip_error_t Error;
+  zip_error_init(&Error);
+  zip_source_t* Memory = zip_source_buffer_create(nullptr, 0, 0, &Error);
+  if (!Memory) throw std::runtime_error("libzip cannot make an archive in memory");
+  zip_source_keep(Memory);  // the archive's bytes outlive zip_close
+  std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> Keep(Memory, zip_source_free);
+  zip_t* Zip = zip_open_from_source(Memory, ZIP_TRUNCATE, &Error);
+  zip_error_fini(&Error);
+  if (!Zip) throw std::runtime_error("libzip cannot make an archive in memory");
+  for (const TZipEntry& E : Entries) {
+    // libzip reads the bytes when the archive is closed; they live until then.
+    zip_source_t* Source = zip_source_buffer(Zip, E.Bytes.data(), E.Bytes.size(), 0);
+    const zip_int64_t Index = Source ? zip_file_add(Zip, E.Name.c_str(), Source, ZIP_FL_OVERWRITE) : -1;
+    if (Index < 0) {
+      if (Source) zip_source_free(Source);
+      zip_discard(Zip);
+      throw std::runtime_error("libzip cannot add " + E.Name);
+    }
+    if (zip_set_file_compression(Zip, static_cast<zip_uint64_t>(Index), E.Method, 0) != 0) {
+      zip_discard(Zip);
+      throw std::runtime_error("libzip cannot write method " + std::to_string(E.Method));
+    }
+  }
+  if (zip_close(Zip) != 0) {
+    zip_discard(Zip);
+    throw std::runtime_error("libzip cannot write the archive");
+  }
+  if (zip_source_is_deleted(Memory)) return {};
+  if (zip_source_open(Memory) != 0) throw std::runtime_error("libzip cannot read the archive back");
+  zip_source_seek(Memory, 0, SEEK_END);
+  const zip_int64_t Size = zip_source_tell(Memory);
+  zip_source_seek(Memory, 0, SEEK_SET);
+  TBytes Bytes(static_cast<std::size_t>(std::max<zip_int64_t>(Size, 0)));
+  const zip_int64_t Got = zip_source_read(Memory, Bytes.data(), Bytes.size());
+  zip_source_close(Memory);
+  if (Size < 0 || Got != Size) throw std::runtime_error("libzip cannot read the archive back");
+  return Bytes;
 }
 
 void WriteFile(const std::string& Path, const TBytes& Bytes) {

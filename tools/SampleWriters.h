@@ -61,6 +61,20 @@ TBytes EncodeBMP8(const TPicture& Picture);
 
 void WriteFile(const std::string& Path, const TBytes& Bytes);
 
+// ---------------------------------------------------------------- zip
+
+struct TZipEntry {
+  std::string Name;
+  TBytes Bytes;
+  // The zip method number: 0 stored, 8 deflated, 12 bzip2 (which the
+  // program's archive reader refuses).
+  int Method = 8;
+};
+
+// A .pk3/.zip archive of the entries, in that order, made in memory with
+// libzip. No entries give no bytes (libzip writes no empty archive).
+TBytes EncodeZip(const std::vector<TZipEntry>& Entries);
+
 }  // namespace sample
 
 namespace sample {

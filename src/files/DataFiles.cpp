@@ -83,6 +83,8 @@ public:
   virtual std::optional<std::string> Find(std::string_view Path) const = 0;
   // The file found by Find under the spelling it gave.
   virtual std::vector<std::uint8_t> Read(const std::string& Path) const = 0;
+  // Its size as the source states it, without reading it.
+  virtual std::optional<std::uint64_t> Size(const std::string& Path) const = 0;
   // The entries of a folder ("" = root, else a data path), sub-folders
   // ending in '/'.
   virtual void List(std::string_view Folder, std::vector<std::string>& Entries) const = 0;
@@ -136,6 +138,16 @@ public:
     File.BlockRead(Bytes.data(), Bytes.size());
     File.Close();
     return Bytes;
+  }
+
+  std::optional<std::uint64_t> Size(const std::string& Path) const override {
+    if (!IsDataPath(Path)) return std::nullopt;
+    const fs::path Full = Root_ / PathOf(Path);
+    std::error_code Error;
+    if (!Inside(Full) || !fs::is_regular_file(Full, Error)) return std::nullopt;
+    const std::uintmax_t Bytes = fs::file_size(Full, Error);
+    if (Error) return std::nullopt;
+    return static_cast<std::uint64_t>(Bytes);
   }
 
   void List(std::string_view Folder, std::vector<std::string>& Entries) const override {
@@ -328,6 +340,16 @@ public:
     return Bytes;
   }
 
+  std::optional<std::uint64_t> Size(const std::string& Path) const override {
+    const auto Found = Exact_.find(Path);
+    if (Found == Exact_.end()) return std::nullopt;
+    zip_stat_t Stat;
+    zip_stat_init(&Stat);
+    if (zip_stat_index(Zip_, Entries_[Found->second].Index, 0, &Stat) != 0 || !(Stat.valid & ZIP_STAT_SIZE))
+      return std::nullopt;
+    return static_cast<std::uint64_t>(Stat.size);
+  }
+
   void List(std::string_view Folder, std::vector<std::string>& Entries) const override {
     const std::string Prefix = Folder.empty() ? std::string() : LowerCase(Folder) + "/";
     auto From = [&](const std::string& Key) {
@@ -478,6 +500,11 @@ std::optional<TDataFile> TDataFiles::Find(std::string_view Path) const {
 std::vector<std::uint8_t> TDataFiles::Read(const TDataFile& File) const {
   if (File.SourceIndex >= Sources_.size()) RaiseInOutError(ioFileNotFound);
   return Sources_[File.SourceIndex]->Read(File.Path);
+}
+
+std::optional<std::uint64_t> TDataFiles::Size(const TDataFile& File) const {
+  if (File.SourceIndex >= Sources_.size()) return std::nullopt;
+  return Sources_[File.SourceIndex]->Size(File.Path);
 }
 
 std::optional<std::string> TDataFiles::DiskPath(const TDataFile& File) const {

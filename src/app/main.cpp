@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   }
   for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
   LoadReportEnabled = Options.Verbose;
+  // A batch run must not wait for someone to close a message box.
+  Application.MessageBoxes = Options.Screenshot.empty() && !Options.ListPlayers;
   ViewerOptions = Options.Viewer;
 
   // Every path of the command line is absolute by now.

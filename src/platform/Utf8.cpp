@@ -4,7 +4,9 @@
 // The only unit with windows.h: it includes none of the platform headers
 // whose stand-ins take the Win32 names.
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #include <shellapi.h>
 

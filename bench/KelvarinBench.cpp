@@ -3,6 +3,7 @@
 // (Mesa's software renderer here), so the drawing figures are those of the
 // CPU that runs it.
 #include "BenchData.h"
+#include "DataFiles.h"
 #include "ImportMD3.h"
 #include "SampleWriters.h"
 #include "Screenshot.h"
@@ -14,12 +15,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +92,83 @@ void BM_LoadPlayer(benchmark::State& State) {
   State.SetLabel("models, skins, skin textures uploaded, animation.cfg");
 }
 BENCHMARK(BM_LoadPlayer)->Unit(benchmark::kMillisecond);
+
+// A player with a dozen 512 x 512 skin images (raw and run-length TGA,
+// JPEG), written once into a scratch folder both as loose files and as a
+// .pk3 holding the same files, deflated.
+class TSkinnedPlayer {
+public:
+  static const TSkinnedPlayer& Get() {
+    static const TSkinnedPlayer Made;
+    return Made;
+  }
+  ~TSkinnedPlayer() {
+    std::error_code Error;
+    fs::remove_all(Root, Error);
+  }
+  static constexpr const char* Folder = "models/players/painted/";
+  fs::path Root, Loose, Archive;
+  std::uintmax_t ImageBytes = 0, ArchiveBytes = 0;
+  int Images = 0;
+
+private:
+  TSkinnedPlayer() {
+    Root = fs::temp_directory_path() / ("kelvarin_bench_player_" + std::to_string(::getpid()));
+    Loose = Root / "folder";
+    Archive = Root / "painted.pk3";
+    std::ifstream In(PlayerDir / "animation.cfg", std::ios::binary);
+    const std::string Config((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    const std::vector<sample::TZipMember> Files = bench::SkinnedPlayer("painted", 512, Config);
+    for (const sample::TZipMember& File : Files) {
+      const fs::path Path = Loose / File.Name;
+      fs::create_directories(Path.parent_path());
+      sample::WriteFile(Path.string(), File.Data);
+      if (Path.extension() == ".tga" || Path.extension() == ".jpg") {
+        ImageBytes += File.Data.size();
+        ++Images;
+      }
+    }
+    const sample::TBytes Zip = sample::EncodeZip(Files);
+    sample::WriteFile(Archive.string(), Zip);
+    ArchiveBytes = Zip.size();
+  }
+};
+
+// LoadPlayer with skins of that player, read through the scene's stack
+// holding only the folder (range 0) or only the archive (range 1), as
+// --pack gives them; each iteration loads it whole and uploads its
+// textures. main prints the ratio of the two.
+void BM_LoadSkinnedPlayer(benchmark::State& State) {
+  const TSkinnedPlayer& Player = TSkinnedPlayer::Get();
+  const bool FromArchive = State.range(0) == 1;
+  TContext GL(64, 64);
+  SceneFiles.Clear();
+  const bool Added = FromArchive ? SceneFiles.AddArchive(Player.Archive.string()) : (SceneFiles.AddPack(Player.Loose.string()));
+  int Textured = 0, Meshes = 0;
+  for (auto _ : State) {
+    auto Loaded = std::make_unique<Q3Player>();
+    LoadPlayer(*Loaded, TSkinnedPlayer::Folder, "default");
+    glFinish();
+    benchmark::DoNotOptimize(Loaded.get());
+    State.PauseTiming();
+    Textured = Meshes = 0;
+    for (TMD3Model* Part : {&Loaded->Lower, &Loaded->Upper, &Loaded->Head})
+      for (const TMesh& Mesh : Part->Meshes) {
+        ++Meshes;
+        Textured += Mesh.Texture && Mesh.Texture->Width == 512 && Mesh.Texture->TextureID != 0;
+      }
+    Loaded.reset();
+    State.ResumeTiming();
+  }
+  SceneFiles.Clear();
+  if (!Added || Meshes != Player.Images || Textured != Meshes) {
+    State.SkipWithError("the player did not load whole");
+    return;
+  }
+  State.SetLabel(std::to_string(Player.Images) + " images 512 x 512 (" + std::to_string(Player.ImageBytes >> 10) +
+                 " KiB), " + (FromArchive ? "archive of " + std::to_string(Player.ArchiveBytes >> 10) + " KiB" : std::string("folder")));
+}
+BENCHMARK(BM_LoadSkinnedPlayer)->Arg(0)->Arg(1)->ArgName("archive")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---------------------------------------------------------------- readers
 
@@ -315,6 +397,26 @@ void BM_ScreenshotRun(benchmark::State& State) {
 }
 BENCHMARK(BM_ScreenshotRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The console's report, and the real times of the skinned player's two
+// cases kept for the ratio that main prints after them (the median when
+// repeated, else the last run).
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  using ConsoleReporter::ConsoleReporter;
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& R : Runs) {
+      if (R.run_name.function_name != "BM_LoadSkinnedPlayer" || R.error_occurred) continue;
+      if (R.run_type == Run::RT_Aggregate && R.aggregate_name != "median") continue;
+      auto& Slot = R.run_name.args == "archive:1" ? Archive : Folder;
+      if (R.run_type == Run::RT_Aggregate || !Slot.second) Slot = {R.GetAdjustedRealTime(), R.run_type == Run::RT_Aggregate};
+      else Slot.first = R.GetAdjustedRealTime();
+    }
+  }
+  // Time and whether it is a median; 0 when the case did not run.
+  std::pair<double, bool> Folder{0, false}, Archive{0, false};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,7 +429,28 @@ int main(int argc, char** argv) {
 #endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  // The console's report as the library gives it (colour on a terminal,
+  // counters in columns when asked), unless another format was asked for.
+  bool Console = true, Tabular = false;
+  for (int I = 1; I < argc; ++I) {
+    const std::string Arg = argv[I];
+    if (Arg.rfind("--benchmark_format=", 0) == 0) Console = Arg == "--benchmark_format=console";
+    if (Arg.rfind("--benchmark_counters_tabular", 0) == 0)
+      Tabular = Arg == "--benchmark_counters_tabular" || Arg == "--benchmark_counters_tabular=true";
+  }
+  if (!Console) {
+    benchmark::RunSpecifiedBenchmarks();
+  } else {
+    const bool Colour = isatty(fileno(stdout)) != 0;
+    TRatioReporter Reporter(static_cast<benchmark::ConsoleReporter::OutputOptions>(
+        (Colour ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None) |
+        (Tabular ? benchmark::ConsoleReporter::OO_Tabular : benchmark::ConsoleReporter::OO_None)));
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    if (Reporter.Folder.first > 0 && Reporter.Archive.first > 0)
+      std::printf("LoadSkinnedPlayer: the archive takes %.2f times as long as the folder (%.3f / %.3f ms%s)\n",
+                  Reporter.Archive.first / Reporter.Folder.first, Reporter.Archive.first,
+                  Reporter.Folder.first, Reporter.Archive.second ? ", medians" : "");
+  }
   benchmark::Shutdown();
   return 0;
 }

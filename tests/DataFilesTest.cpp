@@ -1,4 +1,5 @@
 #include "DataFiles.h"
+#include "SampleWriters.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,7 @@ void Put32(TBytes& Bytes, std::size_t At, std::uint32_t V) {
   for (int I = 0; I < 4; ++I) Bytes[At + I] = static_cast<std::uint8_t>(V >> (8 * I));
 }
 std::uint16_t Get16(const TBytes& Bytes, std::size_t At) { return static_cast<std::uint16_t>(Bytes[At] | Bytes[At + 1] << 8); }
+std::uint32_t Get32(const TBytes& Bytes, std::size_t At) { return Get16(Bytes, At) | std::uint32_t(Get16(Bytes, At + 2)) << 16; }
 
 // The same field in the local header and the central entry (offsets of the
 // local header; the central entry has it two bytes further on).
@@ -401,6 +403,119 @@ TEST(DataFiles, RefusedEntriesNameArchiveAndEntry) {
     EXPECT_THROW(Files.Read(*Found), EArchiveError) << C.Label;
     EXPECT_LE(Watch.Largest(), C.MostAllocated) << C.Label;
     EXPECT_EQ(ReadText(Files, "models/fine.tga"), "fine") << C.Label;
+  }
+}
+
+// Entries whose headers lie about the data they hold: the stated size
+// (more or less than the entry inflates to), the checksum, the compressed
+// size (short of the data, past it, past the archive), and damaged
+// compressed data. Each is read from memory and from its file; the entries
+// beside it still serve. A lie that leaves the data whole (a deflated
+// entry whose compressed size runs past its end, or lacks only its last
+// byte, which holds no data) reads as the intact entry; every other one is
+// refused with its one line. The fields are forged in the local header and
+// the central directory alike.
+TEST(DataFiles, EntriesWhoseHeadersLieAreRefused) {
+  // Text-like data that deflates to about a tenth, with no long runs.
+  std::string Data;
+  for (int Line = 0; Data.size() < 40000; ++Line)
+    Data += "vertex " + std::to_string(Line * 7919 % 1000) + " " + std::to_string(Line % 37) + "\n";
+  const auto Size = static_cast<std::uint32_t>(Data.size());
+  const std::string S = std::to_string(Size);
+  struct TFacts {
+    std::uint32_t Size, Compressed, Crc, ArchiveSize, DataOffset;
+  };
+  using TForge = void (*)(TBytes&, const TFacts&);
+  struct Case {
+    const char* Label;
+    bool Stored;
+    TForge Forge;
+    std::string Message;  // empty: read intact
+  } Cases[] = {
+      {"states one byte more", false, [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size + 1); },
+       "cut off after " + S + " of " + std::to_string(Size + 1) + " bytes"},
+      {"states four times as much", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size * 4); },
+       "cut off after " + S + " of " + std::to_string(Size * 4) + " bytes"},
+      {"states one byte less", false, [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size - 1); },
+       "it inflates to more than its stated " + std::to_string(Size - 1) + " bytes"},
+      {"states nothing", false, [](TBytes& B, const TFacts&) { Forge32(B, UncompressedSizeField, 0); },
+       "it inflates to more than its stated 0 bytes"},
+      {"stored, states one byte more", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size + 1); },
+       "cut off after " + S + " of " + std::to_string(Size + 1) + " bytes"},
+      {"stored, states one byte less", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size - 1); },
+       "it inflates to more than its stated " + std::to_string(Size - 1) + " bytes"},
+      {"checksum one bit off", false, [](TBytes& B, const TFacts& F) { Forge32(B, CrcField, F.Crc ^ 0x00010000u); },
+       "damaged entry (CRC error)"},
+      {"checksum zero", false, [](TBytes& B, const TFacts&) { Forge32(B, CrcField, 0); }, "damaged entry (CRC error)"},
+      {"stored, checksum one bit off", true, [](TBytes& B, const TFacts& F) { Forge32(B, CrcField, F.Crc ^ 1u); },
+       "damaged entry (CRC error)"},
+      {"checksum and size both off", false,
+       [](TBytes& B, const TFacts& F) {
+         Forge32(B, CrcField, F.Crc ^ 1u);
+         Forge32(B, UncompressedSizeField, F.Size + 1);
+       },
+       "cut off after " + S + " of " + std::to_string(Size + 1) + " bytes"},
+      {"compressed size half", false, [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed / 2); },
+       "cut off after 19661 of " + S + " bytes"},
+      {"compressed size zero", false, [](TBytes& B, const TFacts&) { Forge32(B, CompressedSizeField, 0); },
+       "cut off after 0 of " + S + " bytes"},
+      {"compressed size one byte short", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed - 1); }, ""},
+      {"compressed size past the data", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed + 40); }, ""},
+      {"compressed size to the archive's end", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.ArchiveSize - F.DataOffset); }, ""},
+      {"compressed size past the archive", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.ArchiveSize); }, ""},
+      {"compressed size 4 GiB", false, [](TBytes& B, const TFacts&) { Forge32(B, CompressedSizeField, 0xFFFFFFF0u); }, ""},
+      {"stored, compressed size one byte short", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed - 1); },
+       "cut off after " + std::to_string(Size - 1) + " of " + S + " bytes"},
+      {"stored, compressed size past the data", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed + 40); },
+       "it inflates to more than its stated " + S + " bytes"},
+      {"stored, compressed size past the archive", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.ArchiveSize); },
+       "it inflates to more than its stated " + S + " bytes"},
+      {"compressed data overwritten in the middle", false,
+       [](TBytes& B, const TFacts& F) {
+         for (std::uint32_t I = F.Compressed / 2; I < F.Compressed / 2 + 16; ++I) B[F.DataOffset + I] = 0xFF;
+       },
+       "damaged entry (Zlib error: data error)"},
+      {"first block of an unknown type", false,
+       [](TBytes& B, const TFacts& F) { B[F.DataOffset] = static_cast<std::uint8_t>(B[F.DataOffset] | 0x06); },
+       "damaged entry (Zlib error: data error)"},
+  };
+  const TBytes Original(Data.begin(), Data.end());
+  TTempDir Dir;
+  for (const Case& C : Cases) {
+    TBytes Bytes = sample::EncodeZip({{"models/x.md3", Original, C.Stored}, {"models/fine.tga", TBytes{'f', 'i', 'n', 'e'}}});
+    const std::size_t Central = CentralEntry(Bytes);
+    const TFacts Facts{Get32(Bytes, Central + UncompressedSizeField + 2), Get32(Bytes, Central + CompressedSizeField + 2),
+                       Get32(Bytes, Central + CrcField + 2), static_cast<std::uint32_t>(Bytes.size()),
+                       30u + Get16(Bytes, 26) + Get16(Bytes, 28)};
+    ASSERT_EQ(Facts.Size, Size) << C.Label;
+    ASSERT_EQ(Get32(Bytes, UncompressedSizeField), Size) << C.Label << ": the local header states the sizes";
+    ASSERT_EQ(Facts.Compressed < Size / 4, !C.Stored) << C.Label;
+    C.Forge(Bytes, Facts);
+    Dir.Write("f.pk3", Bytes);
+    for (const bool FromFile : {false, true}) {
+      const std::string Where = std::string(C.Label) + (FromFile ? ", from the file" : ", in memory");
+      TDataFiles Files;
+      ASSERT_TRUE(FromFile ? Files.AddArchive(Dir.File("f.pk3")) : Files.AddArchive("f.pk3", Bytes)) << Where;
+      const auto Found = Files.Find("models/x.md3");
+      ASSERT_TRUE(Found) << Where;
+      if (C.Message.empty()) {
+        EXPECT_EQ(MessageOf([&] { EXPECT_EQ(Files.Read(*Found), Original) << Where; }), "(no error)") << Where;
+      } else {
+        EXPECT_EQ(MessageOf([&] { Files.Read(*Found); }), "f.pk3:models/x.md3: refused, " + C.Message) << Where;
+        EXPECT_THROW(Files.Read(*Found), EArchiveError) << Where;
+      }
+      EXPECT_EQ(ReadText(Files, "models/fine.tga"), "fine") << Where;
+    }
   }
 }
 

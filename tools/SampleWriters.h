@@ -61,6 +61,17 @@ TBytes EncodeBMP8(const TPicture& Picture);
 
 void WriteFile(const std::string& Path, const TBytes& Bytes);
 
+// A zip archive (.pk3) written by libzip in memory, the members in the
+// order given, each deflated unless Stored. The local header of the first
+// member is at offset 0; libzip states sizes and checksums in the headers
+// (no data descriptors), so tests can forge them there.
+struct TZipMember {
+  std::string Name;
+  TBytes Data;
+  bool Stored = false;
+};
+TBytes EncodeZip(const std::vector<TZipMember>& Members);
+
 }  // namespace sample
 
 namespace sample {

@@ -2,6 +2,7 @@
 
 #include "Utf8.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
@@ -254,11 +256,15 @@ public:
       std::error_code SizeError;
       if (fs::is_regular_file(PathOf(FileName), SizeError) && fs::file_size(PathOf(FileName), SizeError) == 0 && !SizeError)
         return "an empty file";
+      // Unknown (0) leaves every entry to the stream read.
+      const std::uintmax_t Size = fs::file_size(PathOf(FileName), SizeError);
+      ArchiveSize_ = SizeError ? 0 : static_cast<std::uint64_t>(Size);
       int Code = 0;
       Zip_ = zip_open(FileName.c_str(), ZIP_RDONLY, &Code);
       if (!Zip_) zip_error_set(&Error, Code, errno);
     } else {
       if (Bytes_.empty()) return "an empty file";
+      ArchiveSize_ = Bytes_.size();
       if (zip_source_t* Source = zip_source_buffer_create(Bytes_.data(), Bytes_.size(), 0, &Error)) {
         Zip_ = zip_open_from_source(Source, ZIP_RDONLY, &Error);
         if (!Zip_) zip_source_free(Source);
@@ -299,7 +305,11 @@ public:
     if (!(Stat.valid & ZIP_STAT_SIZE)) Refuse("no size stated");
     if (Stat.size > MaxEntrySize)
       Refuse("it states " + std::to_string(Stat.size) + " bytes, more than " + std::to_string(MaxEntrySize >> 20) + " MiB");
+    if (Stat.comp_method == ZIP_CM_DEFLATE)
+      if (auto Whole = InflateWhole(Index, Stat)) return std::move(*Whole);
 
+    // Stored entries, and deflated ones that did not inflate whole to their
+    // stated size and checksum: libzip's stream, which tells what is wrong.
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip_, Index, 0), zip_fclose);
     if (!File) Refuse(std::string("damaged entry (") + zip_strerror(Zip_) + ")");
     // One byte more than stated: an entry that inflates beyond its size
@@ -350,6 +360,33 @@ private:
     zip_uint64_t Index;
   };
 
+  // A deflated entry in one call: its raw bytes read whole, inflated into a
+  // buffer of exactly the stated size, the checksum compared. Nothing when
+  // anything does not add up (the stream read then names the fault, as it
+  // always has) or when the stated compressed size is no bound: larger than
+  // the archive, or than any deflate stream of the stated size could be.
+  std::optional<std::vector<std::uint8_t>> InflateWhole(zip_uint64_t Index, const zip_stat_t& Stat) const {
+    constexpr zip_uint64_t Want = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+    if ((Stat.valid & Want) != Want || Stat.size == 0 || Stat.comp_size == 0) return std::nullopt;
+    if (Stat.comp_size > ArchiveSize_ || Stat.comp_size > 2 * Stat.size + 65536) return std::nullopt;
+    std::vector<std::uint8_t> Raw(static_cast<std::size_t>(Stat.comp_size));
+    {
+      std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip_, Index, ZIP_FL_COMPRESSED), zip_fclose);
+      if (!File || zip_fread(File.get(), Raw.data(), Raw.size()) != static_cast<zip_int64_t>(Raw.size())) return std::nullopt;
+    }
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> Inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!Inflater) throw std::bad_alloc();
+    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Stat.size));
+    // Without a place for the actual size, anything but exactly the buffer's
+    // size fails.
+    if (libdeflate_deflate_decompress(Inflater.get(), Raw.data(), Raw.size(), Bytes.data(), Bytes.size(), nullptr) !=
+        LIBDEFLATE_SUCCESS)
+      return std::nullopt;
+    if (libdeflate_crc32(0, Bytes.data(), Bytes.size()) != Stat.crc) return std::nullopt;
+    return Bytes;
+  }
+
   void Index() {
     const zip_int64_t Count = zip_get_num_entries(Zip_, 0);
     for (zip_int64_t I = 0; I < Count; ++I) {
@@ -365,6 +402,7 @@ private:
   }
 
   std::vector<std::uint8_t> Bytes_;  // the archive in memory, when opened from bytes
+  std::uint64_t ArchiveSize_ = 0;   // its size in bytes, 0 when unknown
   zip_t* Zip_ = nullptr;
   std::vector<TEntry> Entries_;  // by lower-cased name, then name, then index
   std::unordered_map<std::string, std::size_t> Exact_;

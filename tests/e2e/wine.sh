@@ -4,8 +4,8 @@
 #  - --version and --help print what the Linux program prints;
 #  - the still pose of the sample data at 808x634 is byte for byte the
 #    Linux program's picture;
-#  - a pack given by a Windows path with backslashes (Z:\...) draws as on
-#    Linux, and is listed as on Linux;
+#  - a pack of scripts/make-packs given by a Windows path with backslashes
+#    (Z:\...) draws and is listed as on Linux;
 #  - names outside the ANSI code page (ä, ü, CJK letters) work in --data,
 #    --pack, --player, --screenshot, a skin's image name and a player's name
 #    in a pack, and are printed in UTF-8;
@@ -95,7 +95,7 @@ cmp -s "$work/win.png" "$work/lin.png" || fail "the still pose differs from the 
 echo "the still pose: the Linux program's picture, byte for byte"
 
 # --- a pack by a Windows path with backslashes
-bash "$root/scripts/packs-example" --packs-only "$linux_data" "$work/packs" >/dev/null || fail "packs-example"
+bash "$root/scripts/make-packs" "$linux_data" "$work/packs/game" >/dev/null || fail "make-packs"
 pak=$work/packs/game/pak0.pk3
 win --data "$app" --pack "$(zpath "$pak")" --player robot "$still" --size 480x360 --screenshot robot.png
 [ "$rc" -eq 0 ] || fail "a pack by Z:\\ path: status $rc"

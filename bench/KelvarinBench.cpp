@@ -5,9 +5,11 @@
 #include "BenchData.h"
 #include "DataFiles.h"
 #include "ImportMD3.h"
+#include "ReadBMP.h"
+#include "ReadJPEG.h"
+#include "ReadTGA.h"
 #include "SampleWriters.h"
 #include "Screenshot.h"
-#include "glBMP.h"
 #include "kelvarin_main.h"
 #include "Forms.h"
 #include "OpenGL12.h"
@@ -199,16 +201,16 @@ void BM_ReadPicture(benchmark::State& State) {
   const auto Format = static_cast<TFormat>(State.range(0));
   const int Side = static_cast<int>(State.range(1));
   const sample::TBytes& File = EncodedPicture(Format, Side);
-  TGLBMP Picture;
+  TPicture Picture;
   for (auto _ : State) {
     bool Read = false;
     switch (Format) {
       case BMP8:
-      case BMP24: Read = Picture.ReadBMP(File); break;
+      case BMP24: Read = ReadBMP(Picture, File); break;
       case TGARaw:
-      case TGARunLength: Read = Picture.ReadTGA(File); break;
+      case TGARunLength: Read = ReadTGA(Picture, File); break;
       case JPEGBaseline:
-      case JPEGProgressive: Read = Picture.ReadJPEG(File); break;
+      case JPEGProgressive: Read = ReadJPEG(Picture, File); break;
     }
     if (!Read || Picture.Width != Side) {
       static std::string Why;
@@ -250,10 +252,10 @@ sample::TBytes PaddedProgressiveJPEG(int Scans, std::size_t Size) {
 void BM_ReadPaddedProgressiveJPEG(benchmark::State& State) {
   const int Scans = static_cast<int>(State.range(0));
   const sample::TBytes File = PaddedProgressiveJPEG(Scans, 65000);
-  TGLBMP Picture;
+  TPicture Picture;
   bool Read = false;
   for (auto _ : State) {
-    Read = Picture.ReadJPEG(File);
+    Read = ReadJPEG(Picture, File);
     benchmark::DoNotOptimize(Picture.Pixels.data());
   }
   State.SetLabel(std::to_string(File.size()) + " bytes, " + std::to_string(Scans) + " scans: " +

@@ -1,4 +1,5 @@
 #include "DataFiles.h"
+#include "ImageFiles.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
 
@@ -124,7 +125,7 @@ TEST(DataFiles, NoPathLeavesItsSource) {
                                  "drive.tga", "C:rel.tga", "rel.tga", "models\\back.tga", "back.tga",
                                  "models/back.tga", Dir.File("secret.tga"), "./models/in.tga", "models//in.tga"}) {
     EXPECT_FALSE(Files.Find(Path)) << Path;
-    EXPECT_FALSE(Files.FindImage(Path)) << Path;
+    EXPECT_FALSE(FindImage(Files, Path)) << Path;
   }
   EXPECT_EQ(ReadText(Files, "models/ok.tga"), "fine");
   EXPECT_EQ(ReadText(Files, "models/in.tga"), "inside");
@@ -234,7 +235,7 @@ TEST(DataFiles, ImageLookupTriesTheOtherCaseThenTheOtherExtensions) {
     else
       Files.AddFolder(Dir.File("folder"));
     for (const Case& C : Cases) {
-      const auto Found = Files.FindImage(C.Path);
+      const auto Found = FindImage(Files, C.Path);
       if (!C.Found) {
         EXPECT_FALSE(Found) << C.Path << " gave " << FoundName(Found);
         continue;

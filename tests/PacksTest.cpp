@@ -2,6 +2,7 @@
 // scene's stack, the players they hold, skins naming images by their path
 // from the data root, a player without a default skin, levels of detail.
 #include "DataFiles.h"
+#include "ImageFiles.h"
 #include "ImportMD3.h"
 #include "LoadReport.h"
 #include "SampleData.h"
@@ -442,7 +443,7 @@ TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
     const TFileScope Scope(C.Folder);
     const auto Lower = Scope.Find("lower.md3");
     EXPECT_EQ(Lower ? Scope.NameOf(*Lower) : "(none)", C.Lower);
-    const auto Root = Scope.FindImageFromRoot("models/players/x/skin.jpg");
+    const auto Root = FindImageFromRoot(Scope, "models/players/x/skin.jpg");
     EXPECT_EQ(Root ? Scope.NameOf(*Root) : "(none)", C.Root);
     EXPECT_EQ(Scope.Asked("upper.md3"), C.Folder + "upper.md3");
   }

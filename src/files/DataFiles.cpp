@@ -6,7 +6,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -63,8 +62,6 @@ std::optional<std::string_view> FolderPath(std::string_view Folder) {
   if (!IsDataPath(Folder)) return std::nullopt;
   return Folder;
 }
-
-constexpr std::array<std::string_view, 4> ImageExtensions{".tga", ".jpg", ".png", ".bmp"};
 
 }  // namespace
 
@@ -477,23 +474,6 @@ std::optional<TDataFile> TDataFiles::Find(std::string_view Path) const {
   return std::nullopt;
 }
 
-std::optional<TDataFile> TDataFiles::FindImage(std::string_view Path) const {
-  if (auto Found = Find(Path)) return Found;
-  if (!IsDataPath(Path)) return std::nullopt;
-  const std::size_t Slash = Path.rfind('/');
-  const std::size_t Dot = Path.rfind('.');
-  const bool HasExtension = Dot != std::string_view::npos && (Slash == std::string_view::npos || Dot > Slash);
-  const std::string_view Stem = HasExtension ? Path.substr(0, Dot) : Path;
-  const std::string Own = HasExtension ? LowerCase(Path.substr(Dot)) : std::string();
-  if (HasExtension && std::find(ImageExtensions.begin(), ImageExtensions.end(), Own) == ImageExtensions.end())
-    return std::nullopt;
-  for (std::string_view Extension : ImageExtensions) {
-    if (Extension == Own) continue;
-    if (auto Found = Find(std::string(Stem).append(Extension))) return Found;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::uint8_t> TDataFiles::Read(const TDataFile& File) const {
   if (File.SourceIndex >= Sources_.size()) RaiseInOutError(ioFileNotFound);
   return Sources_[File.SourceIndex]->Read(File.Path);
@@ -652,13 +632,9 @@ TFileScope::~TFileScope() = default;
 
 std::optional<TDataFile> TFileScope::Find(std::string_view Name) const { return Files_->Find(Prefix_ + std::string(Name)); }
 
-std::optional<TDataFile> TFileScope::FindImage(std::string_view Name) const {
-  return Files_->FindImage(Prefix_ + std::string(Name));
-}
-
-std::optional<TDataFile> TFileScope::FindImageFromRoot(std::string_view Path) const {
+std::optional<TDataFile> TFileScope::FindFromRoot(std::string_view Path) const {
   if (!RootPaths_) return std::nullopt;
-  return Files_->FindImage(Path);
+  return Files_->Find(Path);
 }
 
 std::vector<std::string> TFileScope::List() const { return Files_->List(Prefix_); }

@@ -1,6 +1,8 @@
 #include "FuzzTargets.h"
 
 #include "DataFiles.h"
+#include "ImageFiles.h"
+#include "ImageKinds.h"
 #include "ImportMD3.h"
 #include "SampleWriters.h"
 #include "glBMP.h"
@@ -107,7 +109,7 @@ constexpr std::int32_t MaxInt = std::numeric_limits<std::int32_t>::max();
 
 // A texture whose pixels do not match its size would make the upload read
 // past them.
-void CheckPicture(const TGLBMP& Picture, const std::string& What, TOutcome& Outcome) {
+void CheckPicture(const TPicture& Picture, const std::string& What, TOutcome& Outcome) {
   if (Picture.Pixels.empty()) return;
   if (Picture.Width <= 0 || Picture.Height <= 0 ||
       Picture.Pixels.size() != std::size_t(Picture.Width) * std::size_t(Picture.Height) * 4)
@@ -325,16 +327,15 @@ TOutcome RunAnimations(TInput Input) {
 
 TOutcome RunImage(TInput Input, const std::string& Extension) {
   TOutcome Outcome;
-  const std::string Path = WriteInput("input" + Extension, Input);
-  TGLBMP Picture;
-  Guard(Outcome, [&] { Picture.LoadFromFile(Path); });
-  CheckPicture(Picture, "picture", Outcome);
-  Outcome.Pictures = !Picture.Pixels.empty();
+  TGLBMP Texture;
+  Guard(Outcome, [&] { ReadImage(Texture, Extension, Input); });
+  CheckPicture(Texture, "picture", Outcome);
+  Outcome.Pictures = !Texture.Pixels.empty();
   // What LoadSkin does with a picture, whether the reader gave true or not.
   if (Outcome.Violations.empty()) {
-    Picture.SetWrap(GL_REPEAT, GL_REPEAT);
-    Picture.SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-    Picture.UploadTexture(false, true);
+    Texture.SetWrap(GL_REPEAT, GL_REPEAT);
+    Texture.SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    Texture.UploadTexture(true);
   }
   return Outcome;
 }
@@ -364,7 +365,7 @@ TOutcome RunArchive(TInput Input) {
           Outcome.Violations.push_back("the entry " + Path + " read more than the entry bound");
         ++Outcome.Pictures;
       });
-      Files.FindImage(Path);
+      FindImage(Files, Path);
     }
   }
   Files.ListPlayers();

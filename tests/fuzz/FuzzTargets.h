@@ -1,7 +1,7 @@
-// The readers' fuzz targets as plain functions: each writes its input to a
-// file in a scratch folder of its own and runs it through the program's own
-// code path. The libFuzzer entries and the regression test call the same
-// functions.
+// The readers' fuzz targets as plain functions: each runs its input through
+// the program's own code path, from a file in a scratch folder of its own
+// where that path reads one. The libFuzzer entries and the regression test
+// call the same functions.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +31,9 @@ TOutcome RunModel(TInput Input);
 TOutcome RunSkin(TInput Input);
 // LoadAnimations, SetAnimation of every row and a few drawn steps.
 TOutcome RunAnimations(TInput Input);
-// TGLBMP::LoadFromFile of a file with the extension (".bmp", ".tga",
-// ".jpg", ".png"), then the upload that LoadSkin makes.
+// The reader that the extension (".bmp", ".tga", ".jpg", ".png") chooses
+// in the table of kinds, over the input's bytes into a texture, then the
+// upload that LoadSkin makes.
 TOutcome RunImage(TInput Input, const std::string& Extension);
 // The input opened as a .pk3 archive in memory: every folder listed, every
 // entry found and read, the image lookup and the player listing run on it.

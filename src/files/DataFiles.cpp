@@ -1,5 +1,7 @@
 #include "DataFiles.h"
 
+#include "Utf8.h"
+
 #include <libdeflate.h>
 #include <zip.h>
 
@@ -50,11 +52,8 @@ bool EndsWith(std::string_view Text, std::string_view End) {
 
 // File names through UTF-8, so that the same bytes name the same file on
 // every platform.
-std::string NameOf(const fs::path& Path) {
-  const std::u8string Name = Path.u8string();
-  return std::string(Name.begin(), Name.end());
-}
-fs::path PathOf(std::string_view Name) { return fs::path(std::u8string(Name.begin(), Name.end())); }
+std::string NameOf(const fs::path& Path) { return Utf8Name(Path); }
+fs::path PathOf(std::string_view Name) { return Utf8Path(Name); }
 
 // A folder given without a trailing '/' or with one; "" is the root.
 std::optional<std::string_view> FolderPath(std::string_view Folder) {

@@ -124,9 +124,9 @@ sample::TPicture SkinPicture(int Side, unsigned Seed) {
   return P;
 }
 
-std::vector<sample::TZipMember> SkinnedPlayer(const std::string& Name, int Side, const std::string& AnimationConfig) {
+std::vector<sample::TZipEntry> SkinnedPlayer(const std::string& Name, int Side, const std::string& AnimationConfig) {
   const std::string Folder = "models/players/" + Name + "/";
-  std::vector<sample::TZipMember> Files;
+  std::vector<sample::TZipEntry> Files;
   struct TPart {
     const char* Part;
     int Meshes, Frames;

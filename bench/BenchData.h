@@ -25,7 +25,7 @@ sample::TPicture SkinPicture(int Side, unsigned Seed);
 // default skins, animation.cfg (the given text) and one Side x Side image
 // per mesh, by turns raw TGA, run-length TGA and JPEG (some TGAs with
 // alpha).
-std::vector<sample::TZipMember> SkinnedPlayer(const std::string& Name, int Side, const std::string& AnimationConfig);
+std::vector<sample::TZipEntry> SkinnedPlayer(const std::string& Name, int Side, const std::string& AnimationConfig);
 
 // A one-mesh model of a Columns x Rows grid of quads (two triangles each)
 // over Frames frames of a travelling wave.

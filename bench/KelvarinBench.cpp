@@ -120,13 +120,13 @@ private:
     Archive = Root / "painted.pk3";
     std::ifstream In(PlayerDir / "animation.cfg", std::ios::binary);
     const std::string Config((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    const std::vector<sample::TZipMember> Files = bench::SkinnedPlayer("painted", 512, Config);
-    for (const sample::TZipMember& File : Files) {
+    const std::vector<sample::TZipEntry> Files = bench::SkinnedPlayer("painted", 512, Config);
+    for (const sample::TZipEntry& File : Files) {
       const fs::path Path = Loose / File.Name;
       fs::create_directories(Path.parent_path());
-      sample::WriteFile(Path.string(), File.Data);
+      sample::WriteFile(Path.string(), File.Bytes);
       if (Path.extension() == ".tga" || Path.extension() == ".jpg") {
-        ImageBytes += File.Data.size();
+        ImageBytes += File.Bytes.size();
         ++Images;
       }
     }

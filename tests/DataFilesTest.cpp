@@ -493,7 +493,7 @@ TEST(DataFiles, EntriesWhoseHeadersLieAreRefused) {
   const TBytes Original(Data.begin(), Data.end());
   TTempDir Dir;
   for (const Case& C : Cases) {
-    TBytes Bytes = sample::EncodeZip({{"models/x.md3", Original, C.Stored}, {"models/fine.tga", TBytes{'f', 'i', 'n', 'e'}}});
+    TBytes Bytes = sample::EncodeZip({{"models/x.md3", Original, C.Stored ? 0 : 8}, {"models/fine.tga", TBytes{'f', 'i', 'n', 'e'}}});
     const std::size_t Central = CentralEntry(Bytes);
     const TFacts Facts{Get32(Bytes, Central + UncompressedSizeField + 2), Get32(Bytes, Central + CompressedSizeField + 2),
                        Get32(Bytes, Central + CrcField + 2), static_cast<std::uint32_t>(Bytes.size()),
@@ -674,4 +674,37 @@ TEST(DataFiles, ReadersGiveTheSameBytesLinesAndErrorsForLooseFilesAndEntries) {
     EXPECT_EQ(MessageOf([&] { Reader.BlockRead(Four, 1); }), "E/A-Fehler 103");
     EXPECT_EQ(MessageOf([&] { Reader.Position(); }), "E/A-Fehler 103");
   }
+}
+
+TEST(DataFiles, SizeIsTheStatedSizeWithoutReadingTheFile) {
+  // Eight MiB of zeros deflate to a few KiB: asking for the size must not
+  // inflate them.
+  const std::string Big(8u << 20, '\0');
+  TTempDir Dir;
+  Dir.Write("loose/scripts/a.shader", std::string("abc"));
+  std::filesystem::create_directories(Dir.Path() / "loose/scripts/folder.shader");
+  WriteArchive(Dir.File("t.pk3"), {{"big.bin", Big}, {"stored.txt", "12345", true}, {"empty.txt", ""}});
+  TDataFiles Files;
+  Files.AddFolder(Dir.File("loose"));
+  ASSERT_TRUE(Files.AddArchive(Dir.File("t.pk3")));
+  const struct {
+    const char* Path;
+    std::optional<std::uint64_t> Size;
+  } Cases[] = {
+      {"scripts/a.shader", 3}, {"SCRIPTS/A.Shader", 3}, {"big.bin", Big.size()}, {"stored.txt", 5}, {"empty.txt", 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Path);
+    const auto Found = Files.Find(C.Path);
+    ASSERT_TRUE(Found.has_value());
+    TAllocationWatch Watch;
+    EXPECT_EQ(Files.Size(*Found), C.Size);
+    EXPECT_LT(Watch.Largest(), std::size_t{1} << 20);
+  }
+  // Nothing for what is no file of the stack.
+  EXPECT_EQ(Files.Size(TDataFile{0, "x", "scripts/folder.shader"}), std::nullopt);
+  EXPECT_EQ(Files.Size(TDataFile{0, "x", "scripts/missing.shader"}), std::nullopt);
+  EXPECT_EQ(Files.Size(TDataFile{0, "x", "../loose/scripts/a.shader"}), std::nullopt);
+  EXPECT_EQ(Files.Size(TDataFile{1, "t.pk3", "missing.txt"}), std::nullopt);
+  EXPECT_EQ(Files.Size(TDataFile{7, "x", "big.bin"}), std::nullopt);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <jpeglib.h>
 #include <memory>
 #include <stdexcept>
@@ -239,7 +240,7 @@ void WriteFile(const std::string& Path, const TBytes& Bytes) {
   if (!Ok) throw std::runtime_error("cannot write " + Path);
 }
 
-TBytes EncodeZip(const std::vector<TZipMember>& Members) {
+TBytes EncodeZip(const std::vector<TZipEntry>& Entries) {
   auto Fail = [](const std::string& What, const std::string& Reason) {
     throw std::runtime_error("zip writer: " + What + " (" + Reason + ")");
   };
@@ -267,15 +268,15 @@ TBytes EncodeZip(const std::vector<TZipMember>& Members) {
     zip_discard(Zip);
     Fail(What, Why);
   };
-  for (const TZipMember& M : Members) {
-    zip_source_t* Data = zip_source_buffer(Zip, M.Data.data(), M.Data.size(), 0);
+  for (const TZipEntry& M : Entries) {
+    zip_source_t* Data = zip_source_buffer(Zip, M.Bytes.data(), M.Bytes.size(), 0);
     if (!Data) Abandon("cannot add " + M.Name);
     const zip_int64_t Index = zip_file_add(Zip, M.Name.c_str(), Data, ZIP_FL_ENC_RAW);
     if (Index < 0) {
       zip_source_free(Data);
       Abandon("cannot add " + M.Name);
     }
-    if (zip_set_file_compression(Zip, static_cast<zip_uint64_t>(Index), M.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
+    if (zip_set_file_compression(Zip, static_cast<zip_uint64_t>(Index), M.Method, 0) != 0)
       Abandon("cannot set the method of " + M.Name);
   }
   if (zip_close(Zip) != 0) Abandon("cannot close");

@@ -61,16 +61,19 @@ TBytes EncodeBMP8(const TPicture& Picture);
 
 void WriteFile(const std::string& Path, const TBytes& Bytes);
 
-// A zip archive (.pk3) written by libzip in memory, the members in the
-// order given, each deflated unless Stored. The local header of the first
-// member is at offset 0; libzip states sizes and checksums in the headers
-// (no data descriptors), so tests can forge them there.
-struct TZipMember {
+// A zip archive (.pk3) written by libzip in memory, the entries in the
+// order given. The local header of the first entry is at offset 0; libzip
+// states sizes and checksums in the headers (no data descriptors), so tests
+// can forge them there. No entries give no bytes (libzip writes no empty
+// archive).
+struct TZipEntry {
   std::string Name;
-  TBytes Data;
-  bool Stored = false;
+  TBytes Bytes;
+  // The zip method number: 0 stored, 8 deflated, 12 bzip2 (which the
+  // program's archive reader refuses).
+  int Method = 8;
 };
-TBytes EncodeZip(const std::vector<TZipMember>& Members);
+TBytes EncodeZip(const std::vector<TZipEntry>& Entries);
 
 }  // namespace sample
 

@@ -3,6 +3,7 @@
 // option table and the run time alone, linking neither SDL nor GL, and the
 // tests compare what it prints with what kelvarin prints.
 #include "CommandLine.h"
+#include "Utf8.h"
 
 #include <cstdio>
 #include <string>
@@ -10,7 +11,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  const TCommandLineResult Parsed = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  const TCommandLineResult Parsed = ParseCommandLine(ProgramArguments(argc, argv));
   if (const auto* Error = std::get_if<TCommandLineError>(&Parsed)) {
     std::fprintf(stderr, "kelvarin: %s\n", Error->Message.c_str());
     if (Error->ShowUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());

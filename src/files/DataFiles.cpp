@@ -1,5 +1,7 @@
 #include "DataFiles.h"
 
+#include "Utf8.h"
+
 #include <libdeflate.h>
 #include <zip.h>
 
@@ -50,11 +52,8 @@ bool EndsWith(std::string_view Text, std::string_view End) {
 
 // File names through UTF-8, so that the same bytes name the same file on
 // every platform.
-std::string NameOf(const fs::path& Path) {
-  const std::u8string Name = Path.u8string();
-  return std::string(Name.begin(), Name.end());
-}
-fs::path PathOf(std::string_view Name) { return fs::path(std::u8string(Name.begin(), Name.end())); }
+std::string NameOf(const fs::path& Path) { return Utf8Name(Path); }
+fs::path PathOf(std::string_view Name) { return Utf8Path(Name); }
 
 // A folder given without a trailing '/' or with one; "" is the root.
 std::optional<std::string_view> FolderPath(std::string_view Folder) {
@@ -83,6 +82,8 @@ public:
   virtual std::optional<std::string> Find(std::string_view Path) const = 0;
   // The file found by Find under the spelling it gave.
   virtual std::vector<std::uint8_t> Read(const std::string& Path) const = 0;
+  // Its size as the source states it, without reading it.
+  virtual std::optional<std::uint64_t> Size(const std::string& Path) const = 0;
   // The entries of a folder ("" = root, else a data path), sub-folders
   // ending in '/'.
   virtual void List(std::string_view Folder, std::vector<std::string>& Entries) const = 0;
@@ -136,6 +137,16 @@ public:
     File.BlockRead(Bytes.data(), Bytes.size());
     File.Close();
     return Bytes;
+  }
+
+  std::optional<std::uint64_t> Size(const std::string& Path) const override {
+    if (!IsDataPath(Path)) return std::nullopt;
+    const fs::path Full = Root_ / PathOf(Path);
+    std::error_code Error;
+    if (!Inside(Full) || !fs::is_regular_file(Full, Error)) return std::nullopt;
+    const std::uintmax_t Bytes = fs::file_size(Full, Error);
+    if (Error) return std::nullopt;
+    return static_cast<std::uint64_t>(Bytes);
   }
 
   void List(std::string_view Folder, std::vector<std::string>& Entries) const override {
@@ -328,6 +339,16 @@ public:
     return Bytes;
   }
 
+  std::optional<std::uint64_t> Size(const std::string& Path) const override {
+    const auto Found = Exact_.find(Path);
+    if (Found == Exact_.end()) return std::nullopt;
+    zip_stat_t Stat;
+    zip_stat_init(&Stat);
+    if (zip_stat_index(Zip_, Entries_[Found->second].Index, 0, &Stat) != 0 || !(Stat.valid & ZIP_STAT_SIZE))
+      return std::nullopt;
+    return static_cast<std::uint64_t>(Stat.size);
+  }
+
   void List(std::string_view Folder, std::vector<std::string>& Entries) const override {
     const std::string Prefix = Folder.empty() ? std::string() : LowerCase(Folder) + "/";
     auto From = [&](const std::string& Key) {
@@ -478,6 +499,11 @@ std::optional<TDataFile> TDataFiles::Find(std::string_view Path) const {
 std::vector<std::uint8_t> TDataFiles::Read(const TDataFile& File) const {
   if (File.SourceIndex >= Sources_.size()) RaiseInOutError(ioFileNotFound);
   return Sources_[File.SourceIndex]->Read(File.Path);
+}
+
+std::optional<std::uint64_t> TDataFiles::Size(const TDataFile& File) const {
+  if (File.SourceIndex >= Sources_.size()) return std::nullopt;
+  return Sources_[File.SourceIndex]->Size(File.Path);
 }
 
 std::optional<std::string> TDataFiles::DiskPath(const TDataFile& File) const {

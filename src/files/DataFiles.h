@@ -122,6 +122,10 @@ public:
   // The whole file. Raises EInOutError as the run time does for a loose
   // file that cannot be read, EArchiveError for a refused entry.
   std::vector<std::uint8_t> Read(const TDataFile& File) const;
+  // The size the source gives for the file without reading it: a loose
+  // file's size on disk, an entry's stated size (which Read never goes
+  // beyond). Nothing when the source cannot tell.
+  std::optional<std::uint64_t> Size(const TDataFile& File) const;
   // Where a loose file lies on disk, so that it can be read as the run time
   // reads files; nothing for an archive entry.
   std::optional<std::string> DiskPath(const TDataFile& File) const;

@@ -21,7 +21,8 @@ struct TOutcome {
   // Broken promises the code path would not crash on by itself (a picture
   // whose pixels do not match its size, ...). Empty when all is well.
   std::vector<std::string> Violations;
-  // Meshes (skin) or pictures (images) that ended up with pixels.
+  // Meshes (skin) or pictures (images) that ended up with pixels; shaders
+  // read (shader).
   int Pictures = 0;
 };
 
@@ -40,8 +41,15 @@ TOutcome RunImage(TInput Input, const std::string& Extension);
 // entry found and read, the image lookup and the player listing run on it.
 TOutcome RunArchive(TInput Input);
 
+// A shader script: read from the bytes, every record walked and its
+// bounds checked, the load-report lines made, every stage's values
+// computed at a few times; then read as one script of a stack between two
+// fixed ones, each name looked up in the library.
+TOutcome RunShader(TInput Input);
+
 // The targets by name, as the fuzz folders name them ("model", "skin",
-// "animations", "bmp", "tga", "jpeg", "png", "archive"); false for an unknown name.
+// "animations", "bmp", "tga", "jpeg", "png", "archive", "shader"); false
+// for an unknown name.
 bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome);
 const std::vector<std::string>& TargetNames();
 

@@ -7,7 +7,6 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -335,35 +334,6 @@ void Write(const fs::path& Folder, const std::string& Name, const TBytes& Bytes)
 
 }  // namespace
 
-// A zip archive of the entries (name, bytes), each stored or deflated as
-// asked, made with libzip in a temporary file.
-TBytes EncodeArchive(const fs::path& Scratch, const std::vector<std::pair<std::string, TBytes>>& Entries,
-                     bool Deflate) {
-  const fs::path Path = Scratch / "archive.zip";
-  fs::remove(Path);
-  int Error = 0;
-  zip_t* Zip = zip_open(Path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
-  if (!Zip) throw std::runtime_error("libzip cannot make " + Path.string());
-  for (const auto& [Name, Bytes] : Entries) {
-    // libzip reads the bytes when the archive is closed; they live until then.
-    zip_source_t* Source = zip_source_buffer(Zip, Bytes.data(), Bytes.size(), 0);
-    const zip_int64_t Index = Source ? zip_file_add(Zip, Name.c_str(), Source, ZIP_FL_OVERWRITE) : -1;
-    if (Index < 0) {
-      if (Source) zip_source_free(Source);
-      zip_discard(Zip);
-      throw std::runtime_error("libzip cannot add " + Name);
-    }
-    zip_set_file_compression(Zip, static_cast<zip_uint64_t>(Index), Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-  }
-  if (zip_close(Zip) != 0) {
-    zip_discard(Zip);
-    throw std::runtime_error("libzip cannot write " + Path.string());
-  }
-  TBytes Bytes = ReadFile(Path);
-  fs::remove(Path);
-  return Bytes;
-}
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
@@ -434,15 +404,15 @@ int main(int argc, char** argv) {
     // Small player archives: a whole player but its two big models, stored
     // and deflated, and a patch holding one image in another case.
     const fs::path Archive = Out / "archive";
-    std::vector<std::pair<std::string, TBytes>> Player;
+    std::vector<sample::TZipEntry> Player;
     for (const char* Name : {"head.md3", "head_default.skin", "lower_default.skin", "upper_default.skin",
                              "animation.cfg", "head.jpg", "visor.tga"})
-      Player.emplace_back(std::string("models/players/robot/") + Name, ReadFile(Md3 / Name));
-    Player.emplace_back("models/players/robot/lower.md3", sample::EncodeMD3(TwoFrameModel()));
-    Write(Archive, "player-stored.pk3", EncodeArchive(Out, Player, false));
-    Write(Archive, "player-deflated.pk3", EncodeArchive(Out, Player, true));
-    Write(Archive, "patch.pk3",
-          EncodeArchive(Out, {{"Models/Players/Robot/HEAD.JPG", ReadFile(Md3 / "head.jpg")}}, true));
+      Player.push_back({std::string("models/players/robot/") + Name, ReadFile(Md3 / Name), 0});
+    Player.push_back({"models/players/robot/lower.md3", sample::EncodeMD3(TwoFrameModel()), 0});
+    Write(Archive, "player-stored.pk3", sample::EncodeZip(Player));
+    for (sample::TZipEntry& E : Player) E.Method = 8;
+    Write(Archive, "player-deflated.pk3", sample::EncodeZip(Player));
+    Write(Archive, "patch.pk3", sample::EncodeZip({{"Models/Players/Robot/HEAD.JPG", ReadFile(Md3 / "head.jpg")}}));
 
     fs::remove_all(Sample);
   } catch (const std::exception& E) {

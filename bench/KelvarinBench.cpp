@@ -6,6 +6,7 @@
 #include "ImportMD3.h"
 #include "SampleWriters.h"
 #include "Screenshot.h"
+#include "TextPanel.h"
 #include "glBMP.h"
 #include "kelvarin_main.h"
 #include "Forms.h"
@@ -19,7 +20,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -279,6 +282,47 @@ void BM_WholeFrame(benchmark::State& State) {
                  ", mirror, room and player twice");
 }
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame with the text panel over it: a dozen lines that stay the
+// same (made anew each frame, as an owner would), so that after the first
+// frame the panel draws its box and one textured quad. Its time over
+// BM_WholeFrame's is the panel's cost.
+void BM_WholeFrameWithTextPanel(benchmark::State& State) {
+  if (!ProgramStarted()) {
+    State.SkipWithError("start-up made no rendering context");
+    return;
+  }
+  std::optional<TTextPanel> Panel(std::in_place);  // the data folder is the working directory
+  if (!Panel->FontReady()) {
+    State.SkipWithError("the text panel found no font");
+    return;
+  }
+  auto Lines = [] {
+    std::vector<std::string> Lines = {"player: md3/ (default)", "look: plain", "weapon: none"};
+    for (const char* Part : {"legs", "torso", "head"})
+      Lines.push_back(std::string(Part) + ": LEGS_IDLE frame 244 (244-253), 15 fps, weight 0.50");
+    for (const char* Line : {"speed x1, running", "clip plane: on   stencil: on", "room: on   mirror: on",
+                             "wireframe: off", "helpers: off", "75 fps"})
+      Lines.push_back(Line);
+    return Lines;
+  };
+  const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
+  for (auto _ : State) {
+    ActivateContext(WindowDC, RenderContext);
+    RenderScene();
+    Panel->SetLines(Lines());
+    Panel->Draw(Width, Height);
+    glFinish();
+    DeactivateContext();
+  }
+  State.SetLabel(std::to_string(Width) + " x " + std::to_string(Height) + ", the same with the text panel, " +
+                 std::to_string(Panel->Lines().size()) + " lines, " + std::to_string(Panel->Uploads()) + " upload");
+  // Its texture is deleted in the program's context.
+  ActivateContext(WindowDC, RenderContext);
+  Panel.reset();
+  DeactivateContext();
+}
+BENCHMARK(BM_WholeFrameWithTextPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WritePNG(benchmark::State& State) {
   if (!ProgramStarted()) {

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <utility>
 
-const std::string TextPanelFontFile = std::string("fonts") + PathSeparator + "DejaVuSansMono.ttf";
-
 namespace {
 
 // Window pixels: the box's distance from the window's edges, and the text's

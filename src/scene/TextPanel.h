@@ -14,7 +14,12 @@
 // Where a panel looks for its font unless told otherwise: relative to the
 // working directory, which is the data folder when the program runs (the
 // build copies DejaVu Sans Mono there).
-extern const std::string TextPanelFontFile;
+#ifdef _WIN32
+inline constexpr char TextPanelFontFile[] = "fonts\\DejaVuSansMono.ttf";
+#else
+inline constexpr char TextPanelFontFile[] = "fonts/DejaVuSansMono.ttf";
+#endif
+static_assert(TextPanelFontFile[5] == PathSeparator);
 
 enum class TPanelCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 

@@ -15,9 +15,9 @@ namespace {
 // from the box's.
 constexpr int Margin = 8;
 constexpr int Padding = 6;
-// Dark enough for white text over the white walls, light enough to leave
-// the scene visible.
-constexpr GLfloat BoxAlpha = 0.6f;
+// The box's opacity, of 255: dark enough for white text over the white
+// walls, light enough to leave the scene visible.
+constexpr int BoxAlpha = 153;
 // Text beyond this is cut off: no window shows more, and it bounds the
 // texture whatever the lines hold.
 constexpr int MostTextPixels = 4096;
@@ -83,9 +83,10 @@ bool TTextPanel::FontReady() {
   return Font_ != nullptr;
 }
 
-// The lines as one picture of coverage (the alpha of white text), sent to
-// the texture; called with the panel's state saved and texture unit 0
-// active.
+// The box with the lines on it as one picture, sent to the texture; called
+// with the panel's state saved and texture unit 0 active. Its texels are
+// premultiplied: white text of coverage c over the box is (c, c, c) and
+// opacity box + (1 - box) c, so that one blended quad draws both.
 void TTextPanel::Render() {
   TTF_Font* Font = Font_->Font.get();
   const int Skip = std::max(TTF_FontLineSkip(Font), 1);
@@ -106,9 +107,12 @@ void TTextPanel::Render() {
   }
   Width = std::min(Width, Most);
   const int Height = std::min(static_cast<int>(Rendered.size()) * Skip, Most);
-  TextWidth_ = Width;
-  TextHeight_ = Height;
-  if (Width <= 0 || Height <= 0) return;
+  if (Width <= 0 || Height <= 0) {
+    BoxWidth_ = BoxHeight_ = 0;
+    return;
+  }
+  BoxWidth_ = Width + 2 * Padding;
+  BoxHeight_ = Height + 2 * Padding;
 
   std::vector<std::uint8_t> Coverage(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 0);
   for (std::size_t I = 0; I < Rendered.size(); ++I) {
@@ -130,18 +134,32 @@ void TTextPanel::Render() {
     }
     if (SDL_MUSTLOCK(S)) SDL_UnlockSurface(S);
   }
+  // Luminance and alpha, the box's opacity in the padding.
+  std::vector<std::uint8_t> Box(static_cast<std::size_t>(BoxWidth_) * static_cast<std::size_t>(BoxHeight_) * 2);
+  for (std::size_t I = 0; I < Box.size(); I += 2) {
+    Box[I] = 0;
+    Box[I + 1] = BoxAlpha;
+  }
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      const int C = Coverage[static_cast<std::size_t>(Y) * Width + X];
+      std::uint8_t* Texel = Box.data() + (static_cast<std::size_t>(Y + Padding) * BoxWidth_ + (X + Padding)) * 2;
+      Texel[0] = static_cast<std::uint8_t>(C);
+      Texel[1] = static_cast<std::uint8_t>(BoxAlpha + ((255 - BoxAlpha) * C + 127) / 255);
+    }
 
   if (Texture_ == 0) glGenTextures(1, &Texture_);
   glBindTexture(GL_TEXTURE_2D, Texture_);
   // One texel per pixel: sizes of powers of two for GL 1.1, grown only.
-  if (Width > TextureWidth_ || Height > TextureHeight_) {
-    TextureWidth_ = std::max(TextureWidth_, PowerOfTwoAtLeast(Width));
-    TextureHeight_ = std::max(TextureHeight_, PowerOfTwoAtLeast(Height));
+  if (BoxWidth_ > TextureWidth_ || BoxHeight_ > TextureHeight_) {
+    TextureWidth_ = std::max(TextureWidth_, PowerOfTwoAtLeast(BoxWidth_));
+    TextureHeight_ = std::max(TextureHeight_, PowerOfTwoAtLeast(BoxHeight_));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, TextureWidth_, TextureHeight_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, TextureWidth_, TextureHeight_, 0, GL_LUMINANCE_ALPHA,
+                 GL_UNSIGNED_BYTE, nullptr);
   }
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -150,7 +168,7 @@ void TTextPanel::Render() {
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width, Height, GL_ALPHA, GL_UNSIGNED_BYTE, Coverage.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, BoxWidth_, BoxHeight_, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, Box.data());
   glPopClientAttrib();
   ++Uploads_;
 }
@@ -178,13 +196,12 @@ void TTextPanel::Draw(int Width, int Height) {
     Render();
     Dirty_ = false;
   }
-  if (TextWidth_ > 0 && TextHeight_ > 0) {
-    const int BoxWidth = TextWidth_ + 2 * Padding, BoxHeight = TextHeight_ + 2 * Padding;
+  if (BoxWidth_ > 0 && BoxHeight_ > 0) {
     const bool Right = Corner_ == TPanelCorner::TopRight || Corner_ == TPanelCorner::BottomRight;
     const bool Bottom = Corner_ == TPanelCorner::BottomLeft || Corner_ == TPanelCorner::BottomRight;
-    const int X = Right ? Width - Margin - BoxWidth : Margin;
-    const int Y = Bottom ? Height - Margin - BoxHeight : Margin;
-    LastRect_ = {X, Y, BoxWidth, BoxHeight};
+    const int X = Right ? Width - Margin - BoxWidth_ : Margin;
+    const int Y = Bottom ? Height - Margin - BoxHeight_ : Margin;
+    LastRect_ = {X, Y, BoxWidth_, BoxHeight_};
 
     for (GLenum Cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_CULL_FACE, GL_LIGHTING, GL_COLOR_MATERIAL,
                        GL_FOG, GL_SCISSOR_TEST, GL_POLYGON_STIPPLE, GL_COLOR_LOGIC_OP, GL_TEXTURE_GEN_S,
@@ -204,35 +221,25 @@ void TTextPanel::Draw(int Width, int Height) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
+
+    // One quad: the box with its text, premultiplied, each texel on its pixel.
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(0, 0, 0, BoxAlpha);
-    glBegin(GL_QUADS);
-    glVertex2i(X, Y);
-    glVertex2i(X + BoxWidth, Y);
-    glVertex2i(X + BoxWidth, Y + BoxHeight);
-    glVertex2i(X, Y + BoxHeight);
-    glEnd();
-
-    // The texture's alpha is the text's coverage; the colour gives white.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, Texture_);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glColor4f(1, 1, 1, 1);
-    const int TX = X + Padding, TY = Y + Padding;
-    const GLfloat S = static_cast<GLfloat>(TextWidth_) / static_cast<GLfloat>(TextureWidth_);
-    const GLfloat T = static_cast<GLfloat>(TextHeight_) / static_cast<GLfloat>(TextureHeight_);
+    const GLfloat S = static_cast<GLfloat>(BoxWidth_) / static_cast<GLfloat>(TextureWidth_);
+    const GLfloat T = static_cast<GLfloat>(BoxHeight_) / static_cast<GLfloat>(TextureHeight_);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
-    glVertex2i(TX, TY);
+    glVertex2i(X, Y);
     glTexCoord2f(S, 0);
-    glVertex2i(TX + TextWidth_, TY);
+    glVertex2i(X + BoxWidth_, Y);
     glTexCoord2f(S, T);
-    glVertex2i(TX + TextWidth_, TY + TextHeight_);
+    glVertex2i(X + BoxWidth_, Y + BoxHeight_);
     glTexCoord2f(0, T);
-    glVertex2i(TX, TY + TextHeight_);
+    glVertex2i(X, Y + BoxHeight_);
     glEnd();
 
     glPopMatrix();

@@ -1,8 +1,8 @@
 // A panel of text lines in a corner of the window, drawn over the finished
 // frame: white text (UTF-8) on a translucent dark box, in window pixels.
-// The lines are rendered with SDL2_ttf into one texture each time they
-// change; between changes a draw is the box and one textured quad. Drawing
-// leaves every GL state as it found it.
+// The lines are rendered with SDL2_ttf, together with the box, into one
+// texture each time they change; between changes a draw is one textured
+// quad. Drawing leaves every GL state as it found it.
 #pragma once
 
 #include "OpenGL12.h"
@@ -79,11 +79,11 @@ private:
   std::vector<std::string> Lines_;
   bool Dirty_ = true;
   TPanelCorner Corner_ = TPanelCorner::TopLeft;
-  // The texture: its context, name, allocated size and the rendered text's.
+  // The texture: its context, name, allocated size and the rendered box's.
   void* Context_ = nullptr;
   GLuint Texture_ = 0;
   int TextureWidth_ = 0, TextureHeight_ = 0;
-  int TextWidth_ = 0, TextHeight_ = 0;
+  int BoxWidth_ = 0, BoxHeight_ = 0;
   TPanelRect LastRect_;
   unsigned Uploads_ = 0;
 };

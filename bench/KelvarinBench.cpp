@@ -285,8 +285,8 @@ BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frame with the text panel over it: a dozen lines that stay the
 // same (made anew each frame, as an owner would), so that after the first
-// frame the panel draws its box and one textured quad. Its time over
-// BM_WholeFrame's is the panel's cost.
+// frame the panel draws one textured quad, its box with the text. Its time
+// over BM_WholeFrame's is the panel's cost.
 void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   if (!ProgramStarted()) {
     State.SkipWithError("start-up made no rendering context");

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -283,10 +284,12 @@ void BM_WholeFrame(benchmark::State& State) {
 }
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same frame with the text panel over it: a dozen lines that stay the
-// same (made anew each frame, as an owner would), so that after the first
-// frame the panel draws one textured quad, its box with the text. Its time
-// over BM_WholeFrame's is the panel's cost.
+// The same frame with the text panel over it, a dozen lines that stay the
+// same, so that after the first frame the panel draws one textured quad, its
+// box with the text. Each iteration draws the frame both without and with
+// the panel, in turns first, so that both meet the same load of the
+// machine: the time shown is the frame's with the panel, the counters give
+// the frame's without it and the ratio of the two sums.
 void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   if (!ProgramStarted()) {
     State.SkipWithError("start-up made no rendering context");
@@ -307,22 +310,46 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
     return Lines;
   };
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
-  for (auto _ : State) {
+  using TClock = std::chrono::steady_clock;
+  std::chrono::duration<double> Without{}, With{};
+  auto Frame = [&](bool WithPanel) {
+    const TClock::time_point Start = TClock::now();
     ActivateContext(WindowDC, RenderContext);
     RenderScene();
-    Panel->SetLines(Lines());
-    Panel->Draw(Width, Height);
+    if (WithPanel) {
+      Panel->SetLines(Lines());  // made anew each frame, as an owner would
+      Panel->Draw(Width, Height);
+    }
     glFinish();
     DeactivateContext();
+    const std::chrono::duration<double> Took = TClock::now() - Start;
+    (WithPanel ? With : Without) += Took;
+    return Took.count();
+  };
+  bool PanelFirst = false;
+  for (auto _ : State) {
+    double WithPanel = 0;
+    if (PanelFirst) {
+      WithPanel = Frame(true);
+      Frame(false);
+    } else {
+      Frame(false);
+      WithPanel = Frame(true);
+    }
+    State.SetIterationTime(WithPanel);
+    PanelFirst = !PanelFirst;
   }
-  State.SetLabel(std::to_string(Width) + " x " + std::to_string(Height) + ", the same with the text panel, " +
+  const double Frames = static_cast<double>(State.iterations());
+  State.counters["without_ms"] = Without.count() * 1000 / Frames;
+  State.counters["ratio"] = Without.count() > 0 ? With.count() / Without.count() : 0;
+  State.SetLabel(std::to_string(Width) + " x " + std::to_string(Height) + ", with the text panel, " +
                  std::to_string(Panel->Lines().size()) + " lines, " + std::to_string(Panel->Uploads()) + " upload");
   // Its texture is deleted in the program's context.
   ActivateContext(WindowDC, RenderContext);
   Panel.reset();
   DeactivateContext();
 }
-BENCHMARK(BM_WholeFrameWithTextPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeFrameWithTextPanel)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_WritePNG(benchmark::State& State) {
   if (!ProgramStarted()) {

@@ -92,7 +92,8 @@ void TTextPanel::Render() {
   const int Skip = std::max(TTF_FontLineSkip(Font), 1);
   GLint MaxTexture = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTexture);
-  const int Most = std::min<int>(MostTextPixels, std::max<GLint>(MaxTexture, 64));
+  // The box, padding included, within the largest texture.
+  const int Most = std::min<int>(MostTextPixels, std::max<GLint>(MaxTexture, 64) - 2 * Padding);
 
   std::vector<TSurface> Rendered;
   int Width = 0;

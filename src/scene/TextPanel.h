@@ -42,7 +42,8 @@ public:
   TTextPanel& operator=(const TTextPanel&) = delete;
 
   // The lines to show, one per line; none shows no panel. Lines equal to
-  // the current ones change nothing (the texture stays).
+  // the current ones change nothing (the texture stays). Text beyond 4096
+  // pixels either way (or the largest texture) is cut off.
   void SetLines(std::vector<std::string> Lines);
   const std::vector<std::string>& Lines() const { return Lines_; }
 
@@ -56,7 +57,9 @@ public:
 
   // Draws the panel into the current context's window of Width x Height
   // pixels, in a projection of its own, over whatever is there. Without
-  // lines, without a font or on an empty window it draws nothing. Needs one
+  // lines, without a font or on an empty window it draws nothing. A panel
+  // keeps its texture in the context it last drew in; drawn in another, it
+  // makes it anew there. Needs one
   // free place on the modelview, projection and texture matrix stacks and
   // on the attribute stack.
   void Draw(int Width, int Height);

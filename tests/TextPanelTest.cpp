@@ -558,3 +558,28 @@ TEST(TextPanel, ItsTextureEndsWithThePanel) {
   }
   EXPECT_FALSE(glIsTexture(Name));
 }
+
+TEST(TextPanel, DrawnInAnotherContextItMakesItsTextureThere) {
+  TGLTestContext First(W, H);
+  DeactivateContext();
+  TGLTestContext Second(W, H);
+  DeactivateContext();
+  TTextPanel Panel(DataFont);
+  Panel.SetLines(ThreeLines);
+  // A texture name of one context is nothing in the other: a panel that
+  // kept it would draw a blank box there.
+  TPicture Pictures[3];
+  const std::pair<const TGLTestContext*, const char*> Turns[] = {
+      {&First, "first"}, {&Second, "second"}, {&First, "first again"}};
+  for (int I = 0; I < 3; ++I) {
+    SCOPED_TRACE(Turns[I].second);
+    ActivateContext(Turns[I].first->DC, Turns[I].first->RC);
+    Pictures[I] = Drawn(Panel);
+    EXPECT_GT(TextPixels(Pictures[I], Panel.LastRect()), 200);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    if (I < 2) DeactivateContext();
+  }
+  EXPECT_TRUE(Pictures[0] == Pictures[1]);
+  EXPECT_TRUE(Pictures[0] == Pictures[2]);
+  EXPECT_EQ(Panel.Uploads(), 3u);
+}

@@ -53,13 +53,20 @@ int TextPixels(const TPicture& P, const TPanelRect& R) {
   return Count;
 }
 
-// The working directory, put back at the end of a test.
+// The working directory, put back at the end of a test (or, when a test
+// before left it in a folder that is gone, the temporary folder).
 class TWorkingDirectory {
 public:
-  explicit TWorkingDirectory(const std::filesystem::path& Folder) : Before_(std::filesystem::current_path()) {
+  explicit TWorkingDirectory(const std::filesystem::path& Folder) {
+    std::error_code Gone;
+    Before_ = std::filesystem::current_path(Gone);
+    if (Gone) Before_ = std::filesystem::temp_directory_path();
     std::filesystem::current_path(Folder);
   }
-  ~TWorkingDirectory() { std::filesystem::current_path(Before_); }
+  ~TWorkingDirectory() {
+    std::error_code Ignored;
+    std::filesystem::current_path(Before_, Ignored);
+  }
   TWorkingDirectory(const TWorkingDirectory&) = delete;
   TWorkingDirectory& operator=(const TWorkingDirectory&) = delete;
 

@@ -10,6 +10,8 @@
 #include "ReadTGA.h"
 #include "SampleWriters.h"
 #include "Screenshot.h"
+#include "TextPanel.h"
+#include "glBMP.h"
 #include "kelvarin_main.h"
 #include "Forms.h"
 #include "OpenGL12.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,8 +28,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -363,6 +368,73 @@ void BM_WholeFrame(benchmark::State& State) {
                  ", mirror, room and player twice");
 }
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame with the text panel over it, a dozen lines that stay the
+// same, so that after the first frame the panel draws one textured quad, its
+// box with the text. Each iteration draws the frame both without and with
+// the panel, in turns first, so that both meet the same load of the
+// machine: the time shown is the frame's with the panel, the counters give
+// the frame's without it and the ratio of the two sums.
+void BM_WholeFrameWithTextPanel(benchmark::State& State) {
+  if (!ProgramStarted()) {
+    State.SkipWithError("start-up made no rendering context");
+    return;
+  }
+  std::optional<TTextPanel> Panel(std::in_place);  // the data folder is the working directory
+  if (!Panel->FontReady()) {
+    State.SkipWithError("the text panel found no font");
+    return;
+  }
+  auto Lines = [] {
+    std::vector<std::string> Lines = {"player: md3/ (default)", "look: plain", "weapon: none"};
+    for (const char* Part : {"legs", "torso", "head"})
+      Lines.push_back(std::string(Part) + ": LEGS_IDLE frame 244 (244-253), 15 fps, weight 0.50");
+    for (const char* Line : {"speed x1, running", "clip plane: on   stencil: on", "room: on   mirror: on",
+                             "wireframe: off", "helpers: off", "75 fps"})
+      Lines.push_back(Line);
+    return Lines;
+  };
+  const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
+  using TClock = std::chrono::steady_clock;
+  std::chrono::duration<double> Without{}, With{};
+  auto Frame = [&](bool WithPanel) {
+    const TClock::time_point Start = TClock::now();
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    RenderScene(Form1->Scene);
+    if (WithPanel) {
+      Panel->SetLines(Lines());  // made anew each frame, as an owner would
+      Panel->Draw(Width, Height);
+    }
+    glFinish();
+    DeactivateContext();
+    const std::chrono::duration<double> Took = TClock::now() - Start;
+    (WithPanel ? With : Without) += Took;
+    return Took.count();
+  };
+  bool PanelFirst = false;
+  for (auto _ : State) {
+    double WithPanel = 0;
+    if (PanelFirst) {
+      WithPanel = Frame(true);
+      Frame(false);
+    } else {
+      Frame(false);
+      WithPanel = Frame(true);
+    }
+    State.SetIterationTime(WithPanel);
+    PanelFirst = !PanelFirst;
+  }
+  const double Frames = static_cast<double>(State.iterations());
+  State.counters["without_ms"] = Without.count() * 1000 / Frames;
+  State.counters["ratio"] = Without.count() > 0 ? With.count() / Without.count() : 0;
+  State.SetLabel(std::to_string(Width) + " x " + std::to_string(Height) + ", with the text panel, " +
+                 std::to_string(Panel->Lines().size()) + " lines, " + std::to_string(Panel->Uploads()) + " upload");
+  // Its texture is deleted in the program's context.
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  Panel.reset();
+  DeactivateContext();
+}
+BENCHMARK(BM_WholeFrameWithTextPanel)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_WritePNG(benchmark::State& State) {
   if (!ProgramStarted()) {

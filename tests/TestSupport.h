@@ -4,7 +4,6 @@
 
 #include "Forms.h"
 #include "OpenGL12.h"
-#include "Scene.h"
 #include "ViewerOptions.h"
 
 #include <cstdint>
@@ -95,7 +94,8 @@ public:
 // runs its first resize. Every start is a fresh one: the forms of an
 // earlier start are gone, and the new form (Form1) has a new scene record.
 void StartProgram(const std::filesystem::path& Folder = {}, const TViewerOptions& Options = {});
-// The scene record of the program started last.
+// The scene record of the program started last (Scene.h).
+struct TScene;
 TScene& Scene();
 
 // Draws one frame with RenderScene into the program's context and reads

@@ -63,8 +63,9 @@ exe=$app/kelvarin.exe
 # licence and those of SDL2_ttf and FreeType.
 cmp -s "$app/fonts/DejaVuSansMono.ttf" "$linux_data/fonts/DejaVuSansMono.ttf" &&
   [ -s "$app/licenses/DejaVu-fonts.txt" ] && [ -s "$app/licenses/SDL2_ttf.txt" ] &&
-  grep -q 'The FreeType Project LICENSE' "$app/licenses/freetype.txt" ||
+  grep -qs 'The FreeType Project LICENSE' "$app/licenses/freetype.txt" ||
   fail "the zip lacks the text panel's font (as the Linux build's) or the licences of the font, SDL2_ttf or FreeType"
+echo "the zip: the exe, the sample data, the font as the Linux build's, the README and the licences"
 
 # win ARGS...: the exe in $work, bounded in time; sets rc, and $work/out and
 # $work/err without the carriage returns of Windows' text mode.

@@ -22,6 +22,7 @@ cases=(
   "--legs TORSO_STAND" "--torso LEGS_RUN" "--legs 25" "--legs -1" "--legs nosuch"
   "--torso BOTH_DEATH1 --legs LEGS_RUN" "--size 0x5" "--size 808" "--lod 3" "--skin a/b"
   "--keys" "--data /nonexistent/folder" "--frames 0" "--verbose=1" "--skin x --skin y"
+  "--look plain" "--look" "--time -1" "--time 1e7" "--time nan" "--time 2s"
 )
 for args in "${cases[@]}"; do
   # shellcheck disable=SC2086  # the arguments are split on purpose
@@ -35,7 +36,9 @@ for args in "${cases[@]}"; do
   cmp -s "$work/alone.err" "$work/program.err" || fail "$args: stderr differs from kelvarin's"
 done
 # And a good line it takes as kelvarin would start with it.
-"$alone" --legs BOTH_DEAD2 --skin red --size 320x200 --keys " ." >"$work/good.out" || fail "a good line failed"
+"$alone" --legs BOTH_DEAD2 --skin red --size 320x200 --keys " ." --look game --time 2.5 >"$work/good.out" ||
+  fail "a good line failed"
 printf '%s\n' "player: md3/" "skin: red" "legs: BOTH_DEAD2" "torso: BOTH_DEAD2" "keys:  ." "size: 320 x 200 (client)" \
-  "level of detail: 0" | cmp -s - "$work/good.out" || { cat "$work/good.out"; fail "the good line reads otherwise"; }
+  "level of detail: 0" "look: game" "time: 2.5" | cmp -s - "$work/good.out" ||
+  { cat "$work/good.out"; fail "the good line reads otherwise"; }
 echo "PASS: ${#cases[@]} command lines answered as kelvarin answers them"

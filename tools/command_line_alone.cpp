@@ -35,5 +35,7 @@ int main(int argc, char** argv) {
   std::printf("keys: %s\n", V.Keys.c_str());
   std::printf("size: %d x %d%s\n", V.ClientWidth, V.ClientHeight, V.SizeChosen ? " (client)" : "");
   std::printf("level of detail: %d\n", V.LevelOfDetail);
+  std::printf("look: %s\n", V.Look == TLook::Game ? "game" : "seed");
+  if (V.TimeHeld) std::printf("time: %g\n", V.Time);
   return 0;
 }

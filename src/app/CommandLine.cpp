@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 // wish: the drawing buffers alone would take gigabytes.
 constexpr int MaxClientSize = 8192;
 constexpr int MaxFrames = 9999999;
+// --time's largest value: eleven days of clock, far beyond any wave's use.
+constexpr double MaxTime = 1e6;
 
 // The action of a row: checks the value and stores it; returns what is
 // wrong (without the option's name), or nothing.
@@ -209,6 +211,30 @@ std::string ApplyLevelOfDetail(const std::string& Value, TCommandLine& Options) 
   return {};
 }
 
+std::string ApplyLook(const std::string& Value, TCommandLine& Options) {
+  if (Value == "seed")
+    Options.Viewer.Look = TLook::Seed;
+  else if (Value == "game")
+    Options.Viewer.Look = TLook::Game;
+  else
+    return Quoted(Value) + " is not seed or game";
+  return {};
+}
+
+// A decimal number as C writes it ("2", "0.25", "1e6"); no sign, no
+// infinity or NaN, nothing else in the value.
+std::string ApplyTime(const std::string& Value, TCommandLine& Options) {
+  double Seconds = 0;
+  const bool Plain = Value.find_first_not_of("0123456789.eE+-") == std::string::npos && Value[0] != '-' &&
+                     Value[0] != '+';
+  const auto [End, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Seconds);
+  if (!Plain || Error != std::errc() || End != Value.data() + Value.size() || !(Seconds >= 0 && Seconds <= MaxTime))
+    return Quoted(Value) + " is no number of seconds from 0 to 1e6";
+  Options.Viewer.TimeHeld = true;
+  Options.Viewer.Time = Seconds;
+  return {};
+}
+
 std::string ApplyVerbose(const std::string&, TCommandLine& Options) {
   Options.Verbose = true;
   return {};
@@ -224,7 +250,7 @@ std::string ApplyVersion(const std::string&, TCommandLine& Options) {
   return {};
 }
 
-const std::array<TOption, 15> Table = {{
+const std::array<TOption, 17> Table = {{
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
     {"--pack", nullptr, "PATH",
      "read files from PATH too, over the data folder:\na .pk3/.zip archive, or a folder: its loose files\n"
@@ -248,6 +274,13 @@ const std::array<TOption, 15> Table = {{
     {"--frames", nullptr, "N", "the frames drawn before the screenshot\n(default: 60)", ApplyFrames},
     {"--lod", nullptr, "N", "the level of detail: 0, 1 or 2 (lower_N.md3 and\nso on where a part has it; default: 0)",
      ApplyLevelOfDetail},
+    {"--look", nullptr, "LOOK",
+     "how the player is drawn: seed (its skin images,\nunlit, both sides) or game (its shader scripts,\n"
+     "lit, culled; default: game with --pack, else seed)",
+     ApplyLook},
+    {"--time", nullptr, "SECONDS",
+     "hold the animation and shader clock at SECONDS\n(0 to 1e6) from the start, as the pause does",
+     ApplyTime},
     {"--list-players", nullptr, nullptr,
      "list the players of the data folder and packs\n(name, skins, where the models come from, levels\nof detail) and end",
      ApplyListPlayers},
@@ -308,7 +341,7 @@ std::string HelpText() {
       "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
       "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . one key\n"
       "frame, b picture/stencil/depth buffer, p place the player, 0 start view,\n"
-      "Escape close; drag to turn and tilt, wheel to come nearer.\n";
+      "g game/seed look, Escape close; drag to turn and tilt, wheel to come nearer.\n";
   return Text;
 }
 
@@ -366,6 +399,9 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
     fs::path Folder;
     return TCommandLineError{"--player: " + ExistingFolder(Options.PlayerName, Folder)};
   }
+
+  // The packs are players as the games have them: shown as the games draw them.
+  if (!WasGiven("--look") && !Options.Packs.empty()) Options.Viewer.Look = TLook::Game;
 
   if (WasGiven("--frames") && !WasGiven("--screenshot"))
     Options.Notes.push_back("--frames has no effect without --screenshot");

@@ -116,6 +116,11 @@ struct TMesh {
   std::vector<TMD3Vertex> Vertices;
   std::unique_ptr<TGLBMP> Texture;
   bool HasTexture = false;
+  // The path of the last skin line naming the mesh, as written, whatever
+  // it names (an image, a shader, "null"); empty when no line named it.
+  // TexturePath: the path of the line whose picture Texture holds.
+  std::string SkinPath;
+  std::string TexturePath;
   // Set once the mesh was read completely and every triangle index lies
   // below NumVerts; drawing skips a mesh without it.
   bool Valid = false;

@@ -42,6 +42,13 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
       continue;
     }
     const std::string TexturePath = Comma > 0 ? Line.substr(static_cast<std::size_t>(Comma)) : Line;
+    // Every path is kept for the meshes it names, also one the lines below
+    // skip: it may name a shader or say "null".
+    if (Comma > 0) {
+      const std::string Named = UpperCase(MeshName);
+      for (TMesh& Mesh : Model.Meshes)
+        if (UpperCase(CharsToString(Mesh.Header.Name)) == Named) Mesh.SkinPath = TexturePath;
+    }
     const std::size_t Slash = TexturePath.rfind('/');
     const std::string ImageName = Slash == std::string::npos ? std::string() : TexturePath.substr(Slash + 1);
     if (Slash == std::string::npos) {
@@ -70,6 +77,7 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
                  (Found ? Scope.NameOf(*Found) : Scope.Asked(ImageName)));
       Mesh.Texture.reset();
       Mesh.Texture = std::make_unique<TGLBMP>();
+      Mesh.TexturePath = TexturePath;
       ReadFoundImage(*Mesh.Texture, Scope, Scope.Asked(ImageName), FromRoot ? TexturePath : ImageName, Found, &At);
       At = TLoadPlace{Path, File.LineNumber()};
       Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);

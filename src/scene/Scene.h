@@ -4,6 +4,7 @@
 // draws or changes the scene is given it. A new record is a clean start.
 #pragma once
 
+#include "GameLookState.h"
 #include "Player.h"
 #include "ViewerOptions.h"
 #include "glBMP.h"
@@ -58,7 +59,13 @@ struct TViewerState {
 
 struct TScene {
   TScene() = default;
-  explicit TScene(const TViewerOptions& Options) : ViewerOptions(Options) {}
+  explicit TScene(const TViewerOptions& Options) : ViewerOptions(Options), Look(Options.Look) {
+    // --time: the clock stands at that time from the start, as paused there.
+    if (Options.TimeHeld) {
+      Viewer.Paused = true;
+      Viewer.PausedAt = static_cast<float>(Options.Time);
+    }
+  }
   // The player's links point inside the record: it stays where it is.
   TScene(const TScene&) = delete;
   TScene& operator=(const TScene&) = delete;
@@ -81,4 +88,7 @@ struct TScene {
   std::unique_ptr<TGLBMP> WallTexture;
   TViewerOptions ViewerOptions;
   TViewerState Viewer;
+  // How the player is drawn (g switches), and what the game look keeps.
+  TLook Look = TLook::Seed;
+  TGameLookState GameLook;
 };

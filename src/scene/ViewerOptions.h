@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <string>
 
+// How the player is drawn: the seed look (its skin images, unlit, from both
+// sides, as the program always drew it) or the game look (its shader
+// scripts, lit on the CPU, culled as the games cull).
+enum class TLook { Seed, Game };
+
 // The program's own player folder, relative to the working directory.
 inline constexpr char PlayerFolder[] = {'m', 'd', '3', PathSeparator, '\0'};
 
@@ -26,6 +31,11 @@ struct TViewerOptions {
   int ClientWidth = 808;
   int ClientHeight = 634;
   bool SizeChosen = false;
+  TLook Look = TLook::Seed;
+  // --time: the animation and shader clock held at Time seconds from the
+  // start, as the pause holds it.
+  bool TimeHeld = false;
+  double Time = 0;
 };
 
 // The player folder to load, ending in a path separator: the option's, or

@@ -1,5 +1,6 @@
 #include "kelvarin_main.h"
 
+#include "GameLook.h"
 #include "ImageFiles.h"
 #include "ImportMD3.h"
 #include "Viewer.h"
@@ -64,6 +65,7 @@ void TForm1::FormKeyPress(TObject*, char& Key) {
     case 'r': Scene.ShowRoom = !Scene.ShowRoom; break;
     case 's': Scene.UseStencil = !Scene.UseStencil; break;
     case 'w': Scene.Wireframe = !Scene.Wireframe; break;
+    case 'g': NextLook(Scene); break;  // the game look or the seed look
     case '\x1b': Close(); break;  // Viewer: Escape closes the window.
     default: ViewerKeyPress(Scene, Key, TWindowContext{WindowDC, RenderContext}); break;  // Viewer: its keys.
   }
@@ -242,6 +244,7 @@ void RenderScene(TScene& Scene) {
   glRotatef(10 + Scene.Viewer.Tilt, 1, 0, 0);
   glRotatef(Scene.SceneRotation.y, 0, 1, 0);
   HoldEyeInRoom(Scene);  // Viewer: the mouse's camera stays inside the room.
+  NoteCamera(Scene);     // The game look: where the eye is.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // The mirror quad into the stencil buffer as a mask of 1s; colour and
@@ -268,7 +271,7 @@ void RenderScene(TScene& Scene) {
   glTranslatef(Scene.ModelPos.x, 2.25f, -Scene.ModelPos.z);
   glScalef(0.1f, 0.1f, -0.1f);
   PlacePlayer(Scene);
-  DrawPlayer(Scene.Player, AnimationTime(Scene));  // Viewer: CurrentTime until paused
+  DrawScenePlayer(Scene, true);  // Viewer: CurrentTime until paused; in the look chosen
   glPopMatrix();
   glPushMatrix();
   glScalef(1, 1, -1);
@@ -295,6 +298,6 @@ void RenderScene(TScene& Scene) {
   glTranslatef(Scene.ModelPos.x, 2.35f, Scene.ModelPos.z);
   glScalef(0.1f, 0.1f, 0.1f);
   PlacePlayer(Scene);
-  DrawPlayer(Scene.Player, AnimationTime(Scene));  // Viewer: CurrentTime until paused
+  DrawScenePlayer(Scene, false);  // Viewer: CurrentTime until paused; in the look chosen
   glPopMatrix();
 }

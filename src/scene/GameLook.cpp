@@ -1,0 +1,526 @@
+#include "GameLook.h"
+
+#include "DataFiles.h"
+#include "ImportMD3.h"
+#include "LoadReport.h"
+#include "ShaderEval.h"
+#include "Viewer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------- matrices
+
+// Column-major, as GL keeps them: row R, column C at [4 C + R].
+using TMatrix = std::array<double, 16>;
+
+constexpr TMatrix Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+TMatrix Multiply(const TMatrix& A, const TMatrix& B) {
+  TMatrix C{};
+  for (int Col = 0; Col < 4; ++Col)
+    for (int Row = 0; Row < 4; ++Row) {
+      double Sum = 0;
+      for (int K = 0; K < 4; ++K) Sum += A[std::size_t(4 * K + Row)] * B[std::size_t(4 * Col + K)];
+      C[std::size_t(4 * Col + Row)] = Sum;
+    }
+  return C;
+}
+
+// The inverse of an affine matrix (last row 0 0 0 1); the identity for one
+// that has none.
+TMatrix AffineInverse(const TMatrix& M) {
+  const double A = M[0], B = M[4], C = M[8], D = M[1], E = M[5], F = M[9], G = M[2], H = M[6], I = M[10];
+  const double Co0 = E * I - F * H, Co1 = F * G - D * I, Co2 = D * H - E * G;
+  const double Det = A * Co0 + B * Co1 + C * Co2;
+  if (!(std::abs(Det) > 0) || !std::isfinite(Det)) return Identity;
+  TMatrix R = Identity;
+  R[0] = Co0 / Det, R[4] = (C * H - B * I) / Det, R[8] = (B * F - C * E) / Det;
+  R[1] = Co1 / Det, R[5] = (A * I - C * G) / Det, R[9] = (C * D - A * F) / Det;
+  R[2] = Co2 / Det, R[6] = (B * G - A * H) / Det, R[10] = (A * E - B * D) / Det;
+  for (int Row = 0; Row < 3; ++Row)
+    R[std::size_t(12 + Row)] = -(R[std::size_t(Row)] * M[12] + R[std::size_t(4 + Row)] * M[13] +
+                                 R[std::size_t(8 + Row)] * M[14]);
+  return R;
+}
+
+TVec3 Point(const TMatrix& M, const TVec3& P) {
+  return {M[0] * P.X + M[4] * P.Y + M[8] * P.Z + M[12], M[1] * P.X + M[5] * P.Y + M[9] * P.Z + M[13],
+          M[2] * P.X + M[6] * P.Y + M[10] * P.Z + M[14]};
+}
+
+TVec3 Turned(const TMatrix& M, const TVec3& V) {
+  return {M[0] * V.X + M[4] * V.Y + M[8] * V.Z, M[1] * V.X + M[5] * V.Y + M[9] * V.Z,
+          M[2] * V.X + M[6] * V.Y + M[10] * V.Z};
+}
+
+// Turned back: by the transpose of the matrix's linear part.
+TVec3 TurnedBack(const TMatrix& M, const TVec3& V) {
+  return {M[0] * V.X + M[1] * V.Y + M[2] * V.Z, M[4] * V.X + M[5] * V.Y + M[6] * V.Z,
+          M[8] * V.X + M[9] * V.Y + M[10] * V.Z};
+}
+
+// The mirror's flip, z negated.
+TMatrix Unflipped(TMatrix M) {
+  for (int Col = 0; Col < 4; ++Col) M[std::size_t(4 * Col + 2)] = -M[std::size_t(4 * Col + 2)];
+  return M;
+}
+
+TMatrix OfFloats(const std::array<GLfloat, 16>& M) {
+  TMatrix D{};
+  for (std::size_t I = 0; I < 16; ++I) D[I] = M[I];
+  return D;
+}
+
+// ---------------------------------------------------------------- GL state
+
+// Everything the drawing changes, pushed for the drawing's span and popped
+// however it ends: the enables (texture, blend, alpha test, culling), blend
+// and alpha functions, depth function and mask, the culled side and front
+// face, the bound texture and its environment, the current colour,
+// normal and texture coordinate, and the client's vertex arrays.
+class TStateSaved {
+public:
+  TStateSaved() {
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT |
+                 GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  }
+  ~TStateSaved() {
+    glPopClientAttrib();
+    glPopAttrib();
+  }
+  TStateSaved(const TStateSaved&) = delete;
+  TStateSaved& operator=(const TStateSaved&) = delete;
+};
+
+GLenum BlendFactorGL(TBlendFactor Factor) {
+  switch (Factor) {
+    case TBlendFactor::Zero: return GL_ZERO;
+    case TBlendFactor::One: return GL_ONE;
+    case TBlendFactor::DstColor: return GL_DST_COLOR;
+    case TBlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+    case TBlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+    case TBlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case TBlendFactor::DstAlpha: return GL_DST_ALPHA;
+    case TBlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case TBlendFactor::SrcColor: return GL_SRC_COLOR;
+    case TBlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case TBlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+  }
+  return GL_ONE;
+}
+
+bool Usable(const TGLBMP* Texture) { return Texture && Texture->TextureID != 0; }
+
+// ---------------------------------------------------------------- what a mesh wears
+
+std::string WithoutLeadingSlashes(const std::string& Path) {
+  const std::size_t First = Path.find_first_not_of('/');
+  return First == std::string::npos ? std::string() : Path.substr(First);
+}
+
+std::string LastPart(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+// Finds and uploads what a mesh wears; the player's folder is opened once
+// per frame, when something is to be found.
+class TResolver {
+public:
+  TResolver(TGameLookState& Look, const std::string& Folder) : Look_(Look), Folder_(Folder) {}
+
+  void Resolve(const TMesh& Mesh, TMeshLook& Wear);
+
+private:
+  const TFileScope& Scope() {
+    if (!Scope_) Scope_.emplace(Folder_);
+    return *Scope_;
+  }
+  // The texture of an image found as skin images are, sampled as asked;
+  // each once (null: not found). Writes the image's load-report line.
+  const TGLBMP* Image(const std::string& Path, bool Clamp, bool NoMipmaps);
+  void WearShader(const TShader& Shader, TMeshLook& Wear);
+
+  TGameLookState& Look_;
+  std::string Folder_;
+  std::optional<TFileScope> Scope_;
+};
+
+const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipmaps) {
+  const std::string Key = Path + (Clamp ? "|clamp" : "|repeat") + (NoMipmaps ? "|nomipmaps" : "|mipmaps");
+  if (const auto It = Look_.Textures.find(Key); It != Look_.Textures.end()) return It->second.get();
+  std::unique_ptr<TGLBMP>& Texture = Look_.Textures[Key];
+  const TFileScope& In = Scope();
+  // The path from the data root first, then its name in the player's
+  // folder, as the skins find their images.
+  const std::string Name = LastPart(Path);
+  std::optional<TDataFile> Found = FindImageFromRoot(In, Path);
+  const bool FromRoot = Found.has_value();
+  if (!Found) Found = FindImage(In, Name);
+  if (!Found) return nullptr;
+  Texture = std::make_unique<TGLBMP>();
+  TLoadPlace At{In.Asked(Name), 0};
+  try {
+    ReadFoundImage(*Texture, In, In.Asked(Name), FromRoot ? Path : Name, Found, &At);
+  } catch (const std::exception& E) {
+    // A broken file is shown as start-up shows one (its report line is
+    // out); the stage goes on without it.
+    Texture->FreeImage();
+    Application.HandleException(ELoadError(At, E.what()));
+  }
+  Texture->WrapS = Texture->WrapT = Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+  Texture->SetFilter(NoMipmaps ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+  Texture->UploadTexture(true);
+  return Texture.get();
+}
+
+void TResolver::WearShader(const TShader& Shader, TMeshLook& Wear) {
+  // The shader's lines once, however many meshes wear it.
+  const bool Report = Look_.Reported.insert(ShaderKey(Shader.Name)).second;
+  if (Report) {
+    LoadReport(ShaderReportLine(Shader));
+    if (const std::optional<std::string> Ignored = ShaderIgnoredLine(Shader)) LoadReport(*Ignored);
+  }
+  for (std::size_t I = 0; I < Shader.Stages.size(); ++I) {
+    const TShaderStage& Stage = Shader.Stages[I];
+    TLookStage Drawn{I, {}};
+    const std::string Where = "shader " + Shader.Name + ", stage " + std::to_string(I + 1) + ": ";
+    const std::string Instead = I == 0 ? "white is drawn in its place" : "the stage is left out";
+    if (Stage.Image == TStageImage::None && Report)
+      LoadReport(Where + "no map, clampMap or animMap, " + Instead);
+    if (Stage.Image == TStageImage::Image || Stage.Image == TStageImage::Anim) {
+      for (const std::string& Path : Stage.Images) {
+        const TGLBMP* Texture = Image(Path, Stage.Clamp, Shader.NoMipmaps);
+        if (!Usable(Texture) && Report)
+          LoadReport(Where + "image " + Path + (Texture ? " is unreadable, " : " is missing, ") + Instead +
+                     (Stage.Image == TStageImage::Anim ? " in its turns" : ""));
+        Drawn.Images.push_back(Texture);
+      }
+    }
+    Wear.Stages.push_back(std::move(Drawn));
+  }
+  Wear.Shader = &Shader;
+}
+
+void TResolver::Resolve(const TMesh& Mesh, TMeshLook& Wear) {
+  Wear = TMeshLook{};
+  Wear.Resolved = true;
+  Wear.SkinPath = Mesh.SkinPath;
+  Wear.SkinTexture = Mesh.Texture.get();
+  const std::string Path = WithoutLeadingSlashes(Mesh.SkinPath);
+  if (!Path.empty() && LowerCase(Path) == "null") {
+    Wear.Hidden = true;
+    return;
+  }
+  if (!Path.empty()) {
+    if (const TShader* Shader = Look_.Library.Find(ShaderNameOfSkinPath(Path))) {
+      WearShader(*Shader, Wear);
+      Wear.Hidden = Shader->NoDraw;
+      return;
+    }
+  }
+  // The implicit shader: the image, lit; white where there is none.
+  TShaderStage Stage;
+  Stage.RGBGen.Kind = TRGBGenKind::LightingDiffuse;
+  const TGLBMP* Texture = nullptr;
+  if (!Path.empty()) {
+    // The seed look's picture when it was read for this very path.
+    const bool SeedRead = Mesh.TexturePath == Mesh.SkinPath && Path == Mesh.SkinPath && Mesh.Texture;
+    Texture = SeedRead ? Mesh.Texture.get() : Image(Path, false, false);
+  }
+  if (Usable(Texture)) {
+    Stage.Image = TStageImage::Image;
+    Stage.Images = {Path};
+  } else {
+    Stage.Image = TStageImage::White;
+  }
+  Wear.Implicit.Name = ShaderNameOfSkinPath(Path);
+  Wear.Implicit.Stages.push_back(Stage);
+  Wear.Stages.push_back(TLookStage{0, Usable(Texture) ? std::vector<const TGLBMP*>{Texture} : std::vector<const TGLBMP*>{}});
+}
+
+// ---------------------------------------------------------------- the drawing
+
+// A mesh to draw: where it hangs (the tags from the legs to its part) and
+// what it wears.
+struct TEntry {
+  TMD3Model* Model = nullptr;
+  const TMesh* Mesh = nullptr;
+  const TMeshLook* Wear = nullptr;
+  std::array<std::pair<const TMD3Model*, std::size_t>, 3> Chain{};
+  std::size_t Depth = 0;
+  double Sort = 3;
+};
+
+const TShader& ShaderOf(const TMeshLook& Wear) { return Wear.Shader ? *Wear.Shader : Wear.Implicit; }
+
+// The tree walk of DrawModelTree, collecting the meshes to draw.
+void Collect(Q3Player& Player, TGameLookState& Look, TResolver& Resolver, TMD3Model& Model, TEntry Where,
+             std::vector<TEntry>& Entries) {
+  const TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head};
+  const auto Part = std::find(std::begin(Parts), std::end(Parts), &Model) - std::begin(Parts);
+  if (Part == 3) return;
+  std::vector<TMeshLook>& Wears = Look.Meshes[std::size_t(Part)];
+  if (Wears.size() != Model.Meshes.size()) Wears.resize(Model.Meshes.size());
+  for (std::size_t I = 0; I < Model.Meshes.size(); ++I) {
+    const TMesh& Mesh = Model.Meshes[I];
+    if (!Mesh.Valid) continue;
+    TMeshLook& Wear = Wears[I];
+    if (!Wear.Resolved || Wear.SkinPath != Mesh.SkinPath || Wear.SkinTexture != Mesh.Texture.get())
+      Resolver.Resolve(Mesh, Wear);
+    if (Wear.Hidden) continue;
+    TEntry Entry = Where;
+    Entry.Model = &Model;
+    Entry.Mesh = &Mesh;
+    Entry.Wear = &Wear;
+    Entry.Sort = ShaderSort(ShaderOf(Wear));
+    Entries.push_back(Entry);
+  }
+  const std::size_t TagsPerFrame = Model.Links.size();
+  if (TagsPerFrame == 0 || Model.Tags.size() / TagsPerFrame == 0 || Where.Depth == Where.Chain.size()) return;
+  for (std::size_t I = 0; I < TagsPerFrame; ++I) {
+    TMD3Model* Child = Model.Links[I];
+    if (!Child) continue;
+    TEntry Below = Where;
+    Below.Chain[Below.Depth++] = {&Model, I};
+    Collect(Player, Look, Resolver, *Child, Below, Entries);
+  }
+}
+
+// What one drawing shares: the clock, the light, the eye, the room's
+// placement of the legs, and which side the mirror turned over.
+struct TDrawing {
+  double Time = 0;
+  TVec3 Eye, Light;
+  TMatrix Room = Identity;
+  bool Reflected = false;
+};
+
+void SetCulling(TCull Cull, bool Reflected) {
+  if (Cull == TCull::None) {
+    glDisable(GL_CULL_FACE);
+    return;
+  }
+  glEnable(GL_CULL_FACE);
+  // The front faces are those that run counter-clockwise on the screen
+  // (glFrontFace GL_CCW), the insides of a file's triangles; the mirror
+  // turns them over.
+  const bool CullFront = (Cull == TCull::Front) != Reflected;
+  glCullFace(CullFront ? GL_FRONT : GL_BACK);
+}
+
+void SetStageState(const TShaderStage& Stage, const TGLBMP* Texture) {
+  if (Texture) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, Texture->TextureID);
+  } else {
+    glDisable(GL_TEXTURE_2D);  // white: the colours alone
+  }
+  if (StageBlends(Stage)) {
+    glEnable(GL_BLEND);
+    glBlendFunc(BlendFactorGL(Stage.BlendSource), BlendFactorGL(Stage.BlendDest));
+  } else {
+    glDisable(GL_BLEND);
+  }
+  switch (Stage.AlphaFunc) {
+    case TAlphaFunc::None: glDisable(GL_ALPHA_TEST); break;
+    case TAlphaFunc::GT0: glEnable(GL_ALPHA_TEST); glAlphaFunc(GL_GREATER, 0.0f); break;
+    case TAlphaFunc::LT128: glEnable(GL_ALPHA_TEST); glAlphaFunc(GL_LESS, 0.5f); break;
+    case TAlphaFunc::GE128: glEnable(GL_ALPHA_TEST); glAlphaFunc(GL_GEQUAL, 0.5f); break;
+  }
+  glDepthFunc(Stage.DepthFunc == TDepthFunc::Equal ? GL_EQUAL : GL_LEQUAL);
+  glDepthMask(StageWritesDepth(Stage) ? GL_TRUE : GL_FALSE);
+}
+
+// One mesh, once per stage, at its part's placement Part (in the room).
+void DrawMesh(TGameLookState& Look, const TEntry& Entry, const TMatrix& Part, const TDrawing& Drawing) {
+  const TMesh& Mesh = *Entry.Mesh;
+  const TAnimState& Anim = Entry.Model->Anim;
+  const TShader& Shader = ShaderOf(*Entry.Wear);
+  const std::size_t V = static_cast<std::size_t>(Mesh.Header.NumVerts);
+  const std::size_t Frames = Mesh.Vertices.size() / V;
+  // A frame the mesh does not have is drawn as its frame 0, as DrawMeshFrames does.
+  auto Base = [&](std::int32_t F) { return (F >= 0 && static_cast<std::size_t>(F) < Frames ? std::size_t(F) : 0) * V; };
+  const std::size_t Base0 = Base(Anim.CurrentFrame), Base1 = Base(Anim.NextFrame);
+  const double Weight = BlendWeight(Anim);
+  Look.Positions.resize(3 * V);
+  Look.Colours.resize(4 * V);
+  Look.TexCoords.resize(2 * V);
+  for (std::size_t K = 0; K < V; ++K) {
+    const TMD3Vertex& A = Mesh.Vertices[Base0 + K];
+    const TMD3Vertex& B = Mesh.Vertices[Base1 + K];
+    for (int C = 0; C < 3; ++C)
+      Look.Positions[3 * K + std::size_t(C)] =
+          static_cast<float>(A.Vertex[C] / 64.0 + (B.Vertex[C] / 64.0 - A.Vertex[C] / 64.0) * Weight);
+  }
+  auto Position = [&](std::size_t K) {
+    return TVec3{Look.Positions[3 * K], Look.Positions[3 * K + 1], Look.Positions[3 * K + 2]};
+  };
+  // What the stages need of the room: normals for the lighting, vertices
+  // for the view directions.
+  bool NeedRoom = false;
+  for (const TLookStage& Drawn : Entry.Wear->Stages) {
+    const TShaderStage& S = Shader.Stages[Drawn.Index];
+    NeedRoom = NeedRoom || S.RGBGen.Kind == TRGBGenKind::LightingDiffuse ||
+               S.AlphaGen.Kind == TAlphaGenKind::LightingSpecular || S.TcGen.Kind == TTcGenKind::Environment;
+  }
+  if (NeedRoom) {
+    const TNormalTable& Normals = NormalTable();
+    Look.RoomPositions.resize(3 * V);
+    Look.RoomNormals.resize(3 * V);
+    Look.PartNormals.resize(3 * V);
+    for (std::size_t K = 0; K < V; ++K) {
+      // The current key frame's normal.
+      const TMD3Vertex& A = Mesh.Vertices[Base0 + K];
+      const std::array<float, 3>& N = Normals[A.Normal[0]][A.Normal[1]];
+      const TVec3 Own{N[0], N[1], N[2]};
+      const TVec3 InRoom = Unit(Turned(Part, Own));
+      const TVec3 At = Point(Part, Position(K));
+      for (auto [Buffer, Value] : {std::pair{&Look.PartNormals, Own}, std::pair{&Look.RoomNormals, InRoom},
+                                   std::pair{&Look.RoomPositions, At}}) {
+        (*Buffer)[3 * K] = Value.X, (*Buffer)[3 * K + 1] = Value.Y, (*Buffer)[3 * K + 2] = Value.Z;
+      }
+    }
+  }
+  auto Vec = [](const std::vector<double>& Buffer, std::size_t K) {
+    return TVec3{Buffer[3 * K], Buffer[3 * K + 1], Buffer[3 * K + 2]};
+  };
+  glVertexPointer(3, GL_FLOAT, 0, Look.Positions.data());
+  glColorPointer(4, GL_FLOAT, 0, Look.Colours.data());
+  glTexCoordPointer(2, GL_FLOAT, 0, Look.TexCoords.data());
+  SetCulling(Shader.Cull, Drawing.Reflected);
+  const double Time = Drawing.Time;
+  for (const TLookStage& Drawn : Entry.Wear->Stages) {
+    const TShaderStage& Stage = Shader.Stages[Drawn.Index];
+    // This frame's image; a missing one is white in the first stage and
+    // leaves a later one out.
+    const TGLBMP* Texture = nullptr;
+    if (Stage.Image != TStageImage::White) {
+      const std::size_t Which =
+          Stage.Image == TStageImage::Anim ? AnimMapImage(Stage.AnimFrequency, Time, Drawn.Images.size()) : 0;
+      if (Which < Drawn.Images.size() && Usable(Drawn.Images[Which])) Texture = Drawn.Images[Which];
+      if (!Texture && Drawn.Index > 0) continue;
+    }
+    const bool Diffuse = Stage.RGBGen.Kind == TRGBGenKind::LightingDiffuse;
+    const bool Specular = Stage.AlphaGen.Kind == TAlphaGenKind::LightingSpecular;
+    for (std::size_t K = 0; K < V; ++K) {
+      const double D = Diffuse ? LightingDiffuse(Vec(Look.RoomNormals, K), Drawing.Light) : 0;
+      const double S = Specular ? LightingSpecular(Vec(Look.RoomNormals, K), Drawing.Light,
+                                                   ViewDirection(Vec(Look.RoomPositions, K), Drawing.Eye))
+                                : 0;
+      const std::array<double, 3> RGB = RGBGenColour(Stage.RGBGen, Time, D);
+      float* Colour = &Look.Colours[4 * K];
+      Colour[0] = static_cast<float>(RGB[0]);
+      Colour[1] = static_cast<float>(RGB[1]);
+      Colour[2] = static_cast<float>(RGB[2]);
+      Colour[3] = static_cast<float>(AlphaGenValue(Stage.AlphaGen, Time, S));
+      const TMD3TexCoord& File = Mesh.TexCoords[K];
+      TTexCoord Coord{File.S, File.T};
+      if (Stage.TcGen.Kind == TTcGenKind::Environment) {
+        // In the part's own axes: the view direction turned back.
+        const TVec3 View = ViewDirection(Vec(Look.RoomPositions, K), Drawing.Eye);
+        Coord = EnvironmentTexCoord(Vec(Look.PartNormals, K), Unit(TurnedBack(Part, View)));
+      } else if (Stage.TcGen.Kind == TTcGenKind::Vector) {
+        Coord = VectorTexCoord(Stage.TcGen, Position(K));
+      }
+      Coord = ApplyTcMods(Stage.TcMods, Coord, Time, Position(K));
+      // t is 0 at the image's top in the file, sent flipped as always.
+      Look.TexCoords[2 * K] = static_cast<float>(Coord.S);
+      Look.TexCoords[2 * K + 1] = static_cast<float>(1.0 - Coord.T);
+    }
+    SetStageState(Stage, Texture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * Mesh.Triangles.size()), GL_UNSIGNED_INT,
+                   Mesh.Triangles.data());
+  }
+}
+
+void LoadScripts(TGameLookState& Look) {
+  Look.Loaded = true;
+  const TFileScope Root("");
+  Look.Library.Load(Root.Files(), [&](const TDataFile& File) { return Root.NameOf(File); });
+  for (const std::string& Line : Look.Library.ReportLines()) LoadReport(Line);
+}
+
+}  // namespace
+
+const char* LookName(TLook Look) { return Look == TLook::Game ? "game" : "seed"; }
+
+void NextLook(TScene& Scene) {
+  Scene.Look = Scene.Look == TLook::Game ? TLook::Seed : TLook::Game;
+  std::printf("look: %s\n", LookName(Scene.Look));
+  std::fflush(stdout);
+}
+
+void NoteCamera(TScene& Scene) {
+  if (Scene.Look == TLook::Game) glGetDoublev(GL_MODELVIEW_MATRIX, Scene.GameLook.View.data());
+}
+
+void DrawScenePlayer(TScene& Scene, bool Reflected) {
+  if (Scene.Look == TLook::Game)
+    DrawGameLookPlayer(Scene, Reflected);
+  else
+    DrawPlayer(Scene.Player, AnimationTime(Scene));
+}
+
+void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
+  Q3Player& Player = Scene.Player;
+  TGameLookState& Look = Scene.GameLook;
+  const float Time = AnimationTime(Scene);
+  AdvanceFrame(Player.Lower.Anim, Time);
+  AdvanceFrame(Player.Upper.Anim, Time);
+  AdvanceFrame(Player.Head.Anim, Time);
+
+  // The room's placement of the legs: the modelview less the view, the
+  // mirror's flip undone in the reflected drawing; the eye where the view
+  // puts the origin, mirrored there.
+  TDrawing Drawing;
+  Drawing.Time = Time;
+  Drawing.Reflected = Reflected;
+  TMatrix Modelview{};
+  glGetDoublev(GL_MODELVIEW_MATRIX, Modelview.data());
+  const TMatrix ToRoom = AffineInverse(Look.View);
+  Drawing.Room = Multiply(ToRoom, Modelview);
+  Drawing.Eye = {ToRoom[12], ToRoom[13], ToRoom[14]};
+  if (Reflected) {
+    Drawing.Room = Unflipped(Drawing.Room);
+    Drawing.Eye.Z = -Drawing.Eye.Z;
+  }
+  Drawing.Light = LightDirection(Drawing.Eye, {Drawing.Room[12], Drawing.Room[13], Drawing.Room[14]});
+
+  const TStateSaved Saved;
+  if (!Look.Loaded) LoadScripts(Look);
+  TResolver Resolver(Look, ViewerPlayerFolder(Scene.ViewerOptions));
+  std::vector<TEntry> Entries;
+  Entries.reserve(16);
+  Collect(Player, Look, Resolver, Player.Lower, TEntry{}, Entries);
+  std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry& A, const TEntry& B) { return A.Sort < B.Sort; });
+
+  if (OpenGL12::glActiveTextureARB) OpenGL12::glActiveTextureARB(GL_TEXTURE0_ARB);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glFrontFace(GL_CCW);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  for (const TEntry& Entry : Entries) {
+    glPushMatrix();
+    TMatrix Part = Drawing.Room;
+    for (std::size_t I = 0; I < Entry.Depth; ++I) {
+      const std::array<GLfloat, 16> Tag = TagMatrix(*Entry.Chain[I].first, Entry.Chain[I].second);
+      glMultMatrixf(Tag.data());
+      Part = Multiply(Part, OfFloats(Tag));
+    }
+    DrawMesh(Look, Entry, Part, Drawing);
+    glPopMatrix();
+  }
+}

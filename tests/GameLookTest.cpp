@@ -1,0 +1,1013 @@
+// The game look of the player. A fixture pack of the test's own (models,
+// skins, pictures and shader scripts made here with the tools' writers) is
+// drawn by the program in the game look at two --time values, and by a
+// reference rendering written here from the look's rules: it computes the
+// per-vertex colours and texture coordinates, the order of the meshes and
+// which triangles are culled itself, and sends its own GL calls into the
+// same frame composition. The two framebuffers are compared pixel for
+// pixel. Then the options and the key, the load report, the bounds, the
+// GL state left behind, and a player as users have them.
+#include "DataFiles.h"
+#include "GameLook.h"
+#include "ImageKinds.h"
+#include "ImportMD3.h"
+#include "LoadReport.h"
+#include "SampleData.h"
+#include "SampleWriters.h"
+#include "Shader.h"
+#include "TestSupport.h"
+#include "Viewer.h"
+#include "kelvarin_main.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+#ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
+#define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double Pi = std::numbers::pi;
+
+// ---------------------------------------------------------------- vectors
+
+struct TV {
+  double X = 0, Y = 0, Z = 0;
+};
+TV operator+(TV A, TV B) { return {A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }
+TV operator-(TV A, TV B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
+TV operator*(double K, TV A) { return {K * A.X, K * A.Y, K * A.Z}; }
+double Dot(TV A, TV B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
+TV Unit(TV A) { return (1 / std::sqrt(Dot(A, A))) * A; }
+
+// A 3 x 3 rotation by its columns.
+struct TRot {
+  TV C[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  TV operator*(TV V) const { return V.X * C[0] + V.Y * C[1] + V.Z * C[2]; }
+  TRot operator*(const TRot& B) const { return {{*this * B.C[0], *this * B.C[1], *this * B.C[2]}}; }
+  TV Back(TV V) const { return {Dot(C[0], V), Dot(C[1], V), Dot(C[2], V)}; }  // by the transpose
+};
+TRot About(int Axis, double Degrees) {
+  const double A = Degrees * Pi / 180, C = std::cos(A), S = std::sin(A);
+  TRot R;
+  const int U = (Axis + 1) % 3, W = (Axis + 2) % 3;
+  auto Set = [](TV& V, int I, double X) { (I == 0 ? V.X : I == 1 ? V.Y : V.Z) = X; };
+  R.C[U] = {}, R.C[W] = {};
+  Set(R.C[U], U, C), Set(R.C[U], W, S);
+  Set(R.C[W], U, -S), Set(R.C[W], W, C);
+  return R;
+}
+
+// ---------------------------------------------------------------- the fixture player
+
+// Boxes stand in eight columns across each part, in the part's y (the
+// room's x), at the part's height 12; the parts hang on tags 26 units up,
+// the torso turned 20 degrees and the head -25 degrees about the vertical.
+constexpr double ColumnY[8] = {-70, -50, -30, -10, 10, 30, 50, 70};
+constexpr double BoxZ = 12;
+constexpr double TagTurn[2] = {20, -25};
+
+// A box wound as the games wind their players: clockwise seen from outside.
+sample::TMD3MeshLayout Box(const std::string& Name, double Y, double Half) {
+  sample::TMD3MeshLayout M;
+  M.Name = Name;
+  M.NumFrames = 1;
+  const TV L{-Half, Y - Half, BoxZ - Half}, H{Half, Y + Half, BoxZ + Half};
+  // Each face's corners counter-clockwise seen from outside; the triangles
+  // take them the other way round.
+  const TV Faces[6][4] = {
+      {{H.X, L.Y, L.Z}, {H.X, H.Y, L.Z}, {H.X, H.Y, H.Z}, {H.X, L.Y, H.Z}},
+      {{L.X, H.Y, L.Z}, {L.X, L.Y, L.Z}, {L.X, L.Y, H.Z}, {L.X, H.Y, H.Z}},
+      {{H.X, H.Y, L.Z}, {L.X, H.Y, L.Z}, {L.X, H.Y, H.Z}, {H.X, H.Y, H.Z}},
+      {{L.X, L.Y, L.Z}, {H.X, L.Y, L.Z}, {H.X, L.Y, H.Z}, {L.X, L.Y, H.Z}},
+      {{L.X, L.Y, H.Z}, {H.X, L.Y, H.Z}, {H.X, H.Y, H.Z}, {L.X, H.Y, H.Z}},
+      {{L.X, H.Y, L.Z}, {H.X, H.Y, L.Z}, {H.X, L.Y, L.Z}, {L.X, L.Y, L.Z}},
+  };
+  const TV Normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (int F = 0; F < 6; ++F) {
+    const auto Base = static_cast<std::int32_t>(4 * F);
+    const auto Packed = sample::PackNormal(Normals[F].X, Normals[F].Y, Normals[F].Z);
+    for (int C = 0; C < 4; ++C) {
+      const TV& P = Faces[F][C];
+      M.Vertices.push_back({static_cast<std::int16_t>(std::lround(P.X * 64)),
+                            static_cast<std::int16_t>(std::lround(P.Y * 64)),
+                            static_cast<std::int16_t>(std::lround(P.Z * 64)), {Packed[0], Packed[1]}});
+    }
+    M.TexCoords.insert(M.TexCoords.end(), {{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}});
+    M.Triangles.push_back({Base, Base + 2, Base + 1});
+    M.Triangles.push_back({Base, Base + 3, Base + 2});
+  }
+  M.NumVerts = 24;
+  return M;
+}
+
+sample::TMD3TagPose TurnedTag(const std::string& Name, double Degrees) {
+  sample::TMD3TagPose T;
+  T.Name = Name;
+  T.Origin[2] = 26;
+  const float C = static_cast<float>(std::cos(Degrees * Pi / 180)), S = static_cast<float>(std::sin(Degrees * Pi / 180));
+  T.Axis[0][0] = C, T.Axis[0][1] = S, T.Axis[0][2] = 0;
+  T.Axis[1][0] = -S, T.Axis[1][1] = C, T.Axis[1][2] = 0;
+  return T;
+}
+
+// ---------------------------------------------------------------- the reference's rules
+
+// What a stage's values are made of at one vertex: the clock, the normal
+// in the room and in the part, the vertex in the room and in MD3 units, the
+// unit vector to the eye in the room and in the part, the light, the
+// file's texture coordinates.
+struct TRefVertex {
+  double Time = 0;
+  TV N, PartN, P, Md3, View, PartView, Light;
+  double S = 0, T = 0;
+};
+using TColourOf = std::function<std::array<double, 4>(const TRefVertex&)>;
+using TCoordOf = std::function<std::array<double, 2>(const TRefVertex&)>;
+
+double Frac(double X) { return X - std::floor(X); }
+double Clamp01(double X) { return std::clamp(X, 0.0, 1.0); }
+double Wave(const std::string& F, double Base, double Amp, double Phase, double Freq, double Time) {
+  const double X = Frac(Phase + Freq * Time);
+  const double Y = F == "sin"        ? std::sin(2 * Pi * X)
+                   : F == "triangle" ? (X < 0.25 ? 4 * X : X < 0.75 ? 2 - 4 * X : 4 * X - 4)
+                   : F == "square"   ? (X < 0.5 ? 1 : -1)
+                   : F == "sawtooth" ? X
+                   : F == "inverseSawtooth" ? 1 - X
+                                            : 0;
+  return Base + Amp * Y;
+}
+double Diffuse(const TRefVertex& V) { return std::min(1.0, 0.4 + 0.7 * std::max(0.0, Dot(V.N, V.Light))); }
+double Specular(const TRefVertex& V) {
+  const TV R = 2 * Dot(V.N, V.Light) * V.N - V.Light;
+  return std::min(1.0, std::pow(std::max(0.0, Dot(R, V.View)), 8));
+}
+
+TColourOf Grey(std::function<double(const TRefVertex&)> Value) {
+  return [Value](const TRefVertex& V) {
+    const double X = Clamp01(Value(V));
+    return std::array<double, 4>{X, X, X, 1};
+  };
+}
+const TColourOf White = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 1}; };
+const TColourOf Lit = Grey(Diffuse);
+const TCoordOf Base = [](const TRefVertex& V) { return std::array<double, 2>{V.S, V.T}; };
+
+// A stage as the rules draw it: its images (one; animMap's; none: white),
+// sampling, blend, alpha test, depth, and its values.
+struct TRefStage {
+  std::vector<std::string> Images;
+  double AnimFrequency = 0;
+  bool Clamp = false, Mipmaps = true;
+  GLenum Source = GL_ONE, Dest = GL_ZERO;
+  GLenum AlphaFunc = GL_ALWAYS;
+  GLfloat AlphaRef = 0;
+  GLenum DepthFunc = GL_LEQUAL;
+  bool DepthMask = true;
+  TColourOf Colour = White;
+  TCoordOf Coord = Base;
+};
+
+enum class TRefCull { Front, Back, None };
+
+// One mesh of the table: the part and column it stands in, the half size of
+// its box, its skin line's path (empty: none), the shader it names (for the
+// scripts) and what the rules draw: its sort, culling and stages (none:
+// hidden).
+struct TCase {
+  int Part, Column;
+  double Half;
+  std::string Mesh, SkinPath, Script;
+  double Sort = 3;
+  TRefCull Cull = TRefCull::Front;
+  std::vector<TRefStage> Stages;
+};
+
+std::vector<TCase> Cases() {
+  const std::string Dir = "models/players/fix/";
+  std::vector<TCase> C;
+  // ---- the legs: what a mesh wears
+  C.push_back({0, 0, 8, "l_paint", Dir + "paint.tga", "", 3, TRefCull::Front,
+               {{.Images = {"paint.tga"}, .Colour = Lit}}});  // the paint mask in its alpha shows nothing
+  C.push_back({0, 1, 8, "l_null", "NULL", "", 3, TRefCull::Front, {}});
+  C.push_back({0, 2, 8, "l_none", "", "", 3, TRefCull::Front, {{.Images = {}, .Colour = Lit}}});  // no skin line: white, lit
+  // Neither a shader (its definition is never closed) nor an image.
+  C.push_back({0, 3, 8, "l_nothing", Dir + "unclosed.tga", "", 3, TRefCull::Front, {{.Images = {}, .Colour = Lit}}});
+  C.push_back({0, 4, 8, "l_plain", "/" + Dir + "Plain",
+               R"(models/players/fix/plain
+{
+	cull disable	// both sides
+	{
+		map /models/players/fix/checker.tga
+		rgbGen identity
+	}
+})",
+               3, TRefCull::None, {{.Images = {"checker.tga"}}}});
+  C.push_back({0, 5, 8, "l_hidden", Dir + "hidden.tga",
+               "models/players/fix/hidden { surfaceparm nodraw { map models/players/fix/checker.tga } }", 3,
+               TRefCull::Front, {}});
+  // Defined in a script that ends in a shader never closed: the shaders
+  // before it stay.
+  C.push_back({0, 6, 8, "l_late", Dir + "late.tga", "", 3, TRefCull::Front, {{.Images = {"anim3.bmp"}, .Colour = Lit}}});
+  C.push_back({0, 7, 8, "l_twosided", Dir + "twosided",
+               R"(models/players/fix/twosided
+{
+	cull twosided
+	{
+		map models/players/fix/glow.tga
+		rgbGen wave noise 0.4 1 0 1
+	}
+})",
+               3, TRefCull::None, {{.Images = {"glow.tga"}, .Colour = Grey([](const TRefVertex&) { return 0.4; })}}});
+
+  // ---- the torso: blends, alpha tests, generated colours and coordinates
+  // Also defined in an earlier script, with another look: the later wins.
+  C.push_back({1, 0, 8, "u_glow", Dir + "GLOW.tga",
+               R"(models/players/fix/glow
+{
+	cull back
+	{
+		map models/players/fix/checker.tga
+		rgbGen lightingDiffuse
+	}
+	{
+		map models/players/fix/glow
+		blendFunc add
+		rgbGen wave sin 0.5 0.5 0 0.5
+	}
+})",
+               3, TRefCull::Back,
+               {{.Images = {"checker.tga"}, .Colour = Lit},
+                {.Images = {"glow.tga"}, .Source = GL_ONE, .Dest = GL_ONE, .DepthMask = false,
+                 .Colour = Grey([](const TRefVertex& V) { return Wave("sin", 0.5, 0.5, 0, 0.5, V.Time); })}}});
+  C.push_back({1, 1, 8, "u_env", Dir + "env.tga",
+               R"(models/players/fix/env
+{
+	{
+		map models/players/fix/env.bmp
+		tcGen environment
+		rgbGen identityLighting
+	}
+	{
+		map models/players/fix/checker.jpg
+		blendFunc filter
+		tcMod scale 2 0.5
+		tcMod scroll 0.5 0.25
+	}
+})",
+               3, TRefCull::Front,
+               {{.Images = {"env.bmp"},
+                 .Coord =
+                     [](const TRefVertex& V) {
+                       const TV R = 2 * Dot(V.PartN, V.PartView) * V.PartN - V.PartView;
+                       return std::array<double, 2>{0.5 + 0.5 * R.Y, 0.5 - 0.5 * R.Z};
+                     }},
+                {.Images = {"checker.tga"}, .Source = GL_DST_COLOR, .Dest = GL_ZERO, .DepthMask = false,
+                 .Coord = [](const TRefVertex& V) {
+                   return std::array<double, 2>{V.S * 2 + Frac(0.5 * V.Time), V.T * 0.5 + Frac(0.25 * V.Time)};
+                 }}}});
+  C.push_back({1, 2, 8, "u_alpha", Dir + "alpha.tga",
+               R"(models/players/fix/alpha
+{
+	cull none
+	{
+		map models/players/fix/checker.tga
+		alphaFunc GE128
+		rgbGen lightingDiffuse
+	}
+	{
+		map models/players/fix/checker.tga
+		alphaFunc LT128
+		blendFunc GL_SRC_ALPHA GL_ONE_MINUS_SRC_ALPHA
+		depthWrite
+		rgbGen const ( 0.2 0.8 0.4 )
+		alphaGen const 0.7
+		tcMod rotate 45
+	}
+	{
+		clampMap models/players/fix/clamp.tga
+		alphaFunc GT0
+		blendFunc GL_ONE_MINUS_DST_COLOR GL_ONE_MINUS_SRC_ALPHA
+		tcMod scale 3 3
+		tcMod transform 1 0 0 1 -1 -1
+	}
+})",
+               3, TRefCull::None,
+               {{.Images = {"checker.tga"}, .AlphaFunc = GL_GEQUAL, .AlphaRef = 0.5f, .Colour = Lit},
+                {.Images = {"checker.tga"}, .Source = GL_SRC_ALPHA, .Dest = GL_ONE_MINUS_SRC_ALPHA,
+                 .AlphaFunc = GL_LESS, .AlphaRef = 0.5f,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{0.2, 0.8, 0.4, 0.7}; },
+                 .Coord =
+                     [](const TRefVertex& V) {
+                       const double A = -45 * V.Time * Pi / 180;
+                       return std::array<double, 2>{0.5 + (V.S - 0.5) * std::cos(A) - (V.T - 0.5) * std::sin(A),
+                                                    0.5 + (V.S - 0.5) * std::sin(A) + (V.T - 0.5) * std::cos(A)};
+                     }},
+                {.Images = {"clamp.tga"}, .Clamp = true, .Source = GL_ONE_MINUS_DST_COLOR,
+                 .Dest = GL_ONE_MINUS_SRC_ALPHA, .AlphaFunc = GL_GREATER, .AlphaRef = 0, .DepthMask = false,
+                 .Coord = [](const TRefVertex& V) { return std::array<double, 2>{V.S * 3 - 1, V.T * 3 - 1}; }}}});
+  // The first image missing: white in its place; a later one: left out.
+  C.push_back({1, 3, 8, "u_missing", Dir + "missing.tga",
+               R"(models/players/fix/missing
+{
+	{
+		map models/players/fix/missing.tga
+		rgbGen lightingDiffuse
+	}
+	{
+		map models/players/fix/missing2.tga
+		blendFunc add
+	}
+	{
+		map models/players/fix/glow.tga
+		blendFunc GL_ONE GL_ONE
+		rgbGen wave triangle 0 1 0.1 0.5
+		alphaGen wave square 0.5 0.5 0 1
+	}
+})",
+               3, TRefCull::Front,
+               {{.Images = {}, .Colour = Lit},
+                {.Images = {"glow.tga"}, .Source = GL_ONE, .Dest = GL_ONE, .DepthMask = false,
+                 .Colour = [](const TRefVertex& V) {
+                   const double X = Clamp01(Wave("triangle", 0, 1, 0.1, 0.5, V.Time));
+                   return std::array<double, 4>{X, X, X, Clamp01(Wave("square", 0.5, 0.5, 0, 1, V.Time))};
+                 }}}});
+  C.push_back({1, 4, 8, "u_anim", Dir + "anim.tga",
+               R"(models/players/fix/anim
+{
+	{
+		animMap 1.5 models/players/fix/anim1.tga models/players/fix/anim2.tga models/players/fix/anim3.bmp
+		rgbGen wave sawtooth 0.2 0.8 0 0.3
+	}
+	{
+		map $lightmap
+		blendFunc filter
+	}
+	{
+		map $whiteimage
+		blendFunc filter
+		rgbGen const ( 0.5 0.75 1 )
+	}
+})",
+               3, TRefCull::Front,
+               {{.Images = {"anim1.tga", "anim2.tga", "anim3.bmp"}, .AnimFrequency = 1.5,
+                 .Colour = Grey([](const TRefVertex& V) { return Wave("sawtooth", 0.2, 0.8, 0, 0.3, V.Time); })},
+                {.Images = {}, .Source = GL_DST_COLOR, .Dest = GL_ZERO, .DepthMask = false,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{0.5, 0.75, 1, 1}; }}}});
+  // Blending without depthWrite in its first stage: sort 9.
+  C.push_back({1, 5, 8, "u_blend", Dir + "blend.tga",
+               R"(models/players/fix/blend
+{
+	nomipmaps
+	{
+		map models/players/fix/fine.tga
+		blendFunc blend
+		rgbGen wave inverseSawtooth 0.3 0.7 0.25 0.2
+		alphaGen wave sin 0.6 0.3 0 0.4
+	}
+})",
+               9, TRefCull::Front,
+               {{.Images = {"fine.tga"}, .Mipmaps = false, .Source = GL_SRC_ALPHA, .Dest = GL_ONE_MINUS_SRC_ALPHA,
+                 .DepthMask = false, .Colour = [](const TRefVertex& V) {
+                   const double X = Clamp01(Wave("inverseSawtooth", 0.3, 0.7, 0.25, 0.2, V.Time));
+                   return std::array<double, 4>{X, X, X, Clamp01(Wave("sin", 0.6, 0.3, 0, 0.4, V.Time))};
+                 }}}});
+
+  // ---- the head: generated coordinates, lighting, bounds and the order
+  C.push_back({2, 0, 8, "h_vector", Dir + "vector.tga",
+               R"(models/players/fix/vector
+{
+	sort sky
+	{
+		map models/players/fix/env.bmp
+		tcGen vector ( 0.05 0.02 0 ) ( 0 0.03 0.05 )
+		tcMod rotate 30
+		tcMod stretch sin 1 0.2 0 0.5
+		tcMod turb 0 0.05 0 0.3
+		tcMod transform 1 0.2 0.1 1 0.05 0
+		tcMod scale 9 9
+		rgbGen vertex
+	}
+})",
+               2, TRefCull::Front,
+               {{.Images = {"env.bmp"}, .Coord = [](const TRefVertex& V) {
+                   double S = Dot(V.Md3, {0.05, 0.02, 0}), T = Dot(V.Md3, {0, 0.03, 0.05});
+                   const double A = -30 * V.Time * Pi / 180;
+                   const double S1 = 0.5 + (S - 0.5) * std::cos(A) - (T - 0.5) * std::sin(A);
+                   const double T1 = 0.5 + (S - 0.5) * std::sin(A) + (T - 0.5) * std::cos(A);
+                   const double W = Wave("sin", 1, 0.2, 0, 0.5, V.Time);
+                   S = (S1 - 0.5) / W + 0.5, T = (T1 - 0.5) / W + 0.5;
+                   S += 0.05 * std::sin(2 * Pi * ((V.Md3.X + V.Md3.Z) / 1024 + 0.3 * V.Time));
+                   T += 0.05 * std::sin(2 * Pi * (V.Md3.Y / 1024 + 0.3 * V.Time));
+                   return std::array<double, 2>{S * 1 + T * 0.1 + 0.05, S * 0.2 + T * 1 + 0};
+                 }}}});
+  C.push_back({2, 1, 8, "h_spec", Dir + "spec.tga",
+               R"(models/players/fix/spec
+{
+	deformVertexes wave 100 sin 0 1 0 1
+	polygonOffset
+	q3map_surfacelight 100
+	qer_editorimage models/players/fix/spec.tga
+	{
+		map models/players/fix/checker.tga
+		rgbGen lightingDiffuse
+		detail
+	}
+	{
+		map $whiteimage
+		blendFunc GL_SRC_ALPHA GL_ONE
+		rgbGen exactVertex
+		alphaGen lightingSpecular
+	}
+})",
+               3, TRefCull::Front,
+               {{.Images = {"checker.tga"}, .Colour = Lit},
+                {.Images = {}, .Source = GL_SRC_ALPHA, .Dest = GL_ONE, .DepthMask = false, .Colour = [](const TRefVertex& V) {
+                   return std::array<double, 4>{1, 1, 1, Specular(V)};
+                 }}}});
+  {
+    // Nine stages: the ninth is not drawn.
+    std::string Script = "models/players/fix/nine\n{\n\tsort nearest\n\t{ map models/players/fix/glow.tga }\n";
+    TCase Nine{2, 2, 8, "h_nine", Dir + "nine.tga", "", 16, TRefCull::Front, {{.Images = {"glow.tga"}}}};
+    for (int I = 1; I < 9; ++I) {
+      Script += "\t{\n\t\tmap $whiteimage\n\t\tblendFunc filter\n\t\trgbGen const ( 0.9 0.8 0.95 )\n\t}\n";
+      if (I < 8)
+        Nine.Stages.push_back({.Images = {}, .Source = GL_DST_COLOR, .Dest = GL_ZERO, .DepthMask = false,
+                               .Colour = [](const TRefVertex&) { return std::array<double, 4>{0.9, 0.8, 0.95, 1}; }});
+    }
+    Nine.Script = Script + "}";
+    C.push_back(Nine);
+  }
+  C.push_back({2, 3, 8, "h_entity", Dir + "entity.tga",
+               R"(models/players/fix/entity
+{
+	cull front
+	{
+		map models/players/fix/glow.tga
+		blendFunc GL_ONE GL_ZERO
+		rgbGen entity
+		alphaGen oneMinusEntity
+	}
+	{
+		map models/players/fix/anim2.tga
+		blendFunc GL_SRC_ALPHA GL_ONE_MINUS_SRC_ALPHA
+		rgbGen oneMinusEntity
+		alphaGen portal
+	}
+	{
+		map models/players/fix/anim3.bmp
+		blendFunc GL_ONE GL_ONE
+		rgbGen oneMinusVertex
+		alphaGen vertex
+	}
+	{
+		map models/players/fix/env.bmp
+		blendFunc GL_DST_ALPHA GL_ONE_MINUS_DST_ALPHA
+		rgbGen identity
+		alphaGen entity
+	}
+})",
+               3, TRefCull::Front,
+               {{.Images = {"glow.tga"}, .Colour = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 0}; }},
+                {.Images = {"anim2.tga"}, .Source = GL_SRC_ALPHA, .Dest = GL_ONE_MINUS_SRC_ALPHA, .DepthMask = false,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{0, 0, 0, 1}; }},
+                {.Images = {"anim3.bmp"}, .Source = GL_ONE, .Dest = GL_ONE, .DepthMask = false,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{0, 0, 0, 1}; }},
+                {.Images = {"env.bmp"}, .Source = GL_DST_ALPHA, .Dest = GL_ONE_MINUS_DST_ALPHA, .DepthMask = false}}});
+  // The shell comes first in the file and encloses the core, but sorts
+  // after it: the core shows through the shell's blend.
+  C.push_back({2, 4, 9.5, "h_shell", Dir + "shell.tga",
+               R"(models/players/fix/shell
+{
+	sort banner
+	{
+		map models/players/fix/glow.tga
+		blendFunc blend
+		alphaGen const 0.5
+		rgbGen identity
+	}
+})",
+               6, TRefCull::Front,
+               {{.Images = {"glow.tga"}, .Source = GL_SRC_ALPHA, .Dest = GL_ONE_MINUS_SRC_ALPHA, .DepthMask = false,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 0.5}; }}}});
+  C.push_back({2, 4, 7, "h_core", Dir + "core.tga",
+               R"(models/players/fix/core
+{
+	{
+		map models/players/fix/checker.tga
+		rgbGen lightingDiffuse
+	}
+	{
+		map models/players/fix/glow.tga
+		depthFunc equal
+		blendFunc add
+		rgbGen const ( 0.3 0.3 0.3 )
+	}
+})",
+               3, TRefCull::Front,
+               {{.Images = {"checker.tga"}, .Colour = Lit},
+                {.Images = {"glow.tga"}, .Source = GL_ONE, .Dest = GL_ONE, .DepthFunc = GL_EQUAL, .DepthMask = false,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{0.3, 0.3, 0.3, 1}; }}}});
+  // Equal sorts keep the file's order: the inner box first, the outer over it.
+  C.push_back({2, 5, 8, "h_first", Dir + "first.tga",
+               "models/players/fix/first { sort seeThrough { map models/players/fix/anim1.tga\nblendFunc blend\n"
+               "alphaGen const 0.6 } }",
+               5, TRefCull::Front,
+               {{.Images = {"anim1.tga"}, .Source = GL_SRC_ALPHA, .Dest = GL_ONE_MINUS_SRC_ALPHA, .DepthMask = false,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 0.6}; }}}});
+  C.push_back({2, 5, 9, "h_second", Dir + "second.tga",
+               "models/players/fix/second{sort 5{map models/players/fix/anim2.tga\nblendFunc blend\nalphaGen const "
+               "0.6}}",
+               5, TRefCull::Front,
+               {{.Images = {"anim2.tga"}, .Source = GL_SRC_ALPHA, .Dest = GL_ONE_MINUS_SRC_ALPHA, .DepthMask = false,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 0.6}; }}}});
+  return C;
+}
+
+// The scripts beside the cases': an earlier definition of the glow (read
+// first: "early" before "fix" in lower case, though "Fix" sorts before
+// "early" in byte order), and a script that ends in a shader never closed.
+const char* EarlyScript = "models/players/fix/GLOW { { map models/players/fix/anim1.tga } }\n";
+const char* BrokenScript = R"(/* the shader before the broken one stays */
+models/players/fix/late
+{
+	{
+		map "models/players/fix/anim3.bmp"
+		rgbGen lightingDiffuse
+	}
+}
+models/players/fix/unclosed
+{
+	{
+		map models/players/fix/glow.tga
+	}
+)";
+
+// ---------------------------------------------------------------- the fixture's pictures
+
+sample::TPicture Pattern(int W, int H, const std::function<std::array<int, 3>(int, int)>& Colour) {
+  sample::TPicture P{W, H, TBytes(std::size_t(W) * H * 3)};
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      const auto C = Colour(X, Y);
+      std::uint8_t* Px = P.At(X, Y);
+      Px[0] = std::uint8_t(C[0]), Px[1] = std::uint8_t(C[1]), Px[2] = std::uint8_t(C[2]);
+    }
+  return P;
+}
+
+TBytes Alpha(int W, int H, const std::function<int(int, int)>& Of) {
+  TBytes A(std::size_t(W) * H);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) A[std::size_t(Y) * W + X] = std::uint8_t(Of(X, Y));
+  return A;
+}
+
+// The fixture's images by file name.
+std::map<std::string, TBytes> Pictures() {
+  std::map<std::string, TBytes> P;
+  // Stripes, with a paint mask in the alpha: its left half 0.
+  const TBytes PaintMask = Alpha(16, 16, [](int X, int) { return X < 8 ? 0 : 255; });
+  P["paint.tga"] = sample::EncodeTGA(Pattern(16, 16, [](int X, int) {
+                                       return X % 4 < 2 ? std::array{230, 60, 40} : std::array{240, 210, 60};
+                                     }),
+                                     &PaintMask);
+  // Cells of two colours, the four quarters of alpha 0, 90, 170 and 255.
+  const TBytes CheckerAlpha = Alpha(16, 16, [](int X, int Y) { return (X < 8 ? 0 : 1) + (Y < 8 ? 0 : 2); });
+  TBytes QuarterAlpha(CheckerAlpha.size());
+  for (std::size_t I = 0; I < QuarterAlpha.size(); ++I) QuarterAlpha[I] = std::array{0, 90, 170, 255}[CheckerAlpha[I]];
+  P["checker.tga"] = sample::EncodeTGA(
+      Pattern(16, 16, [](int X, int Y) { return (X / 4 + Y / 4) % 2 ? std::array{220, 60, 60} : std::array{60, 70, 220}; }),
+      &QuarterAlpha);
+  P["glow.tga"] = sample::EncodeTGA(Pattern(8, 8, [](int X, int Y) {
+    const int D = std::abs(2 * X - 7) + std::abs(2 * Y - 7);
+    return std::array{255 - 12 * D, 200 - 10 * D, 40 + 5 * D};
+  }));
+  // Texels of two colours by turns, far finer than the box shows them:
+  // without mipmaps they alias.
+  P["fine.tga"] = sample::EncodeTGA(
+      Pattern(64, 64, [](int X, int Y) { return (X + Y) % 2 ? std::array{250, 250, 250} : std::array{10, 10, 10}; }));
+  P["env.bmp"] = sample::EncodeBMP(Pattern(16, 16, [](int X, int Y) { return std::array{X * 16, Y * 16, 128}; }));
+  P["anim1.tga"] = sample::EncodeTGA(Pattern(8, 8, [](int X, int) { return std::array{200, 40 + 20 * X, 40}; }));
+  P["anim2.tga"] = sample::EncodeTGA(Pattern(8, 8, [](int, int Y) { return std::array{40, 200, 40 + 20 * Y}; }));
+  P["anim3.bmp"] = sample::EncodeBMP(Pattern(8, 8, [](int X, int Y) { return std::array{40, 40 + 10 * X, 200 - 10 * Y}; }));
+  // A frame of another colour and some clear texels: shows the clamping.
+  const TBytes ClampAlpha = Alpha(8, 8, [](int X, int Y) { return (X + Y) % 5 == 0 ? 0 : 255; });
+  P["clamp.tga"] = sample::EncodeTGA(Pattern(8, 8, [](int X, int Y) {
+                                       const bool Edge = X == 0 || Y == 0 || X == 7 || Y == 7;
+                                       return Edge ? std::array{250, 250, 250} : std::array{30, 160, 90};
+                                     }),
+                                     &ClampAlpha);
+  return P;
+}
+
+// ---------------------------------------------------------------- the fixture pack
+
+struct TFixture {
+  std::vector<TCase> Cases = ::Cases();
+  sample::TMD3Layout Parts[3];
+  std::map<std::string, TBytes> Images = Pictures();
+};
+
+TFixture MakeFixture() {
+  TFixture F;
+  for (int P = 0; P < 3; ++P) F.Parts[P].NumFrames = 1;
+  for (const TCase& Case : F.Cases) F.Parts[Case.Part].Meshes.push_back(Box(Case.Mesh, ColumnY[Case.Column], Case.Half));
+  F.Parts[0].Tags = {{TurnedTag("tag_torso", TagTurn[0])}};
+  F.Parts[1].Tags = {{TurnedTag("tag_head", TagTurn[1])}};
+  return F;
+}
+
+TBytes Text(const std::string& S) { return TBytes(S.begin(), S.end()); }
+
+// pak0.pk3: the player models/players/fix/ and scripts/.
+TBytes FixturePack(const TFixture& F) {
+  const std::string Dir = "models/players/fix/";
+  std::vector<sample::TZipEntry> Entries;
+  const char* Names[3] = {"lower", "upper", "head"};
+  std::string Skins[3], Script;
+  for (const TCase& Case : F.Cases) {
+    if (!Case.SkinPath.empty()) Skins[Case.Part] += Case.Mesh + "," + Case.SkinPath + "\r\n";
+    if (!Case.Script.empty()) Script += Case.Script + "\n\n";
+  }
+  for (int P = 0; P < 3; ++P) {
+    Entries.push_back({Dir + Names[P] + ".md3", sample::EncodeMD3(F.Parts[P])});
+    Entries.push_back({Dir + Names[P] + "_default.skin", Text("tag_x,\r\n" + Skins[P])});
+  }
+  for (const auto& [Name, Bytes] : F.Images) Entries.push_back({Dir + Name, Bytes});
+  Entries.push_back({"scripts/Fix.shader", Text(Script)});
+  Entries.push_back({"scripts/early.shader", Text(EarlyScript)});
+  Entries.push_back({"scripts/zz_broken.shader", Text(BrokenScript)});
+  return sample::EncodeZip(Entries);
+}
+
+// ---------------------------------------------------------------- the reference rendering
+
+// The reference's own textures, made from the fixture's files as the
+// program makes every skin texture (the picture read by the reader of its
+// kind, mipmapped, the largest anisotropy), sampled as the stage says.
+class TRefTextures {
+public:
+  explicit TRefTextures(const TFixture& F) : Fixture_(F) {}
+  ~TRefTextures() {
+    for (auto& [Key, Id] : Ids_) glDeleteTextures(1, &Id);
+  }
+  GLuint Get(const std::string& Name, bool Clamp, bool Mipmaps) {
+    const std::string Key = Name + (Clamp ? "|c" : "|r") + (Mipmaps ? "|m" : "|n");
+    if (const auto It = Ids_.find(Key); It != Ids_.end()) return It->second;
+    TPicture Picture;
+    EXPECT_TRUE(ReadImage(Picture, Name, Fixture_.Images.at(Name))) << Name;
+    GLuint Id = 0;
+    glGenTextures(1, &Id);
+    glBindTexture(GL_TEXTURE_2D, Id);
+    const GLint Wrap = Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    GLfloat Anisotropy = 1;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &Anisotropy);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, Anisotropy);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, Picture.Width, Picture.Height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      Picture.Pixels.data());
+    return Ids_[Key] = Id;
+  }
+
+private:
+  const TFixture& Fixture_;
+  std::map<std::string, GLuint> Ids_;
+};
+
+// The camera of the frame (the program's start view, RenderScene's calls)
+// and the eye it puts in the room.
+TV EyeOfCamera(double Turn) {
+  return About(1, -Turn) * (About(0, -10) * TV{0, 4, 25});
+}
+
+// The player in one drawing, as the rules draw it, at the current matrix
+// (the placement of RenderScene). Stand is the placement's translation and
+// Turn its rotation (the player's turn and fixed turns), both with the
+// mirror's flip undone; Eye the eye in that room.
+void ReferencePlayer(const TFixture& F, TRefTextures& Textures, double Time, bool Reflected, TV Stand, TRot Turn,
+                     TV Eye) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  const TV Light = Unit(Unit(Eye - Stand) + TV{0, 0.5, 0});
+  // Each part's place below the legs: the tags' rotations and origins, as
+  // the file holds them.
+  struct TPartPlace {
+    TRot Rot;
+    TV Origin;
+    std::vector<std::array<GLfloat, 16>> Tags;
+  } Places[3];
+  for (int P = 1; P < 3; ++P) {
+    const sample::TMD3TagPose& T = F.Parts[P - 1].Tags[0][0];
+    TRot R;
+    for (int A = 0; A < 3; ++A) R.C[A] = {T.Axis[A][0], T.Axis[A][1], T.Axis[A][2]};
+    Places[P].Rot = Places[P - 1].Rot * R;
+    Places[P].Origin = Places[P - 1].Origin + Places[P - 1].Rot * TV{T.Origin[0], T.Origin[1], T.Origin[2]};
+    Places[P].Tags = Places[P - 1].Tags;
+    Places[P].Tags.push_back({T.Axis[0][0], T.Axis[0][1], T.Axis[0][2], 0, T.Axis[1][0], T.Axis[1][1], T.Axis[1][2], 0,
+                              T.Axis[2][0], T.Axis[2][1], T.Axis[2][2], 0, T.Origin[0], T.Origin[1], T.Origin[2], 1});
+  }
+  // The meshes in the tree walk's order (legs, torso, head, each in the
+  // file's order), then stably by sort.
+  std::vector<std::size_t> Order;
+  for (std::size_t I = 0; I < F.Cases.size(); ++I)
+    if (!F.Cases[I].Stages.empty()) Order.push_back(I);
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](std::size_t A, std::size_t B) { return F.Cases[A].Sort < F.Cases[B].Sort; });
+  glDisable(GL_CULL_FACE);
+  const TNormalTable& Normals = NormalTable();
+  for (std::size_t I : Order) {
+    const TCase& Case = F.Cases[I];
+    const sample::TMD3MeshLayout Mesh = Box(Case.Mesh, ColumnY[Case.Column], Case.Half);
+    glPushMatrix();
+    for (const auto& Tag : Places[Case.Part].Tags) glMultMatrixf(Tag.data());
+    GLdouble Model[16], Projection[16];
+    GLint Viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, Model);
+    glGetDoublev(GL_PROJECTION_MATRIX, Projection);
+    glGetIntegerv(GL_VIEWPORT, Viewport);
+    const TRot PartTurn = Turn * Places[Case.Part].Rot;
+    std::vector<TRefVertex> Vertices;
+    std::vector<std::array<float, 3>> Drawn;
+    for (int K = 0; K < Mesh.NumVerts; ++K) {
+      const auto& Vx = Mesh.Vertices[std::size_t(K)];
+      TRefVertex V;
+      V.Time = Time;
+      const std::array<float, 3> At = {static_cast<float>(Vx.X / 64.0), static_cast<float>(Vx.Y / 64.0),
+                                       static_cast<float>(Vx.Z / 64.0)};
+      Drawn.push_back(At);
+      V.Md3 = {At[0], At[1], At[2]};
+      const auto& N = Normals[Vx.Normal[0]][Vx.Normal[1]];
+      V.PartN = {N[0], N[1], N[2]};
+      V.N = Unit(PartTurn * V.PartN);
+      V.P = Stand + 0.1 * (Turn * (Places[Case.Part].Origin + Places[Case.Part].Rot * V.Md3));
+      V.View = Unit(Eye - V.P);
+      V.PartView = Unit(PartTurn.Back(V.View));
+      V.Light = Light;
+      V.S = Mesh.TexCoords[std::size_t(K)][0];
+      V.T = Mesh.TexCoords[std::size_t(K)][1];
+      Vertices.push_back(V);
+    }
+    // Culling, from the winding on the screen: the default does not draw
+    // what runs counter-clockwise there, the mirror turns that over.
+    std::vector<bool> Keep;
+    for (const auto& Tri : Mesh.Triangles) {
+      double W[3][2];
+      for (int C = 0; C < 3; ++C) {
+        const auto& P = Drawn[std::size_t(Tri[std::size_t(C)])];
+        double Z;
+        gluProject(P[0], P[1], P[2], Model, Projection, Viewport, &W[C][0], &W[C][1], &Z);
+      }
+      const double Area = (W[1][0] - W[0][0]) * (W[2][1] - W[0][1]) - (W[2][0] - W[0][0]) * (W[1][1] - W[0][1]);
+      const bool CounterClockwise = Area > 0;
+      const bool Culled = Case.Cull == TRefCull::Front  ? CounterClockwise != Reflected
+                          : Case.Cull == TRefCull::Back ? CounterClockwise == Reflected
+                                                        : false;
+      Keep.push_back(!Culled);
+    }
+    for (std::size_t S = 0; S < Case.Stages.size(); ++S) {
+      const TRefStage& Stage = Case.Stages[S];
+      if (Stage.Images.empty()) {
+        glDisable(GL_TEXTURE_2D);
+      } else {
+        const std::size_t Which =
+            Stage.Images.size() > 1 ? std::size_t(std::fmod(std::floor(Stage.AnimFrequency * Time), double(Stage.Images.size()))) : 0;
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, Textures.Get(Stage.Images[Which], Stage.Clamp, Stage.Mipmaps));
+      }
+      if (Stage.Source == GL_ONE && Stage.Dest == GL_ZERO) {
+        glDisable(GL_BLEND);
+      } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(Stage.Source, Stage.Dest);
+      }
+      if (Stage.AlphaFunc == GL_ALWAYS) {
+        glDisable(GL_ALPHA_TEST);
+      } else {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(Stage.AlphaFunc, Stage.AlphaRef);
+      }
+      glDepthFunc(Stage.DepthFunc);
+      glDepthMask(Stage.DepthMask ? GL_TRUE : GL_FALSE);
+      glBegin(GL_TRIANGLES);
+      for (std::size_t T = 0; T < Mesh.Triangles.size(); ++T) {
+        if (!Keep[T]) continue;
+        for (std::int32_t K : Mesh.Triangles[T]) {
+          const TRefVertex& V = Vertices[std::size_t(K)];
+          const std::array<double, 4> C = Stage.Colour(V);
+          const std::array<double, 2> St = Stage.Coord(V);
+          glColor4f(float(Clamp01(C[0])), float(Clamp01(C[1])), float(Clamp01(C[2])), float(Clamp01(C[3])));
+          glTexCoord2f(float(St[0]), float(1.0 - St[1]));
+          const auto& P = Drawn[std::size_t(K)];
+          glVertex3f(P[0], P[1], P[2]);
+        }
+      }
+      glEnd();
+    }
+    glPopMatrix();
+  }
+  glPopAttrib();
+}
+
+// The frame as RenderScene composes it (the stencil mask, the reflected
+// player and room inside it, the mirror surface, the room and the player),
+// with the reference's player in place of the program's.
+TFrame ReferenceFrame(const TFixture& F, TRefTextures& Textures, double Time) {
+  TScene& S = Scene();
+  TFrame Out;
+  Out.Width = Form1->ClientWidth();
+  Out.Height = Form1->ClientHeight();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glTranslatef(0, -4, -25);
+  glRotatef(10, 1, 0, 0);
+  glRotatef(S.SceneRotation.y, 0, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  DrawMirror();
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_DEPTH_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilFunc(GL_EQUAL, 1, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+
+  const TV Eye = EyeOfCamera(S.SceneRotation.y);
+  const TRot Turn = About(1, S.ModelYaw) * About(0, -90) * About(2, 90);
+  glEnable(GL_CLIP_PLANE0);
+  glClipPlane(GL_CLIP_PLANE0, MirrorClipPlane);
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+  glTranslatef(S.ModelPos.x, 2.25f, -S.ModelPos.z);
+  glScalef(0.1f, 0.1f, -0.1f);
+  glRotatef(S.ModelYaw, 0, 1, 0);
+  glRotatef(90, -1, 0, 0);
+  glRotatef(90, 0, 0, 1);
+  ReferencePlayer(F, Textures, Time, true, {S.ModelPos.x, 2.25f, S.ModelPos.z}, Turn, {Eye.X, Eye.Y, -Eye.Z});
+  glPopMatrix();
+  glPushMatrix();
+  glScalef(1, 1, -1);
+  if (S.ShowRoom) DrawRoom(S);
+  glPopMatrix();
+  glDisable(GL_CLIP_PLANE0);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(1, 1, 1, 0.45f);
+  S.MirrorTexture->Bind();
+  DrawMirror();
+  glDisable(GL_BLEND);
+  if (S.ShowRoom) DrawRoom(S);
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+  glTranslatef(S.ModelPos.x, 2.35f, S.ModelPos.z);
+  glScalef(0.1f, 0.1f, 0.1f);
+  glRotatef(S.ModelYaw, 0, 1, 0);
+  glRotatef(90, -1, 0, 0);
+  glRotatef(90, 0, 0, 1);
+  ReferencePlayer(F, Textures, Time, false, {S.ModelPos.x, 2.35f, S.ModelPos.z}, Turn, Eye);
+  glPopMatrix();
+  Out.Colour = ReadFramebuffer(Out.Width, Out.Height);
+  return Out;
+}
+
+// Pixels farther apart than one step in any channel, and where the first is.
+struct TDifference {
+  std::size_t Count = 0;
+  int X = -1, Y = -1;
+  TRGBA A{}, B{};
+};
+TDifference Compare(const TFrame& A, const TFrame& B) {
+  TDifference D;
+  for (int Y = 0; Y < A.Height; ++Y)
+    for (int X = 0; X < A.Width; ++X) {
+      const TRGBA &P = A.At(X, Y), &Q = B.At(X, Y);
+      const bool Near = std::abs(P.r - Q.r) <= 1 && std::abs(P.g - Q.g) <= 1 && std::abs(P.b - Q.b) <= 1 &&
+                        std::abs(P.a - Q.a) <= 1;
+      if (Near) continue;
+      if (D.Count++ == 0) D.X = X, D.Y = Y, D.A = P, D.B = Q;
+    }
+  return D;
+}
+
+std::size_t Differing(const TFrame& A, const TFrame& B) {
+  std::size_t N = 0;
+  for (std::size_t I = 0; I < A.Colour.size(); ++I) N += !(A.Colour[I] == B.Colour[I]);
+  return N;
+}
+
+// Each test runs in a data folder of its own (the room's textures) with the
+// fixture pack on the stack, and leaves the stack empty and the working
+// directory as it was.
+class GameLook : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Saved = fs::current_path();
+    sample::WriteRoomTextures(Dir.Path().string());
+    fs::current_path(Dir.Path());
+  }
+  void TearDown() override {
+    SceneFiles.Clear();
+    std::error_code Error;
+    fs::current_path(Saved, Error);
+  }
+  // The pack on the stack as start-up builds it, and the options of a run
+  // "--pack pak0.pk3 --player fix --size 480x360" with more of them.
+  TViewerOptions PackOptions(const TBytes& Pack, const std::string& Player = "fix") {
+    Dir.Write("game/pak0.pk3", Pack);
+    SceneFiles.Clear();
+    std::string Folder;
+    EXPECT_EQ(BuildSceneFiles({Dir.File("game/pak0.pk3")}, Folder, Player), "");
+    TViewerOptions Options;
+    Options.PlayerFolder = Folder;
+    Options.Look = TLook::Game;
+    Options.ClientWidth = 480;
+    Options.ClientHeight = 360;
+    Options.SizeChosen = true;
+    return Options;
+  }
+  TTempDir Dir;
+  fs::path Saved;
+};
+
+void Type(const std::string& Keys) {
+  for (char C : Keys) {
+    char Key = C;
+    Form1->FormKeyPress(Form1, Key);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the reference
+
+// The fixture drawn by the program in the game look at two times against
+// the reference: from the start view, with the player turned about, and
+// from behind the mirror with the room off, where the reflected drawing
+// shows unhidden inside the mirror's frame.
+TEST_F(GameLook, DrawsTheFixturePackAsTheRulesSay) {
+  const TFixture F = MakeFixture();
+  const TBytes Pack = FixturePack(F);
+  struct TView {
+    const char* Name;
+    float Yaw, Turn;
+    bool Room;
+  };
+  for (const double Time : {0.25, 1.75}) {
+    for (const TView& View : {TView{"start", 0, 325, true}, TView{"turned", 180, 325, true},
+                              TView{"behind", 0, 145, false}}) {
+      TViewerOptions Options = PackOptions(Pack);
+      Options.TimeHeld = true;
+      Options.Time = Time;
+      StartProgram(Dir.Path(), Options);
+      ASSERT_TRUE(Form1->RenderContext);
+      Scene().ModelYaw = View.Yaw;
+      Scene().SceneRotation.y = View.Turn;
+      Scene().ShowRoom = View.Room;
+      ASSERT_EQ(AnimationTime(Scene()), float(Time));
+      // The first frame reads and uploads; the second starts from the
+      // state a frame leaves, as the reference's does.
+      DrawFrame();
+      const TFrame Program = DrawFrame();
+      ActivateContext(Form1->WindowDC, Form1->RenderContext);
+      TFrame Reference;
+      {
+        TRefTextures Textures(F);
+        Reference = ReferenceFrame(F, Textures, Time);
+      }
+      DeactivateContext();
+      const std::string Name = "game-look-" + std::to_string(int(Time * 100)) + "-" + View.Name;
+      SavePicture(Name, Program);
+      SavePicture(Name + "-reference", Reference);
+      const TDifference D = Compare(Program, Reference);
+      EXPECT_EQ(D.Count, 0u) << "time " << Time << ", " << View.Name << ": " << D.Count << " pixels differ, the first at ("
+                             << D.X << ", " << D.Y << "): " << D.A << " against the reference's " << D.B;
+      // The fixture shows: a frame of the seed look differs widely.
+      Scene().Look = TLook::Seed;
+      EXPECT_GT(Differing(DrawFrame(), Program), 2000u);
+    }
+  }
+}

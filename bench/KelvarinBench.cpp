@@ -4,6 +4,7 @@
 // CPU that runs it.
 #include "BenchData.h"
 #include "DataFiles.h"
+#include "GameLook.h"
 #include "ImportMD3.h"
 #include "ReadBMP.h"
 #include "ReadJPEG.h"
@@ -435,6 +436,74 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   DeactivateContext();
 }
 BENCHMARK(BM_WholeFrameWithTextPanel)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The game look's frame against the seed look's, for the same player (the
+// sample player) with two stages per mesh: its image lit, and the image
+// again as an environment map added over it, both stages drawing both
+// sides as the seed look does. The shader script lies in a copy of the
+// data folder, the working directory for the case's span. Each iteration
+// draws the frame in both looks, in turns first, so that both meet the
+// same load: the time shown is the game look's, the counters give the
+// seed look's and the ratio of the two sums.
+void BM_GameLookFrame(benchmark::State& State) {
+  if (!ProgramStarted()) {
+    State.SkipWithError("start-up made no rendering context");
+    return;
+  }
+  const fs::path Copy = fs::temp_directory_path() / ("kelvarin-bench-look-" + std::to_string(getpid()));
+  fs::remove_all(Copy);
+  fs::copy(DataDir, Copy, fs::copy_options::recursive);
+  std::string Script;
+  for (const char* Name : {"legs.jpg", "torso.jpg", "head.jpg", "visor.tga"}) {
+    const std::string Path = std::string("models/players/kelvarin/") + Name;
+    Script += Path.substr(0, Path.size() - 4) + "\n{\n\tcull disable\n\t{\n\t\tmap " + Path +
+              "\n\t\trgbGen lightingDiffuse\n\t}\n\t{\n\t\tmap " + Path +
+              "\n\t\ttcGen environment\n\t\tblendFunc add\n\t\trgbGen const ( 0.3 0.3 0.3 )\n\t}\n}\n";
+  }
+  fs::create_directories(Copy / "scripts");
+  std::ofstream(Copy / "scripts" / "bench.shader", std::ios::binary) << Script;
+  const fs::path Before = fs::current_path();
+  fs::current_path(Copy);
+  TScene& Scene = Form1->Scene;
+  using TClock = std::chrono::steady_clock;
+  std::chrono::duration<double> Seed{}, Game{};
+  auto Frame = [&](TLook Look) {
+    Scene.Look = Look;
+    const TClock::time_point Start = TClock::now();
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    RenderScene(Scene);
+    glFinish();
+    DeactivateContext();
+    const std::chrono::duration<double> Took = TClock::now() - Start;
+    (Look == TLook::Game ? Game : Seed) += Took;
+    return Took.count();
+  };
+  // The first game-look frame reads the script and uploads the images.
+  Frame(TLook::Game);
+  Game = {};
+  bool GameFirst = false;
+  for (auto _ : State) {
+    double Took = 0;
+    if (GameFirst) {
+      Took = Frame(TLook::Game);
+      Frame(TLook::Seed);
+    } else {
+      Frame(TLook::Seed);
+      Took = Frame(TLook::Game);
+    }
+    State.SetIterationTime(Took);
+    GameFirst = !GameFirst;
+  }
+  Scene.Look = TLook::Seed;
+  fs::current_path(Before);
+  fs::remove_all(Copy);
+  const double Frames = static_cast<double>(State.iterations());
+  State.counters["seed_ms"] = Seed.count() * 1000 / Frames;
+  State.counters["ratio"] = Seed.count() > 0 ? Game.count() / Seed.count() : 0;
+  State.SetLabel(std::to_string(Form1->ClientWidth()) + " x " + std::to_string(Form1->ClientHeight()) +
+                 ", the sample player, two stages a mesh, in turns with the seed look");
+}
+BENCHMARK(BM_GameLookFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_WritePNG(benchmark::State& State) {
   if (!ProgramStarted()) {

@@ -7,6 +7,7 @@
 // same frame composition. The two framebuffers are compared pixel for
 // pixel. Then the options and the key, the load report, the bounds, the
 // GL state left behind, and a player as users have them.
+#include "CommandLine.h"
 #include "DataFiles.h"
 #include "GameLook.h"
 #include "ImageKinds.h"
@@ -30,6 +31,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #ifndef GL_CLAMP_TO_EDGE
@@ -1010,4 +1012,467 @@ TEST_F(GameLook, DrawsTheFixturePackAsTheRulesSay) {
       EXPECT_GT(Differing(DrawFrame(), Program), 2000u);
     }
   }
+}
+
+// ---------------------------------------------------------------- a player as users have them
+
+namespace {
+
+// A player of one box a part: the legs' picture holds a paint mask in its
+// alpha, the torso's skin says "null", and the head's shader names images
+// that are not there (the first stage's and a later one's).
+TBytes UsersPack(const TFixture& F) {
+  const std::string Dir = "models/players/users/";
+  sample::TMD3Layout Lower, Upper, Head;
+  // The legs are one face, toward the camera (the part's -x), so that what
+  // the seed look's alpha test cuts shows the room behind.
+  sample::TMD3MeshLayout Face = Box("l_legs", 0, 10);
+  Face.Vertices.erase(Face.Vertices.begin(), Face.Vertices.begin() + 4);
+  Face.Vertices.resize(4);
+  Face.TexCoords.resize(4);
+  Face.Triangles = {{0, 2, 1}, {0, 3, 2}};
+  Face.NumVerts = 4;
+  Lower.Meshes = {Face};
+  Lower.Tags = {{TurnedTag("tag_torso", 0)}};
+  Upper.Meshes = {Box("u_cape", 0, 10)};
+  Upper.Tags = {{TurnedTag("tag_head", 0)}};
+  Head.Meshes = {Box("h_visor", 0, 10)};
+  const std::string Script = R"(models/players/users/visor
+{
+	{
+		map models/players/users/gone.tga
+		rgbGen lightingDiffuse
+	}
+	{
+		map models/players/users/gone_glow.tga
+		blendFunc add
+	}
+})";
+  return sample::EncodeZip({
+      {Dir + "lower.md3", sample::EncodeMD3(Lower)},
+      {Dir + "upper.md3", sample::EncodeMD3(Upper)},
+      {Dir + "head.md3", sample::EncodeMD3(Head)},
+      {Dir + "lower_default.skin", Text("l_legs," + Dir + "legs.tga\r\n")},
+      {Dir + "upper_default.skin", Text("u_cape,null\r\n")},
+      {Dir + "head_default.skin", Text("h_visor," + Dir + "visor.tga\r\n")},
+      {Dir + "legs.tga", F.Images.at("paint.tga")},
+      {Dir + "visor.tga", F.Images.at("glow.tga")},
+      {"scripts/users.shader", Text(Script)},
+  });
+}
+
+// The pixels that change when the mesh is left out.
+std::vector<std::size_t> CoveredBy(TMesh& Mesh) {
+  const TFrame With = DrawFrame();
+  Mesh.Valid = false;
+  const TFrame Without = DrawFrame();
+  Mesh.Valid = true;
+  std::vector<std::size_t> Covered;
+  for (std::size_t I = 0; I < With.Colour.size(); ++I)
+    if (!(With.Colour[I] == Without.Colour[I])) Covered.push_back(I);
+  return Covered;
+}
+
+}  // namespace
+
+// The faults users met, each in the seed look and in the game look: the
+// paint mask cuts the seed look's mesh (its alpha test) and not the game
+// look's; "null" leaves the seed look's mesh drawn with the texture bound
+// before and hides it in the game look; the stage images that are missing
+// make the first stage white (lit, so grey) and leave the later one out.
+TEST_F(GameLook, APlayerAsUsersHaveThem) {
+  const TFixture F = MakeFixture();
+  TViewerOptions Options = PackOptions(UsersPack(F), "users");
+  Options.Look = TLook::Seed;
+  StartProgram(Dir.Path(), Options);
+  // Beside the mirror, where nothing of it is reflected.
+  Scene().ModelPos.x = 8;
+  Q3Player& Player = Scene().Player;
+  // The seed look's cape wears the texture bound before it: the legs'.
+  const std::size_t SeedCape = CoveredBy(Player.Upper.Meshes[0]).size();
+  Player.Upper.Meshes[0].Valid = false;
+  const std::size_t SeedLegs = CoveredBy(Player.Lower.Meshes[0]).size();
+  Player.Upper.Meshes[0].Valid = true;
+
+  TReportCapture Report;
+  Scene().Look = TLook::Game;
+  const std::size_t GameLegs = CoveredBy(Player.Lower.Meshes[0]).size();
+  const std::size_t GameCape = CoveredBy(Player.Upper.Meshes[0]).size();
+  const std::vector<std::size_t> Visor = CoveredBy(Player.Head.Meshes[0]);
+  EXPECT_GT(SeedLegs, 100u);
+  EXPECT_GT(GameLegs, SeedLegs * 3 / 2) << "the game look draws the masked half too";
+  EXPECT_GT(SeedCape, 100u);
+  EXPECT_EQ(GameCape, 0u) << "null hides the mesh";
+  ASSERT_GT(Visor.size(), 100u);
+  const TFrame Frame = DrawFrame();
+  SavePicture("game-look-users", Frame);
+  std::size_t Grey = 0;
+  for (std::size_t I : Visor) Grey += Frame.Colour[I].r == Frame.Colour[I].g && Frame.Colour[I].g == Frame.Colour[I].b;
+  EXPECT_EQ(Grey, Visor.size()) << "white, lit, and nothing added";
+  for (const std::string& Line :
+       {std::string("shader models/players/users/visor: 2 stages, from pak0.pk3:scripts/users.shader"),
+        std::string("shader models/players/users/visor, stage 1: image models/players/users/gone.tga is missing, "
+                    "white is drawn in its place"),
+        std::string("shader models/players/users/visor, stage 2: image models/players/users/gone_glow.tga is missing, "
+                    "the stage is left out")})
+    EXPECT_TRUE(Report.Has(Line)) << Line << "\n" << Report.All();
+}
+
+// ---------------------------------------------------------------- the options and the key
+
+TEST(GameLookOptions, LookAndTimeOnTheCommandLine) {
+  auto Parsed = [](const std::vector<std::string>& Args) {
+    const TCommandLineResult R = ParseCommandLine(Args);
+    if (const auto* E = std::get_if<TCommandLineError>(&R)) ADD_FAILURE() << E->Message;
+    return std::get_if<TCommandLine>(&R) ? std::get<TCommandLine>(R).Viewer : TViewerOptions{};
+  };
+  EXPECT_EQ(Parsed({}).Look, TLook::Seed);
+  EXPECT_EQ(Parsed({"--look", "game"}).Look, TLook::Game);
+  EXPECT_EQ(Parsed({"--look=seed"}).Look, TLook::Seed);
+  TTempDir Dir;
+  fs::create_directories(Dir.Path() / "game");
+  EXPECT_EQ(Parsed({"--pack", Dir.File("game")}).Look, TLook::Game) << "the packs are shown as the games show them";
+  EXPECT_EQ(Parsed({"--look", "seed", "--pack", Dir.File("game")}).Look, TLook::Seed);
+  EXPECT_FALSE(Parsed({}).TimeHeld);
+  for (const auto& [Value, Seconds] : std::vector<std::pair<std::string, double>>{
+           {"0", 0}, {"2.5", 2.5}, {"1e6", 1e6}, {"0.125", 0.125}, {"1000000", 1e6}, {"3.", 3}, {".5", 0.5}}) {
+    const TViewerOptions V = Parsed({"--time", Value});
+    EXPECT_TRUE(V.TimeHeld) << Value;
+    EXPECT_EQ(V.Time, Seconds) << Value;
+  }
+  // One line naming the option and the value; the status is the command
+  // line's.
+  for (const std::string& Bad : {"-1", "-0.5", "1000000.5", "1e7", "abc", "1e", "0x10", "inf", "nan", " 1", "1 ", "+1",
+                                  "2s", ".", "1,5"}) {
+    const TCommandLineResult R = ParseCommandLine({"--time", Bad});
+    const auto* E = std::get_if<TCommandLineError>(&R);
+    ASSERT_NE(E, nullptr) << Bad;
+    EXPECT_EQ(E->Message, "--time: \"" + Bad + "\" is no number of seconds from 0 to 1e6");
+  }
+  for (const std::string& Bad : {"plain", "Game", "SEED", "games"}) {
+    const TCommandLineResult R = ParseCommandLine({"--look", Bad});
+    const auto* E = std::get_if<TCommandLineError>(&R);
+    ASSERT_NE(E, nullptr) << Bad;
+    EXPECT_EQ(E->Message, "--look: \"" + Bad + "\" is not seed or game");
+  }
+  const TCommandLineResult Twice = ParseCommandLine({"--look", "game", "--look", "seed"});
+  ASSERT_TRUE(std::get_if<TCommandLineError>(&Twice));
+  EXPECT_EQ(std::get<TCommandLineError>(Twice).Message, "--look: given twice");
+  EXPECT_NE(UsageLine().find("[--look LOOK] [--time SECONDS]"), std::string::npos);
+  EXPECT_NE(HelpText().find("g game/seed look"), std::string::npos);
+}
+
+// g switches the look and says so; back in the seed look the frame is the
+// seed look's own, byte for byte. (The first seed frame after the game
+// look may differ where a seed mesh without a picture wears the texture
+// that the frame before left bound: the game look leaves the binding as
+// it found it.)
+TEST_F(GameLook, TheKeyGSwitchesTheLook) {
+  const TFixture F = MakeFixture();
+  TViewerOptions Options = PackOptions(FixturePack(F));
+  Options.Look = TLook::Seed;
+  StartProgram(Dir.Path(), Options);
+  // Every frame after the first starts from the state a frame leaves.
+  DrawFrame();
+  const TFrame Seed = DrawFrame();
+  testing::internal::CaptureStdout();
+  Type("g");
+  const std::string First = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(First, "look: game\n");
+  EXPECT_EQ(Scene().Look, TLook::Game);
+  const TFrame Game = DrawFrame();
+  EXPECT_GT(Differing(Seed, Game), 2000u);
+  testing::internal::CaptureStdout();
+  Type("g");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "look: seed\n");
+  EXPECT_EQ(Scene().Look, TLook::Seed);
+  DrawFrame();
+  EXPECT_EQ(Differing(DrawFrame(), Seed), 0u);
+  // And a fresh start in the seed look draws that same frame.
+  StartProgram(Dir.Path(), Options);
+  DrawFrame();
+  EXPECT_EQ(Differing(DrawFrame(), Seed), 0u);
+}
+
+// --time holds the clock from the start as a pause at that time does: the
+// wall clock moves nothing, the shader clock stands (the same frame
+// again), another time draws another frame, and Space goes on from it.
+TEST_F(GameLook, TimeHoldsTheAnimationAndShaderClock) {
+  const TFixture F = MakeFixture();
+  const TBytes Pack = FixturePack(F);
+  TViewerOptions Options = PackOptions(Pack);
+  Options.TimeHeld = true;
+  Options.Time = 1.75;
+  StartProgram(Dir.Path(), Options);
+  EXPECT_TRUE(Scene().Viewer.Paused);
+  EXPECT_EQ(AnimationTime(Scene()), 1.75f);
+  DrawFrame();
+  const TFrame Held = DrawFrame();
+  Scene().CurrentTime = 40;
+  EXPECT_EQ(AnimationTime(Scene()), 1.75f);
+  EXPECT_EQ(Differing(DrawFrame(), Held), 0u);
+  Options.Time = 0.25;
+  StartProgram(Dir.Path(), Options);
+  DrawFrame();
+  EXPECT_GT(Differing(DrawFrame(), Held), 100u) << "the waves stand elsewhere";
+  Scene().CurrentTime = 10;
+  testing::internal::CaptureStdout();
+  Type(" ");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "resumed\n");
+  EXPECT_EQ(AnimationTime(Scene()), 0.25f);
+  Scene().CurrentTime = 11.5f;
+  EXPECT_EQ(AnimationTime(Scene()), 1.75f) << "the clock goes on from the time held";
+}
+
+// ---------------------------------------------------------------- the load report
+
+// The lines of what the game look uses, at its first frame, each once: the
+// shaders worn (from the script that defined them last), what they ignore,
+// the stage images missing and the images read, the scripts cut short.
+// The seed look writes none of them.
+TEST_F(GameLook, TheLoadReportNamesWhatTheLookUses) {
+  const TFixture F = MakeFixture();
+  TViewerOptions Options = PackOptions(FixturePack(F));
+  Options.Look = TLook::Seed;
+  TReportCapture Report;
+  StartProgram(Dir.Path(), Options);
+  DrawFrame();
+  const std::size_t SeedLines = Report.Lines.size();
+  for (const std::string& Line : Report.Lines) {
+    EXPECT_NE(Line.rfind("shader ", 0), 0u) << Line;
+    EXPECT_NE(Line.rfind("script ", 0), 0u) << Line;
+  }
+  EXPECT_TRUE(Report.Has("skin pak0.pk3:models/players/fix/lower_default.skin, line 3: skipped (no '/' in the texture path)"))
+      << "the seed look's rule for the skin lines stays\n" << Report.All();
+  Scene().Look = TLook::Game;
+  DrawFrame();
+  const std::vector<std::string> Game(Report.Lines.begin() + std::ptrdiff_t(SeedLines), Report.Lines.end());
+  const std::string From = ", from pak0.pk3:scripts/Fix.shader";
+  for (const std::string& Line : std::vector<std::string>{
+           "script pak0.pk3:scripts/zz_broken.shader: cut short at line 9, shader models/players/fix/unclosed is "
+           "never closed (1 shader kept before it)",
+           "shader models/players/fix/plain: 1 stage" + From,
+           "shader models/players/fix/glow: 2 stages" + From,
+           "image pak0.pk3:models/players/fix/glow.tga for \"glow\": found with another extension, 8 x 8, 24 bits",
+           "shader models/players/fix/env: 2 stages" + From,
+           "image pak0.pk3:models/players/fix/checker.tga for \"checker.jpg\": found with another extension, 16 x 16, "
+           "32 bits",
+           "shader models/players/fix/late: 1 stage, from pak0.pk3:scripts/zz_broken.shader",
+           "shader models/players/fix/hidden: 1 stage" + From,
+           "shader models/players/fix/missing, stage 1: image models/players/fix/missing.tga is missing, white is drawn "
+           "in its place",
+           "shader models/players/fix/missing, stage 2: image models/players/fix/missing2.tga is missing, the stage is "
+           "left out",
+           "shader models/players/fix/anim: 2 stages" + From,
+           "shader models/players/fix/anim: ignored map $lightmap (stage left out)",
+           "shader models/players/fix/vector: ignored tcMod (more than 4)",
+           "shader models/players/fix/spec: ignored deformVertexes, polygonOffset, q3map_surfacelight, qer_editorimage",
+           "shader models/players/fix/nine: 8 stages" + From,
+           "shader models/players/fix/nine: ignored stage (more than 8)",
+       })
+    EXPECT_EQ(std::count(Game.begin(), Game.end(), Line), 1) << Line << "\n" << Report.All();
+  // The first frame's lines are all: the next frames add none.
+  const std::size_t After = Report.Lines.size();
+  DrawFrame();
+  testing::internal::CaptureStdout();
+  Type("gg");
+  testing::internal::GetCapturedStdout();
+  DrawFrame();
+  EXPECT_EQ(Report.Lines.size(), After);
+}
+
+// ---------------------------------------------------------------- bounds
+
+namespace {
+
+// A player of one box a part whose meshes wear the shaders named, from
+// scripts given by name; the room's pictures flat, the images flat colours.
+TBytes BoundsPack(const std::vector<std::pair<std::string, std::string>>& Scripts, const std::string& Legs,
+                  const std::string& Torso, const std::string& Head) {
+  const std::string Dir = "models/players/bounds/";
+  sample::TMD3Layout Lower, Upper, HeadModel;
+  Lower.Meshes = {Box("l", 0, 10)};
+  Lower.Tags = {{TurnedTag("tag_torso", 0)}};
+  Upper.Meshes = {Box("u", 0, 10)};
+  Upper.Tags = {{TurnedTag("tag_head", 0)}};
+  HeadModel.Meshes = {Box("h", 0, 10)};
+  std::vector<sample::TZipEntry> Entries = {
+      {Dir + "lower.md3", sample::EncodeMD3(Lower)},
+      {Dir + "upper.md3", sample::EncodeMD3(Upper)},
+      {Dir + "head.md3", sample::EncodeMD3(HeadModel)},
+      {Dir + "lower_default.skin", Text("l," + Legs + "\r\n")},
+      {Dir + "upper_default.skin", Text("u," + Torso + "\r\n")},
+      {Dir + "head_default.skin", Text("h," + Head + "\r\n")},
+  };
+  for (int I = 1; I <= 9; ++I)
+    Entries.push_back({Dir + "c" + std::to_string(I) + ".tga",
+                       sample::EncodeTGA(Pattern(4, 4, [I](int, int) { return std::array{25 * I, 250 - 25 * I, 128}; }))});
+  for (const auto& [Name, Script] : Scripts) Entries.push_back({"scripts/" + Name, Text(Script)});
+  return sample::EncodeZip(Entries);
+}
+
+// The colour the program draws at a box's centre, seen straight on: the
+// camera's view of the direct drawing's legs, torso or head.
+TRGBA CentreOf(int Part) {
+  const TFrame Frame = DrawFrame();
+  // Part p's box centre in the room: the player stands at (x, 2.35, z), its
+  // boxes at height 12 + 26 p, the nearest face 1 unit before it.
+  const TScreenPoint P = Project(Scene().ModelPos.x, 2.35 + 0.1 * (12 + 26 * Part), Scene().ModelPos.z + 1.0);
+  return Frame.At(int(P.X), int(P.Y));
+}
+
+}  // namespace
+
+// What a script can ask for beyond the bounds: a script over 4 MiB is
+// skipped, a token over 1024 bytes ends its file (the shader before it
+// stays), an animMap of nine images keeps eight, a stage's fifth tcMod is
+// ignored; each with its line. The meshes whose shaders were lost are
+// white and lit.
+TEST_F(GameLook, TheBoundsOfTheScripts) {
+  std::string Big = "models/players/bounds/big { { map models/players/bounds/c1.tga } }\n";
+  Big.resize(MaxScriptBytes + 1, ' ');
+  const std::string LongToken = "models/players/bounds/kept { { map models/players/bounds/c2.tga\nrgbGen identity } }\n" +
+                                std::string(MaxTokenBytes + 1, 'x') +
+                                "\nmodels/players/bounds/lost { { map models/players/bounds/c3.tga } }\n";
+  std::string Anim = "models/players/bounds/anim\n{\n\t{\n\t\tanimMap 1";
+  for (int I = 1; I <= 9; ++I) Anim += " models/players/bounds/c" + std::to_string(I) + ".tga";
+  Anim += "\n\t\ttcMod scale 1 1\n\t\ttcMod scale 1 1\n\t\ttcMod scale 1 1\n\t\ttcMod scale 1 1\n\t\ttcMod scale 0 0\n\t}\n}\n";
+  const TBytes Pack = BoundsPack({{"big.shader", Big}, {"long.shader", LongToken}, {"anim.shader", Anim}},
+                                 "models/players/bounds/big", "models/players/bounds/kept", "models/players/bounds/anim");
+  TViewerOptions Options = PackOptions(Pack, "bounds");
+  Options.TimeHeld = true;
+  Options.Time = 8.5;  // the animMap's ninth image, were it kept; the eighth kept image's turn is 0
+  TReportCapture Report;
+  StartProgram(Dir.Path(), Options);
+  Scene().ShowMirrorSurface = false;
+  const TRGBA Legs = CentreOf(0), Torso = CentreOf(1), Head = CentreOf(2);
+  for (const std::string& Line : std::vector<std::string>{
+           "script pak0.pk3:scripts/big.shader: skipped, " + std::to_string(MaxScriptBytes + 1) +
+               " bytes is more than 4 MiB",
+           "script pak0.pk3:scripts/long.shader: cut short at line 3, a token longer than 1024 bytes (1 shader kept "
+           "before it)",
+           "shader models/players/bounds/kept: 1 stage, from pak0.pk3:scripts/long.shader",
+           "shader models/players/bounds/anim: ignored animMap (more than 8 images), tcMod (more than 4)"})
+    EXPECT_TRUE(Report.Has(Line)) << Line << "\n" << Report.All();
+  EXPECT_EQ(Legs.r, Legs.g) << "the big script's shader is not there: white, lit";
+  EXPECT_EQ(Legs.g, Legs.b);
+  EXPECT_EQ(Torso, (TRGBA{50, 200, 128, 255})) << "c2, identity";
+  // floor(1 x 8.5) = 8: of eight images the first (c1), of nine the ninth;
+  // the fifth tcMod (scale 0 0) would make it one texel, which is the same
+  // flat colour; lit, so r, g and b stay in c1's proportion.
+  EXPECT_GT(Head.g, Head.r * 5) << Head;
+  EXPECT_TRUE(Scene().Player.Head.Meshes[0].Valid);
+}
+
+// A script of thousands of shaders, each with eight stages of images of
+// their own: only what the player wears is looked up, uploaded and kept,
+// and the drawing's buffers hold one mesh (the frames' allocations
+// cannot be counted here: Mesa's shader compiler allocates through the
+// same operator new).
+TEST_F(GameLook, TheDrawingHoldsOnlyWhatThePlayerWears) {
+  std::string Many;
+  for (int S = 0; S < 2000; ++S) {
+    Many += "models/players/bounds/s" + std::to_string(S) + "\n{\n";
+    for (int I = 0; I < 8; ++I)
+      Many += "\t{\n\t\tmap models/players/bounds/c" + std::to_string(1 + (S + I) % 9) + ".tga\n\t\tblendFunc add\n\t}\n";
+    Many += "}\n";
+  }
+  const TBytes Pack = BoundsPack({{"many.shader", Many}}, "models/players/bounds/s7", "models/players/bounds/s7.tga",
+                                 "models/players/bounds/S8");
+  TViewerOptions Options = PackOptions(Pack, "bounds");
+  StartProgram(Dir.Path(), Options);
+  for (int I = 0; I < 3; ++I) DrawFrame();
+  const TGameLookState& Look = Scene().GameLook;
+  EXPECT_EQ(Look.Library.Size(), 2000u);
+  EXPECT_EQ(Look.Reported.size(), 2u);
+  EXPECT_LE(Look.Textures.size(), 9u) << "the images of s7 and s8, each once";
+  // One box of 24 vertices: 3, 4 and 2 floats a vertex.
+  EXPECT_LE(Look.Positions.capacity(), 3u * 24);
+  EXPECT_LE(Look.Colours.capacity(), 4u * 24);
+  EXPECT_LE(Look.TexCoords.capacity(), 2u * 24);
+}
+
+// ---------------------------------------------------------------- the GL state
+
+namespace {
+
+// Every piece of state the drawing of a player may touch, as numbers.
+std::vector<double> GLState() {
+  std::vector<double> S;
+  for (GLenum Cap : {GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_STENCIL_TEST,
+                     GL_CLIP_PLANE0, GL_LIGHTING, GL_COLOR_MATERIAL, GL_POLYGON_OFFSET_FILL})
+    S.push_back(glIsEnabled(Cap));
+  for (GLenum Array : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY})
+    S.push_back(glIsEnabled(Array));
+  for (GLenum Name : {GL_BLEND_SRC, GL_BLEND_DST, GL_ALPHA_TEST_FUNC, GL_DEPTH_FUNC, GL_DEPTH_WRITEMASK,
+                      GL_CULL_FACE_MODE, GL_FRONT_FACE, GL_TEXTURE_BINDING_2D, GL_MATRIX_MODE, GL_STENCIL_FUNC,
+                      GL_SHADE_MODEL, GL_VERTEX_ARRAY_SIZE, GL_COLOR_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_SIZE}) {
+    GLint V = 0;
+    glGetIntegerv(Name, &V);
+    S.push_back(V);
+  }
+  GLint Mode[2] = {};
+  glGetIntegerv(GL_POLYGON_MODE, Mode);
+  S.insert(S.end(), {double(Mode[0]), double(Mode[1])});
+  GLint EnvMode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &EnvMode);
+  S.push_back(EnvMode);
+  for (GLenum Name : {GL_CURRENT_COLOR, GL_CURRENT_TEXTURE_COORDS, GL_CURRENT_NORMAL, GL_ALPHA_TEST_REF,
+                      GL_COLOR_WRITEMASK, GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX}) {
+    GLdouble V[16] = {};
+    glGetDoublev(Name, V);
+    S.insert(S.end(), V, V + 16);
+  }
+  GLint Errors = 0;
+  while (glGetError() != GL_NO_ERROR) ++Errors;
+  S.push_back(Errors);
+  return S;
+}
+
+}  // namespace
+
+// After the player is drawn in the game look (its first frame, which loads
+// and uploads, and a later one), every piece of state is as it was, from
+// state set otherwise than the frame sets it.
+TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
+  const TFixture F = MakeFixture();
+  StartProgram(Dir.Path(), PackOptions(FixturePack(F)));
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  GLuint Other = 0;
+  glGenTextures(1, &Other);
+  glBindTexture(GL_TEXTURE_2D, Other);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_SRC_COLOR);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_NOTEQUAL, 0.3f);
+  glDepthFunc(GL_GREATER);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT_AND_BACK);
+  glFrontFace(GL_CW);
+  glDisable(GL_TEXTURE_2D);
+  glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+  glTexCoord2f(0.5f, 0.6f);
+  glNormal3f(0, 0.6f, 0.8f);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  static const GLfloat Normals[3] = {0, 0, 1};
+  glNormalPointer(GL_FLOAT, 0, Normals);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0, -4, -25);
+  NoteCamera(Scene());
+  glTranslatef(0, 2.35f, 2);
+  glScalef(0.1f, 0.1f, 0.1f);
+  for (int Frame = 0; Frame < 2; ++Frame)
+    for (bool Reflected : {true, false}) {
+      const std::vector<double> Before = GLState();
+      DrawScenePlayer(Scene(), Reflected);
+      EXPECT_EQ(GLState(), Before) << "frame " << Frame << (Reflected ? ", reflected" : ", direct");
+    }
+  EXPECT_FALSE(Scene().GameLook.Textures.empty()) << "the first drawing uploaded the stages' images";
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDeleteTextures(1, &Other);
+  DeactivateContext();
 }

@@ -9,6 +9,7 @@
 // GL state left behind, and a player as users have them.
 #include "CommandLine.h"
 #include "DataFiles.h"
+#include "FuzzTargets.h"
 #include "GameLook.h"
 #include "ImageKinds.h"
 #include "ImportMD3.h"
@@ -26,7 +27,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -1142,14 +1145,14 @@ TEST(GameLookOptions, LookAndTimeOnTheCommandLine) {
   }
   // One line naming the option and the value; the status is the command
   // line's.
-  for (const std::string& Bad : {"-1", "-0.5", "1000000.5", "1e7", "abc", "1e", "0x10", "inf", "nan", " 1", "1 ", "+1",
+  for (const std::string Bad : {"-1", "-0.5", "1000000.5", "1e7", "abc", "1e", "0x10", "inf", "nan", " 1", "1 ", "+1",
                                   "2s", ".", "1,5"}) {
     const TCommandLineResult R = ParseCommandLine({"--time", Bad});
     const auto* E = std::get_if<TCommandLineError>(&R);
     ASSERT_NE(E, nullptr) << Bad;
     EXPECT_EQ(E->Message, "--time: \"" + Bad + "\" is no number of seconds from 0 to 1e6");
   }
-  for (const std::string& Bad : {"plain", "Game", "SEED", "games"}) {
+  for (const std::string Bad : {"plain", "Game", "SEED", "games"}) {
     const TCommandLineResult R = ParseCommandLine({"--look", Bad});
     const auto* E = std::get_if<TCommandLineError>(&R);
     ASSERT_NE(E, nullptr) << Bad;
@@ -1475,4 +1478,20 @@ TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
   glDisableClientState(GL_NORMAL_ARRAY);
   glDeleteTextures(1, &Other);
   DeactivateContext();
+}
+
+// The look fuzz target is only as deep as its seeds reach: the committed
+// script's shaders are worn (five defined; the hidden one and the empty one
+// count, as their meshes resolve to them), and the harness finds nothing.
+TEST(GameLookFuzzTarget, WearsTheShadersOfItsSeed) {
+  TGLTestContext Context;
+  const fs::path Seed = fs::path(KELVARIN_FUZZ_DIR) / "seeds" / "look" / "player.shader";
+  std::ifstream In(Seed, std::ios::binary);
+  const TBytes Bytes((std::istreambuf_iterator<char>(In)), {});
+  ASSERT_FALSE(Bytes.empty()) << Seed;
+  const fuzz::TOutcome Outcome = fuzz::RunLook(Bytes);
+  EXPECT_FALSE(Outcome.Raised) << Outcome.Message;
+  for (const std::string& V : Outcome.Violations) ADD_FAILURE() << V;
+  EXPECT_GE(Outcome.Pictures, 5);
+  EXPECT_TRUE(SceneFiles.Empty()) << "the target leaves the scene's stack as it found it";
 }

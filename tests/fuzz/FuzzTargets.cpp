@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "DataFiles.h"
+#include "GameLook.h"
 #include "ImageFiles.h"
 #include "ImageKinds.h"
 #include "ImportMD3.h"
@@ -474,8 +475,89 @@ TOutcome RunShader(TInput Input) {
   return Outcome;
 }
 
+TOutcome RunLook(TInput Input) {
+  TOutcome Outcome;
+  // A data root of its own: the fixed player's images at
+  // models/players/fuzz/ (good ones, a cut-off one, an empty one, a folder
+  // named like an image), the input as its one script.
+  static const std::string Root = [] {
+    const std::string R = Scratch().Folder() + "look/";
+    const std::string P = R + "models/players/fuzz/";
+    fs::create_directories(P + "dir.tga");
+    fs::create_directories(R + "scripts");
+    const TFixture& F = Fixture();
+    for (const char* Name : {"legs.jpg", "torso.jpg", "head.jpg", "cut.jpg", "empty.jpg", "visor.tga", "plain.tga",
+                             "tiles.bmp"})
+      fs::copy_file(F.Folder + Name, P + Name, fs::copy_options::overwrite_existing);
+    return R;
+  }();
+  WriteBytes(Root + "scripts/input.shader", Input);
+  // The scene's stack, for this run only; its report's lines are checked.
+  struct TStack {
+    explicit TStack(const std::string& Folder, TOutcome& Outcome) {
+      SceneFiles.Clear();
+      SceneFiles.AddFolder(Folder);
+      SceneFiles.Report.Enabled = true;
+      SceneFiles.Report.Sink = [&Outcome](const std::string& Line) { CheckLine(Line, Outcome); };
+    }
+    ~TStack() {
+      SceneFiles.Report.Enabled = false;
+      SceneFiles.Report.Sink = nullptr;
+      SceneFiles.Clear();
+    }
+  } Stack(Root, Outcome);
+  auto Scene = std::make_unique<TScene>();
+  Scene->Look = TLook::Game;
+  Scene->ViewerOptions.PlayerFolder = "models/players/fuzz/";
+  Q3Player& P = Scene->Player;
+  for (TMD3Model* Part : {&P.Lower, &P.Upper, &P.Head}) LoadModel(*Part, Fixture().ModelPath);
+  LinkModel(P.Lower, "tag_torso", P.Upper);
+  LinkModel(P.Upper, "tag_head", P.Head);
+  // The meshes wear, in two rounds, the names the input defines, and a
+  // path of each other kind.
+  const TShaderScript Script = ParseShaderScript(Input, "input.shader");
+  std::vector<std::string> Paths = {"", "null", "models/players/fuzz/legs.jpg", "/models/players/fuzz/plain",
+                                    "models/players/fuzz/dir.tga", "models/players/fuzz/cut"};
+  for (const TShader& S : Script.Shaders) Paths.push_back(S.Name + (S.Name.size() % 2 ? ".tga" : ""));
+  std::size_t Meshes = 0, Next = 0;
+  Scene->Viewer.Paused = true;
+  for (int Round = 0; Round < 2; ++Round) {
+    for (TMD3Model* Part : {&P.Lower, &P.Upper, &P.Head})
+      for (TMesh& Mesh : Part->Meshes) {
+        Mesh.SkinPath = Paths[Next++ % Paths.size()];
+        ++Meshes;
+      }
+    for (const float Time : {0.0f, 0.37f, 1e6f}) {
+      Scene->Viewer.PausedAt = Time;
+      Guard(Outcome, [&] {
+        DrawGameLookPlayer(*Scene, true);
+        DrawGameLookPlayer(*Scene, false);
+      });
+    }
+  }
+  // Bounds: a texture for each image of each stage worn at most, the
+  // buffers of the largest mesh, and stages as the shaders hold them.
+  const TGameLookState& Look = Scene->GameLook;
+  if (Look.Textures.size() > Meshes * (MaxStages * MaxAnimImages + 1))
+    Violate(Outcome, std::to_string(Look.Textures.size()) + " textures for " + std::to_string(Meshes) + " meshes");
+  if (Look.Reported.size() > Meshes) Violate(Outcome, std::to_string(Look.Reported.size()) + " shaders reported");
+  if (Look.Positions.capacity() > 3 * 3 || Look.Colours.capacity() > 4 * 3 || Look.TexCoords.capacity() > 2 * 3)
+    Violate(Outcome, "buffers beyond the largest mesh");
+  for (const auto& Part : Look.Meshes)
+    for (const TMeshLook& Wear : Part) {
+      const TShader& S = Wear.Shader ? *Wear.Shader : Wear.Implicit;
+      if (Wear.Stages.size() > S.Stages.size()) Violate(Outcome, "more stages drawn than the shader has");
+      for (const TLookStage& Stage : Wear.Stages)
+        if (Stage.Index >= S.Stages.size() || Stage.Images.size() > MaxAnimImages)
+          Violate(Outcome, "a stage beyond its shader's");
+      Outcome.Pictures += Wear.Shader != nullptr;
+    }
+  return Outcome;
+}
+
 const std::vector<std::string>& TargetNames() {
-  static const std::vector<std::string> Names = {"model", "skin", "animations", "bmp", "tga", "jpeg", "png", "archive", "shader"};
+  static const std::vector<std::string> Names = {"model", "skin",    "animations", "bmp",   "tga",
+                                                 "jpeg",  "png",     "archive",    "shader", "look"};
   return Names;
 }
 
@@ -489,6 +571,7 @@ bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome) {
   else if (Target == "png") Outcome = RunImage(Input, ".png");
   else if (Target == "archive") Outcome = RunArchive(Input);
   else if (Target == "shader") Outcome = RunShader(Input);
+  else if (Target == "look") Outcome = RunLook(Input);
   else return false;
   return true;
 }

@@ -47,9 +47,16 @@ TOutcome RunArchive(TInput Input);
 // fixed ones, each name looked up in the library.
 TOutcome RunShader(TInput Input);
 
+// A shader script as the only script of a stack, drawn in the game look:
+// a fixed player's meshes wear, in two rounds, every name the script
+// defines and paths of the other kinds (none, "null", images found, missing
+// and unreadable), each drawing (reflected and direct) at a few times; the
+// textures, buffers and stages kept are checked against their bounds.
+TOutcome RunLook(TInput Input);
+
 // The targets by name, as the fuzz folders name them ("model", "skin",
-// "animations", "bmp", "tga", "jpeg", "png", "archive", "shader"); false
-// for an unknown name.
+// "animations", "bmp", "tga", "jpeg", "png", "archive", "shader", "look");
+// false for an unknown name.
 bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome);
 const std::vector<std::string>& TargetNames();
 

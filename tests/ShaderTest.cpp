@@ -910,6 +910,11 @@ TEST(ShaderReport, LinesForShadersAndScripts) {
     EXPECT_EQ(ShaderReportLine(*S), C.Used);
     EXPECT_EQ(ShaderIgnoredLine(*S), C.Ignored);
   }
+  // A stage's line, counted from 1, its name and its text printable.
+  EXPECT_EQ(ShaderStageLine(*Library.Find("models/players/x/hair"), 1, "image x/gl\x7fow.tga is missing"),
+            "shader models/players/x/hair, stage 2: image x/gl?ow.tga is missing");
+  EXPECT_EQ(ShaderStageLine(*Library.Find("models/players/x/t\tab"), 0, "no map\n"),
+            "shader models/players/x/t?ab, stage 1: no map?");
 
   // The lines of the reader's own ends; a script read to its end has none.
   std::string Many;

@@ -735,6 +735,10 @@ std::optional<std::string> ShaderIgnoredLine(const TShader& Shader) {
   return Line;
 }
 
+std::string ShaderStageLine(const TShader& Shader, std::size_t Stage, std::string_view What) {
+  return "shader " + Printable(Shader.Name) + ", stage " + std::to_string(Stage + 1) + ": " + Printable(What);
+}
+
 std::optional<std::string> ScriptReportLine(const TShaderScript& Script) {
   const std::string Head = "script " + Printable(Script.Name) + ": ";
   const std::string At = Head + "cut short at line " + std::to_string(Script.Line) + ", ";

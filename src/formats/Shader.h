@@ -272,6 +272,11 @@ std::string ShaderReportLine(const TShader& Shader);
 // "shader models/players/x/hair: ignored q3map_surfacelight, surfaceparm
 // trans, deformVertexes"; nothing when it ignored nothing.
 std::optional<std::string> ShaderIgnoredLine(const TShader& Shader);
+// "shader models/players/x/hair, stage 2: " and What, for a line about one
+// of its stages (Stage counts from 0, the line from 1), e.g. What "image
+// models/players/x/glow.tga is missing, the stage is left out". Control
+// bytes in the name and in What print as '?'.
+std::string ShaderStageLine(const TShader& Shader, std::size_t Stage, std::string_view What);
 // For a script cut short or skipped, e.g. "script pak3.pk3:scripts/x.shader:
 // cut short at line 40, shader models/x/y is never closed (3 shaders kept
 // before it)" or "script pak3.pk3:scripts/big.shader: skipped, 5000000

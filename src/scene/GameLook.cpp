@@ -194,16 +194,16 @@ void TResolver::WearShader(const TShader& Shader, TMeshLook& Wear) {
   for (std::size_t I = 0; I < Shader.Stages.size(); ++I) {
     const TShaderStage& Stage = Shader.Stages[I];
     TLookStage Drawn{I, {}};
-    const std::string Where = "shader " + Shader.Name + ", stage " + std::to_string(I + 1) + ": ";
     const std::string Instead = I == 0 ? "white is drawn in its place" : "the stage is left out";
     if (Stage.Image == TStageImage::None && Report)
-      LoadReport(Where + "no map, clampMap or animMap, " + Instead);
+      LoadReport(ShaderStageLine(Shader, I, "no map, clampMap or animMap, " + Instead));
     if (Stage.Image == TStageImage::Image || Stage.Image == TStageImage::Anim) {
       for (const std::string& Path : Stage.Images) {
         const TGLBMP* Texture = Image(Path, Stage.Clamp, Shader.NoMipmaps);
         if (!Usable(Texture) && Report)
-          LoadReport(Where + "image " + Path + (Texture ? " is unreadable, " : " is missing, ") + Instead +
-                     (Stage.Image == TStageImage::Anim ? " in its turns" : ""));
+          LoadReport(ShaderStageLine(Shader, I,
+                                     "image " + Path + (Texture ? " is unreadable, " : " is missing, ") + Instead +
+                                         (Stage.Image == TStageImage::Anim ? " in its turns" : "")));
         Drawn.Images.push_back(Texture);
       }
     }

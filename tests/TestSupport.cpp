@@ -1,8 +1,13 @@
 #include "TestSupport.h"
 
+#include "DataFiles.h"
 #include "LoadReport.h"
 #include "Screenshot.h"
+#include "Viewer.h"
+#include "WinApi.h"
 #include "kelvarin_main.h"
+
+#include <SDL2/SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +16,98 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <random>
+
+// ---------------------------------------------------------------- a fresh start
+
+namespace {
+
+// The scene's state as the program holds it before start-up. Until the
+// scene is one record that a test makes afresh, its globals are put back
+// here one by one; its textures go while their context is current, so that
+// their names are freed in the context that made them (deleted later, in
+// another context, they would free that context's textures of the same
+// numbers).
+void ForgetScene() {
+  const bool Drawable = WindowDC && RenderContext;
+  if (Drawable) ActivateContext(WindowDC, RenderContext);
+  MirrorTexture.reset();
+  FloorTexture.reset();
+  WallTexture.reset();
+  for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head}) *Part = TMD3Model{};
+  Player.Animations = {};
+  Player.LegsAnimation = 0;
+  Player.TorsoAnimation = 0;
+  if (Drawable) {
+    DeactivateContext();
+    DestroyContext(RenderContext);
+  }
+  WindowDC = nullptr;
+  RenderContext = nullptr;
+  ModelPos = {};
+  SceneRotation = {};
+  ModelYaw = 0;
+  CurrentTime = 0;
+  FrameCount = 0;
+  BaseCaption.clear();
+  UseClipPlane = UseStencil = ShowRoom = ShowMirrorSurface = Wireframe = false;
+  AfterRenderScene = nullptr;
+  ViewerOptions = TViewerOptions{};
+  Viewer = TViewerState{};
+}
+
+std::filesystem::path StartFolder;
+bool Failed = false;
+
+// Around every test. Between tests there is no test to fail: a fresh start
+// that fails is told on stderr and fails the whole run (FreshStartFailed).
+class TFreshStart : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& Test) override { Run(Test, "before"); }
+  void OnTestEnd(const ::testing::TestInfo& Test) override { Run(Test, "after"); }
+  static void Run(const ::testing::TestInfo& Test, const char* When) {
+    try {
+      StartAfresh();
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "fresh start %s %s.%s failed: %s\n", When, Test.test_suite_name(), Test.name(), E.what());
+      Failed = true;
+    }
+  }
+};
+
+}  // namespace
+
+void StartAfresh() {
+  // A test that stopped half-way may have left its context current.
+  while (ContextIsCurrent()) DeactivateContext();
+  ForgetScene();
+  // The forms go before the events: closing their windows posts some.
+  Application.DestroyForms();
+  Form1 = nullptr;
+  Application.OnException = nullptr;
+  Application.ExceptionsShown = 0;
+  if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SetKeyStateSource(nullptr);
+  SceneFiles.Clear();
+  SceneFiles.OnMessage = nullptr;
+  LoadReportEnabled = false;
+  LoadReportSink = nullptr;
+  // The start folder is restored even when a test removed the folder it
+  // had moved to.
+  std::error_code Error;
+  if (!StartFolder.empty()) std::filesystem::current_path(StartFolder, Error);
+}
+
+void InstallFreshStart() {
+  StartFolder = std::filesystem::current_path();
+  // The listeners own what they are given.
+  ::testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<TFreshStart>().release());
+}
+
+bool FreshStartFailed() { return Failed; }
 
 std::string MessageOf(const std::function<void()>& Action) {
   try {

@@ -1,5 +1,5 @@
-// Shared helpers of the tests: temporary folders and files, and a headless
-// GL context on a window of its own.
+// Shared helpers of the tests: a fresh start for every test, temporary
+// folders and files, the program started and drawn headless.
 #pragma once
 
 #include "Forms.h"
@@ -13,6 +13,19 @@
 #include <vector>
 
 using TBytes = std::vector<std::uint8_t>;
+
+// Puts the process back as it was before the first test: the working
+// directory the binary started in, no forms and no program context, the
+// scene and the viewer as before start-up, the data-file stack empty, the
+// load report off, no key-state source, no pending events. The test binary
+// runs it around every test (InstallFreshStart), so that each test runs as
+// it would alone, in any order.
+void StartAfresh();
+// Registers StartAfresh before and after every test; the working directory
+// of the moment is the one restored. Called once, by the test binary's main.
+void InstallFreshStart();
+// True once a fresh start between tests failed (the run then fails).
+bool FreshStartFailed();
 
 // The message of the exception that Action raises, or "(no error)".
 std::string MessageOf(const std::function<void()>& Action);

@@ -401,6 +401,7 @@ TEST_F(Viewing, TheStencilViewIsWhiteExactlyInsideTheMirrorQuad) {
   Area = std::abs(Area) / 2;
   EXPECT_NEAR(double(Inside), Area, Area * 0.01);
   const TScreenPoint Centre = Project(0, 5, 0);
+  ASSERT_TRUE(Centre.Inside(View.Width, View.Height));
   EXPECT_EQ(View.At(int(Centre.X), int(Centre.Y)), White);
 
   // With the stencil test off the mask pass writes nothing: all black.

@@ -1,4 +1,5 @@
 #include "Forms.h"
+#include "TestSupport.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
     dlopen(Library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 #endif
   ::testing::InitGoogleTest(&argc, argv);
-  const int Status = RUN_ALL_TESTS();
+  // Every test starts as the first one does, in any order, and puts the
+  // working directory back.
+  InstallFreshStart();
+  const int Status = RUN_ALL_TESTS() != 0 || FreshStartFailed() ? 1 : 0;
   // The windows, their timers and SDL's threads end before the leak check
   // at exit stops the process's threads to look at their memory.
   Application.DestroyForms();

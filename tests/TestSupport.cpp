@@ -8,11 +8,13 @@
 #include "kelvarin_main.h"
 
 #include <SDL2/SDL.h>
+#include <png.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -21,6 +23,8 @@
 #include <memory>
 #include <new>
 #include <random>
+
+#include <unistd.h>
 
 // ---------------------------------------------------------------- a fresh start
 
@@ -293,10 +297,52 @@ TFrame DrawFrame() {
 }
 
 void SavePicture(const std::string& Name, const TFrame& Frame) {
+  // Written aside and renamed: test processes running side by side save
+  // the same picture, and a reader never sees half of one.
   std::filesystem::create_directories(KELVARIN_SCREENSHOT_DIR);
+  const std::string Final = std::string(KELVARIN_SCREENSHOT_DIR) + "/" + Name + ".png";
+  const std::string Aside = Final + "." + std::to_string(::getpid()) + ".part";
+  WritePNG(Aside, Frame.Width, Frame.Height, FrameBytes(Frame));
+  std::filesystem::rename(Aside, Final);
+}
+
+std::vector<std::uint8_t> FrameBytes(const TFrame& Frame) {
   std::vector<std::uint8_t> Bytes(Frame.Colour.size() * 4);
   std::memcpy(Bytes.data(), Frame.Colour.data(), Bytes.size());
-  WritePNG(std::string(KELVARIN_SCREENSHOT_DIR) + "/" + Name + ".png", Frame.Width, Frame.Height, Bytes);
+  return Bytes;
+}
+
+std::array<double, 16> CameraMatrix(double Turn, double Tilt, double Distance) {
+  const double A = Tilt * M_PI / 180, B = Turn * M_PI / 180;
+  const double SA = std::sin(A), CA = std::cos(A), SB = std::sin(B), CB = std::cos(B);
+  // The rotation Rx(Tilt) Ry(Turn), row by row.
+  const double R[3][3] = {{CB, 0, SB}, {SA * SB, CA, -SA * CB}, {-CA * SB, SA, CA * CB}};
+  return {R[0][0], R[1][0], R[2][0], 0, R[0][1], R[1][1], R[2][1], 0,
+          R[0][2], R[1][2], R[2][2], 0, 0,       -4,      -Distance, 1};
+}
+
+std::array<double, 3> EyeOfMatrix(const double* M) {
+  std::array<double, 3> Eye{};
+  for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
+  return Eye;
+}
+
+TPNGRead ReadPNG(const std::string& FileName) {
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  TPNGRead Result;
+  if (!png_image_begin_read_from_file(&Image, FileName.c_str())) {
+    ADD_FAILURE() << FileName << " is not a PNG: " << Image.message;
+    return Result;
+  }
+  Result.Width = static_cast<int>(Image.width);
+  Result.Height = static_cast<int>(Image.height);
+  Result.HasAlpha = (Image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  Image.format = PNG_FORMAT_RGBA;
+  Result.RGBA.resize(PNG_IMAGE_SIZE(Image));
+  if (!png_image_finish_read(&Image, nullptr, Result.RGBA.data(), 0, nullptr))
+    ADD_FAILURE() << FileName << " cannot be decoded: " << Image.message;
+  return Result;
 }
 
 TScreenPoint Project(double X, double Y, double Z) {

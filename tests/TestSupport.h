@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "OpenGL12.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -119,6 +120,27 @@ TFrame DrawFrame();
 // Writes a frame as PNG into the build tree's screenshot folder, for people
 // to look at.
 void SavePicture(const std::string& Name, const TFrame& Frame);
+// The frame's colour buffer as bytes, RGBA, bottom row first (as WritePNG
+// takes a picture).
+std::vector<std::uint8_t> FrameBytes(const TFrame& Frame);
+
+// The camera as the frame defines it, worked out here without GL: the
+// modelview matrix (column-major, as glGetDoublev returns it) of a
+// translation by (0, -4, -Distance) after a turn of Tilt degrees about x
+// after a turn of Turn degrees about y.
+std::array<double, 16> CameraMatrix(double Turn, double Tilt, double Distance);
+// The eye of a modelview matrix without scaling: where it puts the origin
+// of eye space, in world coordinates.
+std::array<double, 3> EyeOfMatrix(const double* Modelview);
+
+// Reads a PNG file with libpng's own reader, as any viewer would: RGBA,
+// top row first. A file that is no PNG adds a test failure.
+struct TPNGRead {
+  int Width = 0, Height = 0;
+  bool HasAlpha = false;
+  std::vector<std::uint8_t> RGBA;
+};
+TPNGRead ReadPNG(const std::string& FileName);
 
 // Window coordinates of a world point under the camera of the last frame.
 struct TScreenPoint {

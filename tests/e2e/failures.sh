@@ -9,15 +9,16 @@
 set -u
 program=$1 data=$2
 
-for tool in xvfb-run identify timeout; do
+for tool in Xvfb xdotool xwininfo identify timeout; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
+source "$(dirname "$0")/xserver.sh"
 
 # The GL libraries unload themselves at exit, which leaves the leak checker
 # unable to name their leaks; the unit tests check the program's own.
 export ASAN_OPTIONS=detect_leaks=0
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_x_server; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work/err" 2>/dev/null; exit 1; }
 
 # run ARGS...: runs the program without a display in $work, bounded in time;
@@ -129,12 +130,14 @@ run --data "$data" --pack game --player solo --screenshot pics/solo.png --frames
 echo "packs: listed, a player of them shown"
 
 # --- a display without GLX: no window can be made
+start_x_server -extension GLX -screen 0 1280x1024x24
 for mode in window screenshot; do
   args=()
   [ "$mode" = screenshot ] && args=(--screenshot "$work/pics/noglx.png")
-  (cd "$data" && exec timeout 15 xvfb-run -a -s "-extension GLX -screen 0 1280x1024x24" "$program" "${args[@]}") \
-    >"$work/out" 2>"$work/err"
+  answer_boxes "$work/boxes"
+  (cd "$data" && exec timeout 15 "$program" "${args[@]}") >"$work/out" 2>"$work/err"
   rc=$?
+  stop_answering
   [ "$rc" -ne 124 ] || fail "$mode without GLX: still running after 15 s"
   [ "$rc" -eq 1 ] || fail "$mode without GLX: status $rc, not 1"
   shown=$(grep -c 'Systemfehler: Das Fenster kann nicht erzeugt werden' "$work/err")
@@ -142,6 +145,8 @@ for mode in window screenshot; do
   grep -v -e 'Systemfehler' -e '^XIO:' -e '^ *after [0-9]* requests' "$work/err" | grep -q . &&
     fail "$mode without GLX: more on stderr than the message"
   [ ! -e "$work/pics/noglx.png" ] || fail "$mode without GLX: a picture"
+  [ "$(sort -u "$work/boxes" | wc -l)" -le 1 ] || fail "$mode without GLX: more than one message box"
 done
+stop_x_server
 echo "without GLX: the message once, status 1"
 echo "PASS"

@@ -9,21 +9,18 @@
 set -u
 program=$1 closer=$2 data=$3
 
-if [ -z "${KELVARIN_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool xwininfo import convert compare identify; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  # -noreset: the server would otherwise reset each time its last client
-  # leaves, and a program started in that moment finds no display.
-  KELVARIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
-fi
+for tool in Xvfb xdotool xwininfo import convert compare identify; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+source "$(dirname "$0")/xserver.sh"
 
 # The GL libraries unload themselves at exit, which leaves the leak checker
 # unable to name their leaks; the unit tests check the program's own.
 export ASAN_OPTIONS=detect_leaks=0
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; stop_x_server; rm -rf "$work"' EXIT
+start_x_server
 fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work"/*.err 2>/dev/null; exit 1; }
 
 start() {  # start FOLDER NAME: runs the program there, sets pid and win
@@ -131,9 +128,12 @@ echo "player pixels: whole $full, legs alone $legs"
 # --- a forged lower.md3: the message, and the program goes on with its window
 cp -r "$data"/. "$work/forged/"
 printf '\xff\xff\xff\x7f' | dd of="$work/forged/md3/lower.md3" bs=1 seek=76 conv=notrunc 2>/dev/null
+answer_boxes "$work/boxes"
 start "$work/forged" forged
 wait_caption '\[[0-9]+fps\]$'
+stop_answering
 grep -q 'Versuch hinter dem Dateiende zu lesen' "$work/forged.err" || fail "no run-time message"
+echo "forged model: the message on stderr, $(sort -u "$work/boxes" | wc -l) message box(es) answered"
 close
 
 # --- headless: --screenshot without any display

@@ -1,0 +1,77 @@
+# Sourced by the end-to-end scripts: an X server of the test's own, and the
+# program's message boxes answered.
+#
+# Why not xvfb-run -a: it takes the first display number without a lock
+# file in /tmp and then lets the server find out whether the number is
+# free. A server that leaves no lock file there (one in a chroot or another
+# /tmp, or one started with -displayfd) still holds the number's socket, and
+# under load, with other checkouts' tests starting servers at the same time,
+# the number seen free is taken by the time the server binds it; the test's
+# program has then been seen to find no display. Here the server itself
+# picks a number whose sockets it can bind (-displayfd), so no other server
+# on the machine has it, and tells it once it accepts connections; only then
+# does the test go on.
+
+# start_x_server [SERVER ARGS...]: starts Xvfb with the arguments (default
+# one 1280 x 1024 screen of 24 bits), waits until it accepts connections,
+# and exports DISPLAY. The server ends with the script (stop_x_server).
+start_x_server() {
+  local args=("$@")
+  [ ${#args[@]} -gt 0 ] || args=(-screen 0 1280x1024x24)
+  x_dir=$(mktemp -d)
+  # -noreset: the server would otherwise reset each time its last client
+  # leaves, and a program started in that moment finds no display.
+  Xvfb -displayfd 3 -nolisten tcp -noreset "${args[@]}" 3>"$x_dir/display" 2>"$x_dir/log" &
+  x_pid=$!
+  local number=
+  for _ in $(seq 600); do
+    number=$(head -n 1 "$x_dir/display" 2>/dev/null)
+    [[ $number =~ ^[0-9]+$ ]] && grep -q $'\n' "$x_dir/display" && break
+    number=
+    kill -0 "$x_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -z "$number" ]; then
+    echo "FAIL: the X server did not start"
+    cat "$x_dir/log"
+    stop_x_server
+    exit 1
+  fi
+  export DISPLAY=:$number
+  unset XAUTHORITY
+}
+
+stop_x_server() {
+  [ -n "${box_pid:-}" ] && kill "$box_pid" 2>/dev/null && wait "$box_pid" 2>/dev/null
+  box_pid=
+  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null && wait "$x_pid" 2>/dev/null
+  x_pid=
+  [ -n "${x_dir:-}" ] && rm -rf "$x_dir"
+  x_dir=
+}
+
+# The program shows a failure in a message box (titled "kelvarin") where
+# the display can show one, and waits until it is answered; whether it can
+# depends on the machine (SDL draws the box only where X fonts are
+# installed). answer_boxes FILE presses Return in every such box from now
+# on, as a person would, and counts them in FILE; stop_answering ends it.
+answer_boxes() {
+  local count=$1
+  : >"$count"
+  (
+    while :; do
+      # (xdotool's search does not read the box's name, which SDL stores
+      # with the type "UTF-8"; xwininfo does.)
+      for box in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"kelvarin\":" { print $1 }'); do
+        xdotool key --window "$box" Return 2>/dev/null && echo "$box" >>"$count"
+      done
+      sleep 0.1
+    done
+  ) &
+  box_pid=$!
+}
+
+stop_answering() {
+  [ -n "${box_pid:-}" ] && kill "$box_pid" 2>/dev/null && wait "$box_pid" 2>/dev/null
+  box_pid=
+}

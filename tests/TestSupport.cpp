@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 #include "LoadReport.h"
+#include "SampleWriters.h"
 #include "Screenshot.h"
 #include "Viewer.h"
 #include "WinApi.h"
@@ -137,31 +138,13 @@ TTempDir::~TTempDir() {
 }
 
 std::string TTempDir::Write(const std::string& Name, const TBytes& Bytes) const {
-  std::string Full = File(Name);
-  std::filesystem::create_directories(std::filesystem::path(Full).parent_path());
-  std::ofstream Out(Full, std::ios::binary);
-  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  const std::string Full = File(Name);
+  sample::WriteFile(Full, Bytes);
   return Full;
 }
 
 std::string TTempDir::Write(const std::string& Name, const std::string& Text) const {
   return Write(Name, TBytes(Text.begin(), Text.end()));
-}
-
-TGLTestContext::TGLTestContext(int Width, int Height) {
-  Application.Initialize();
-  Window.Width = Width;
-  Window.Height = Height;
-  DC = GetDC(Window.Handle());
-  HPALETTE Palette = nullptr;
-  RC = CreateContext(DC, opDoubleBuffered, 32, 24, 8, 0, 0, 0, Palette);
-  ActivateContext(DC, RC);
-  glViewport(0, 0, Width, Height);
-}
-
-TGLTestContext::~TGLTestContext() {
-  while (ContextIsCurrent()) DeactivateContext();
-  DestroyContext(RC);
 }
 
 std::ostream& operator<<(std::ostream& Out, const TRGBA& P) {

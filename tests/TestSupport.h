@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "GLTestContext.h"
 #include "OpenGL12.h"
 
 #include <array>
@@ -47,18 +48,6 @@ private:
   std::filesystem::path Path_;
 };
 
-// A window of the given client size with a current GL context made as the
-// program makes its own. Released (and the context deleted) on destruction.
-class TGLTestContext {
-public:
-  explicit TGLTestContext(int Width = 64, int Height = 64);
-  ~TGLTestContext();
-  TGLTestContext(const TGLTestContext&) = delete;
-  TGLTestContext& operator=(const TGLTestContext&) = delete;
-  HDC DC = nullptr;
-  HGLRC RC = nullptr;
-  TForm Window;
-};
 
 struct TRGBA {
   std::uint8_t r, g, b, a;

@@ -9,16 +9,8 @@
 set -u
 program=$1 data=$2
 
-for tool in Xvfb xdotool xwininfo identify timeout; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-source "$(dirname "$0")/xserver.sh"
-
-# The GL libraries unload themselves at exit, which leaves the leak checker
-# unable to name their leaks; the unit tests check the program's own.
-export ASAN_OPTIONS=detect_leaks=0
-work=$(mktemp -d)
-trap 'stop_x_server; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+e2e_begin Xvfb xdotool xwininfo identify timeout
 fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work/err" 2>/dev/null; exit 1; }
 
 # run ARGS...: runs the program without a display in $work, bounded in time;

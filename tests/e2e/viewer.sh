@@ -9,27 +9,14 @@
 set -u
 program=$1 data=$2
 
-for tool in Xvfb xdotool import convert compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-source "$(dirname "$0")/xserver.sh"
-
-export ASAN_OPTIONS=detect_leaks=0
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; stop_x_server; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+e2e_begin Xvfb xdotool xwininfo import convert compare
 start_x_server
 fail() { echo "FAIL: $*"; echo "--- program stdout:"; cat "$work/out" 2>/dev/null; echo "--- stderr:"; cat "$work/err" 2>/dev/null; exit 1; }
 
 (cd "$data" && exec "$program") >"$work/out" 2>"$work/err" &
 pid=$!
-win=
-for _ in $(seq 200); do
-  win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.05
-done
-[ -n "$win" ] || fail "no window appeared"
+wait_window
 for _ in $(seq 100); do [[ $(xdotool getwindowname "$win") =~ fps\]$ ]] && break; sleep 0.1; done
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 

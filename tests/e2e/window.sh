@@ -9,30 +9,15 @@
 set -u
 program=$1 closer=$2 data=$3
 
-for tool in Xvfb xdotool xwininfo import convert compare identify; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-source "$(dirname "$0")/xserver.sh"
-
-# The GL libraries unload themselves at exit, which leaves the leak checker
-# unable to name their leaks; the unit tests check the program's own.
-export ASAN_OPTIONS=detect_leaks=0
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; stop_x_server; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+e2e_begin Xvfb xdotool xwininfo import convert compare identify
 start_x_server
 fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work"/*.err 2>/dev/null; exit 1; }
 
 start() {  # start FOLDER NAME: runs the program there, sets pid and win
   (cd "$1" && exec "$program") 2>"$work/$2.err" &
   pid=$!
-  win=
-  for _ in $(seq 200); do
-    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.05
-  done
-  [ -n "$win" ] || fail "no window appeared"
+  wait_window
 }
 
 wait_caption() {  # wait_caption REGEX

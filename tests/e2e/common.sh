@@ -1,6 +1,22 @@
-# Sourced by the end-to-end scripts: an X server of the test's own, and the
-# program's message boxes answered.
-#
+# Sourced by the end-to-end scripts: their start, an X server of the
+# test's own, and the program's message boxes answered.
+
+# e2e_begin TOOL...: skips the test (status 77) unless every tool is
+# installed, and makes the folder $work, removed at exit together with the
+# X server and the program still running ($pid).
+e2e_begin() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  # The GL libraries unload themselves at exit, which leaves the leak
+  # checker unable to name their leaks; the unit tests check the program's own.
+  export ASAN_OPTIONS=detect_leaks=0
+  work=$(mktemp -d)
+  pid=
+  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; stop_x_server; rm -rf "$work"' EXIT
+}
+
 # Why not xvfb-run -a: it takes the first display number without a lock
 # file in /tmp and then lets the server find out whether the number is
 # free. A server that leaves no lock file there (one in a chroot or another
@@ -11,6 +27,18 @@
 # picks a number whose sockets it can bind (-displayfd), so no other server
 # on the machine has it, and tells it once it accepts connections; only then
 # does the test go on.
+
+# wait_window: sets win to the visible window of the program $pid, waiting
+# up to 10 s for it; fails the test without one.
+wait_window() {
+  win=
+  for _ in $(seq 200); do
+    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && return 0
+    sleep 0.05
+  done
+  fail "no window appeared"
+}
 
 # start_x_server [SERVER ARGS...]: starts Xvfb with the arguments (default
 # one 1280 x 1024 screen of 24 bits), waits until it accepts connections,

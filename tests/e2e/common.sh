@@ -17,28 +17,14 @@ e2e_begin() {
   trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; stop_x_server; rm -rf "$work"' EXIT
 }
 
-# Why not xvfb-run -a: it takes the first display number without a lock
-# file in /tmp and then lets the server find out whether the number is
-# free. A server that leaves no lock file there (one in a chroot or another
-# /tmp, or one started with -displayfd) still holds the number's socket, and
-# under load, with other checkouts' tests starting servers at the same time,
-# the number seen free is taken by the time the server binds it; the test's
-# program has then been seen to find no display. Here the server itself
-# picks a number whose sockets it can bind (-displayfd), so no other server
-# on the machine has it, and tells it once it accepts connections; only then
-# does the test go on.
-
-# wait_window: sets win to the visible window of the program $pid, waiting
-# up to 10 s for it; fails the test without one.
-wait_window() {
-  win=
-  for _ in $(seq 200); do
-    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && return 0
-    sleep 0.05
-  done
-  fail "no window appeared"
-}
+# Why not xvfb-run -a: it picks the first display number without a lock
+# file in /tmp before any server has bound it, and lets the server find out
+# whether it is free. Under load the servers of other checkouts' test runs
+# start at the same moment, and a server in another /tmp (a chroot) leaves
+# no lock file here; an end-to-end run has been seen, once in many, to find
+# no display. Here the server itself takes a number whose sockets it can
+# bind (-displayfd), so none that another server on the machine holds, and
+# writes it once it accepts connections; only then does the test go on.
 
 # start_x_server [SERVER ARGS...]: starts Xvfb with the arguments (default
 # one 1280 x 1024 screen of 24 bits), waits until it accepts connections,

@@ -2,9 +2,15 @@
 // and makes a screenshot. Everything draws on SDL's offscreen driver
 // (Mesa's software renderer here), so the drawing figures are those of the
 // CPU that runs it.
+#include "BenchData.h"
+#include "DataFiles.h"
 #include "ImportMD3.h"
+#include "ReadBMP.h"
+#include "ReadJPEG.h"
+#include "ReadTGA.h"
 #include "SampleWriters.h"
 #include "Screenshot.h"
+#include "TextPanel.h"
 #include "glBMP.h"
 #include "kelvarin_main.h"
 #include "Forms.h"
@@ -14,12 +20,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -64,6 +77,83 @@ void BM_LoadPlayer(benchmark::State& State) {
 }
 BENCHMARK(BM_LoadPlayer)->Unit(benchmark::kMillisecond);
 
+// A player with a dozen 512 x 512 skin images (raw and run-length TGA,
+// JPEG), written once into a scratch folder both as loose files and as a
+// .pk3 holding the same files, deflated.
+class TSkinnedPlayer {
+public:
+  static const TSkinnedPlayer& Get() {
+    static const TSkinnedPlayer Made;
+    return Made;
+  }
+  ~TSkinnedPlayer() {
+    std::error_code Error;
+    fs::remove_all(Root, Error);
+  }
+  static constexpr const char* Folder = "models/players/painted/";
+  fs::path Root, Loose, Archive;
+  std::uintmax_t ImageBytes = 0, ArchiveBytes = 0;
+  int Images = 0;
+
+private:
+  TSkinnedPlayer() {
+    Root = fs::temp_directory_path() / ("kelvarin_bench_player_" + std::to_string(::getpid()));
+    Loose = Root / "folder";
+    Archive = Root / "painted.pk3";
+    std::ifstream In(PlayerDir / "animation.cfg", std::ios::binary);
+    const std::string Config((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    const std::vector<sample::TZipEntry> Files = bench::SkinnedPlayer("painted", 512, Config);
+    for (const sample::TZipEntry& File : Files) {
+      const fs::path Path = Loose / File.Name;
+      fs::create_directories(Path.parent_path());
+      sample::WriteFile(Path.string(), File.Bytes);
+      if (Path.extension() == ".tga" || Path.extension() == ".jpg") {
+        ImageBytes += File.Bytes.size();
+        ++Images;
+      }
+    }
+    const sample::TBytes Zip = sample::EncodeZip(Files);
+    sample::WriteFile(Archive.string(), Zip);
+    ArchiveBytes = Zip.size();
+  }
+};
+
+// LoadPlayer with skins of that player, read through the scene's stack
+// holding only the folder (range 0) or only the archive (range 1), as
+// --pack gives them; each iteration loads it whole and uploads its
+// textures. main prints the ratio of the two.
+void BM_LoadSkinnedPlayer(benchmark::State& State) {
+  const TSkinnedPlayer& Player = TSkinnedPlayer::Get();
+  const bool FromArchive = State.range(0) == 1;
+  TGLTestContext GL(64, 64);
+  SceneFiles.Clear();
+  const bool Added = FromArchive ? SceneFiles.AddArchive(Player.Archive.string()) : (SceneFiles.AddPack(Player.Loose.string()));
+  int Textured = 0, Meshes = 0;
+  for (auto _ : State) {
+    auto Loaded = std::make_unique<Q3Player>();
+    LoadPlayer(*Loaded, TSkinnedPlayer::Folder, "default");
+    glFinish();
+    benchmark::DoNotOptimize(Loaded.get());
+    State.PauseTiming();
+    Textured = Meshes = 0;
+    for (TMD3Model* Part : {&Loaded->Lower, &Loaded->Upper, &Loaded->Head})
+      for (const TMesh& Mesh : Part->Meshes) {
+        ++Meshes;
+        Textured += Mesh.Texture && Mesh.Texture->Width == 512 && Mesh.Texture->TextureID != 0;
+      }
+    Loaded.reset();
+    State.ResumeTiming();
+  }
+  SceneFiles.Clear();
+  if (!Added || Meshes != Player.Images || Textured != Meshes) {
+    State.SkipWithError("the player did not load whole");
+    return;
+  }
+  State.SetLabel(std::to_string(Player.Images) + " images 512 x 512 (" + std::to_string(Player.ImageBytes >> 10) +
+                 " KiB), " + (FromArchive ? "archive of " + std::to_string(Player.ArchiveBytes >> 10) + " KiB" : std::string("folder")));
+}
+BENCHMARK(BM_LoadSkinnedPlayer)->Arg(0)->Arg(1)->ArgName("archive")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---------------------------------------------------------------- readers
 
 enum TFormat { BMP8, BMP24, TGARaw, TGARunLength, JPEGBaseline, JPEGProgressive };
@@ -93,16 +183,16 @@ void BM_ReadPicture(benchmark::State& State) {
   const auto Format = static_cast<TFormat>(State.range(0));
   const int Side = static_cast<int>(State.range(1));
   const sample::TBytes& File = EncodedPicture(Format, Side);
-  TGLBMP Picture;
+  TPicture Picture;
   for (auto _ : State) {
     bool Read = false;
     switch (Format) {
       case BMP8:
-      case BMP24: Read = Picture.ReadBMP(File); break;
+      case BMP24: Read = ReadBMP(Picture, File); break;
       case TGARaw:
-      case TGARunLength: Read = Picture.ReadTGA(File); break;
+      case TGARunLength: Read = ReadTGA(Picture, File); break;
       case JPEGBaseline:
-      case JPEGProgressive: Read = Picture.ReadJPEG(File); break;
+      case JPEGProgressive: Read = ReadJPEG(Picture, File); break;
     }
     if (!Read || Picture.Width != Side) {
       static std::string Why;
@@ -144,10 +234,10 @@ sample::TBytes PaddedProgressiveJPEG(int Scans, std::size_t Size) {
 void BM_ReadPaddedProgressiveJPEG(benchmark::State& State) {
   const int Scans = static_cast<int>(State.range(0));
   const sample::TBytes File = PaddedProgressiveJPEG(Scans, 65000);
-  TGLBMP Picture;
+  TPicture Picture;
   bool Read = false;
   for (auto _ : State) {
-    Read = Picture.ReadJPEG(File);
+    Read = ReadJPEG(Picture, File);
     benchmark::DoNotOptimize(Picture.Pixels.data());
   }
   State.SetLabel(std::to_string(File.size()) + " bytes, " + std::to_string(Scans) + " scans: " +
@@ -256,6 +346,73 @@ void BM_WholeFrame(benchmark::State& State) {
 }
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same frame with the text panel over it, a dozen lines that stay the
+// same, so that after the first frame the panel draws one textured quad, its
+// box with the text. Each iteration draws the frame both without and with
+// the panel, in turns first, so that both meet the same load of the
+// machine: the time shown is the frame's with the panel, the counters give
+// the frame's without it and the ratio of the two sums.
+void BM_WholeFrameWithTextPanel(benchmark::State& State) {
+  if (!ProgramStarted()) {
+    State.SkipWithError("start-up made no rendering context");
+    return;
+  }
+  std::optional<TTextPanel> Panel(std::in_place);  // the data folder is the working directory
+  if (!Panel->FontReady()) {
+    State.SkipWithError("the text panel found no font");
+    return;
+  }
+  auto Lines = [] {
+    std::vector<std::string> Lines = {"player: md3/ (default)", "look: plain", "weapon: none"};
+    for (const char* Part : {"legs", "torso", "head"})
+      Lines.push_back(std::string(Part) + ": LEGS_IDLE frame 244 (244-253), 15 fps, weight 0.50");
+    for (const char* Line : {"speed x1, running", "clip plane: on   stencil: on", "room: on   mirror: on",
+                             "wireframe: off", "helpers: off", "75 fps"})
+      Lines.push_back(Line);
+    return Lines;
+  };
+  const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
+  using TClock = std::chrono::steady_clock;
+  std::chrono::duration<double> Without{}, With{};
+  auto Frame = [&](bool WithPanel) {
+    const TClock::time_point Start = TClock::now();
+    ActivateContext(WindowDC, RenderContext);
+    RenderScene();
+    if (WithPanel) {
+      Panel->SetLines(Lines());  // made anew each frame, as an owner would
+      Panel->Draw(Width, Height);
+    }
+    glFinish();
+    DeactivateContext();
+    const std::chrono::duration<double> Took = TClock::now() - Start;
+    (WithPanel ? With : Without) += Took;
+    return Took.count();
+  };
+  bool PanelFirst = false;
+  for (auto _ : State) {
+    double WithPanel = 0;
+    if (PanelFirst) {
+      WithPanel = Frame(true);
+      Frame(false);
+    } else {
+      Frame(false);
+      WithPanel = Frame(true);
+    }
+    State.SetIterationTime(WithPanel);
+    PanelFirst = !PanelFirst;
+  }
+  const double Frames = static_cast<double>(State.iterations());
+  State.counters["without_ms"] = Without.count() * 1000 / Frames;
+  State.counters["ratio"] = Without.count() > 0 ? With.count() / Without.count() : 0;
+  State.SetLabel(std::to_string(Width) + " x " + std::to_string(Height) + ", with the text panel, " +
+                 std::to_string(Panel->Lines().size()) + " lines, " + std::to_string(Panel->Uploads()) + " upload");
+  // Its texture is deleted in the program's context.
+  ActivateContext(WindowDC, RenderContext);
+  Panel.reset();
+  DeactivateContext();
+}
+BENCHMARK(BM_WholeFrameWithTextPanel)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 void BM_WritePNG(benchmark::State& State) {
   if (!ProgramStarted()) {
     State.SkipWithError("start-up made no rendering context");
@@ -291,6 +448,26 @@ void BM_ScreenshotRun(benchmark::State& State) {
 }
 BENCHMARK(BM_ScreenshotRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The console's report, and the real times of the skinned player's two
+// cases kept for the ratio that main prints after them (the median when
+// repeated, else the last run).
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  using ConsoleReporter::ConsoleReporter;
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& R : Runs) {
+      if (R.run_name.function_name != "BM_LoadSkinnedPlayer" || R.error_occurred) continue;
+      if (R.run_type == Run::RT_Aggregate && R.aggregate_name != "median") continue;
+      auto& Slot = R.run_name.args == "archive:1" ? Archive : Folder;
+      if (R.run_type == Run::RT_Aggregate || !Slot.second) Slot = {R.GetAdjustedRealTime(), R.run_type == Run::RT_Aggregate};
+      else Slot.first = R.GetAdjustedRealTime();
+    }
+  }
+  // Time and whether it is a median; 0 when the case did not run.
+  std::pair<double, bool> Folder{0, false}, Archive{0, false};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,7 +480,28 @@ int main(int argc, char** argv) {
 #endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  // The console's report as the library gives it (colour on a terminal,
+  // counters in columns when asked), unless another format was asked for.
+  bool Console = true, Tabular = false;
+  for (int I = 1; I < argc; ++I) {
+    const std::string Arg = argv[I];
+    if (Arg.rfind("--benchmark_format=", 0) == 0) Console = Arg == "--benchmark_format=console";
+    if (Arg.rfind("--benchmark_counters_tabular", 0) == 0)
+      Tabular = Arg == "--benchmark_counters_tabular" || Arg == "--benchmark_counters_tabular=true";
+  }
+  if (!Console) {
+    benchmark::RunSpecifiedBenchmarks();
+  } else {
+    const bool Colour = isatty(fileno(stdout)) != 0;
+    TRatioReporter Reporter(static_cast<benchmark::ConsoleReporter::OutputOptions>(
+        (Colour ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None) |
+        (Tabular ? benchmark::ConsoleReporter::OO_Tabular : benchmark::ConsoleReporter::OO_None)));
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    if (Reporter.Folder.first > 0 && Reporter.Archive.first > 0)
+      std::printf("LoadSkinnedPlayer: the archive takes %.2f times as long as the folder (%.3f / %.3f ms%s)\n",
+                  Reporter.Archive.first / Reporter.Folder.first, Reporter.Archive.first,
+                  Reporter.Folder.first, Reporter.Archive.second ? ", medians" : "");
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "DataFiles.h"
+#include "ImageFiles.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
 
@@ -18,8 +19,8 @@ struct TMember {
 
 // Writes an archive (members deflated unless stored) and gives its bytes.
 TBytes WriteArchive(const std::string& FileName, const std::vector<TMember>& Members) {
-  std::vector<sample::TArchiveEntry> Entries;
-  for (const TMember& M : Members) Entries.push_back({M.Name, TBytes(M.Data.begin(), M.Data.end()), M.Stored});
+  std::vector<sample::TZipEntry> Entries;
+  for (const TMember& M : Members) Entries.push_back({M.Name, TBytes(M.Data.begin(), M.Data.end()), M.Stored ? 0 : 8});
   const TBytes Bytes = sample::EncodeZip(Entries);
   sample::WriteFile(FileName, Bytes);
   return Bytes;
@@ -45,6 +46,7 @@ std::size_t CentralEntry(const TBytes& Bytes) {
   return 0;
 }
 using sample::GetUInt16;
+using sample::GetUInt32;
 using sample::PutUInt16;
 using sample::PutUInt32;
 
@@ -99,7 +101,7 @@ TEST(DataFiles, NoPathLeavesItsSource) {
                                  "drive.tga", "C:rel.tga", "rel.tga", "models\\back.tga", "back.tga",
                                  "models/back.tga", Dir.File("secret.tga"), "./models/in.tga", "models//in.tga"}) {
     EXPECT_FALSE(Files.Find(Path)) << Path;
-    EXPECT_FALSE(Files.FindImage(Path)) << Path;
+    EXPECT_FALSE(FindImage(Files, Path)) << Path;
   }
   EXPECT_EQ(ReadText(Files, "models/ok.tga"), "fine");
   EXPECT_EQ(ReadText(Files, "models/in.tga"), "inside");
@@ -209,7 +211,7 @@ TEST(DataFiles, ImageLookupTriesTheOtherCaseThenTheOtherExtensions) {
     else
       Files.AddFolder(Dir.File("folder"));
     for (const Case& C : Cases) {
-      const auto Found = Files.FindImage(C.Path);
+      const auto Found = FindImage(Files, C.Path);
       if (!C.Found) {
         EXPECT_FALSE(Found) << C.Path << " gave " << FoundName(Found);
         continue;
@@ -381,6 +383,119 @@ TEST(DataFiles, RefusedEntriesNameArchiveAndEntry) {
   }
 }
 
+// Entries whose headers lie about the data they hold: the stated size
+// (more or less than the entry inflates to), the checksum, the compressed
+// size (short of the data, past it, past the archive), and damaged
+// compressed data. Each is read from memory and from its file; the entries
+// beside it still serve. A lie that leaves the data whole (a deflated
+// entry whose compressed size runs past its end, or lacks only its last
+// byte, which holds no data) reads as the intact entry; every other one is
+// refused with its one line. The fields are forged in the local header and
+// the central directory alike.
+TEST(DataFiles, EntriesWhoseHeadersLieAreRefused) {
+  // Text-like data that deflates to about a tenth, with no long runs.
+  std::string Data;
+  for (int Line = 0; Data.size() < 40000; ++Line)
+    Data += "vertex " + std::to_string(Line * 7919 % 1000) + " " + std::to_string(Line % 37) + "\n";
+  const auto Size = static_cast<std::uint32_t>(Data.size());
+  const std::string S = std::to_string(Size);
+  struct TFacts {
+    std::uint32_t Size, Compressed, Crc, ArchiveSize, DataOffset;
+  };
+  using TForge = void (*)(TBytes&, const TFacts&);
+  struct Case {
+    const char* Label;
+    bool Stored;
+    TForge Forge;
+    std::string Message;  // empty: read intact
+  } Cases[] = {
+      {"states one byte more", false, [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size + 1); },
+       "cut off after " + S + " of " + std::to_string(Size + 1) + " bytes"},
+      {"states four times as much", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size * 4); },
+       "cut off after " + S + " of " + std::to_string(Size * 4) + " bytes"},
+      {"states one byte less", false, [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size - 1); },
+       "it inflates to more than its stated " + std::to_string(Size - 1) + " bytes"},
+      {"states nothing", false, [](TBytes& B, const TFacts&) { Forge32(B, UncompressedSizeField, 0); },
+       "it inflates to more than its stated 0 bytes"},
+      {"stored, states one byte more", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size + 1); },
+       "cut off after " + S + " of " + std::to_string(Size + 1) + " bytes"},
+      {"stored, states one byte less", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, UncompressedSizeField, F.Size - 1); },
+       "it inflates to more than its stated " + std::to_string(Size - 1) + " bytes"},
+      {"checksum one bit off", false, [](TBytes& B, const TFacts& F) { Forge32(B, CrcField, F.Crc ^ 0x00010000u); },
+       "damaged entry (CRC error)"},
+      {"checksum zero", false, [](TBytes& B, const TFacts&) { Forge32(B, CrcField, 0); }, "damaged entry (CRC error)"},
+      {"stored, checksum one bit off", true, [](TBytes& B, const TFacts& F) { Forge32(B, CrcField, F.Crc ^ 1u); },
+       "damaged entry (CRC error)"},
+      {"checksum and size both off", false,
+       [](TBytes& B, const TFacts& F) {
+         Forge32(B, CrcField, F.Crc ^ 1u);
+         Forge32(B, UncompressedSizeField, F.Size + 1);
+       },
+       "cut off after " + S + " of " + std::to_string(Size + 1) + " bytes"},
+      {"compressed size half", false, [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed / 2); },
+       "cut off after 19661 of " + S + " bytes"},
+      {"compressed size zero", false, [](TBytes& B, const TFacts&) { Forge32(B, CompressedSizeField, 0); },
+       "cut off after 0 of " + S + " bytes"},
+      {"compressed size one byte short", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed - 1); }, ""},
+      {"compressed size past the data", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed + 40); }, ""},
+      {"compressed size to the archive's end", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.ArchiveSize - F.DataOffset); }, ""},
+      {"compressed size past the archive", false,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.ArchiveSize); }, ""},
+      {"compressed size 4 GiB", false, [](TBytes& B, const TFacts&) { Forge32(B, CompressedSizeField, 0xFFFFFFF0u); }, ""},
+      {"stored, compressed size one byte short", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed - 1); },
+       "cut off after " + std::to_string(Size - 1) + " of " + S + " bytes"},
+      {"stored, compressed size past the data", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.Compressed + 40); },
+       "it inflates to more than its stated " + S + " bytes"},
+      {"stored, compressed size past the archive", true,
+       [](TBytes& B, const TFacts& F) { Forge32(B, CompressedSizeField, F.ArchiveSize); },
+       "it inflates to more than its stated " + S + " bytes"},
+      {"compressed data overwritten in the middle", false,
+       [](TBytes& B, const TFacts& F) {
+         for (std::uint32_t I = F.Compressed / 2; I < F.Compressed / 2 + 16; ++I) B[F.DataOffset + I] = 0xFF;
+       },
+       "damaged entry (Zlib error: data error)"},
+      {"first block of an unknown type", false,
+       [](TBytes& B, const TFacts& F) { B[F.DataOffset] = static_cast<std::uint8_t>(B[F.DataOffset] | 0x06); },
+       "damaged entry (Zlib error: data error)"},
+  };
+  const TBytes Original(Data.begin(), Data.end());
+  TTempDir Dir;
+  for (const Case& C : Cases) {
+    TBytes Bytes = sample::EncodeZip({{"models/x.md3", Original, C.Stored ? 0 : 8}, {"models/fine.tga", TBytes{'f', 'i', 'n', 'e'}}});
+    const std::size_t Central = CentralEntry(Bytes);
+    const TFacts Facts{GetUInt32(Bytes, Central + UncompressedSizeField + 2), GetUInt32(Bytes, Central + CompressedSizeField + 2),
+                       GetUInt32(Bytes, Central + CrcField + 2), static_cast<std::uint32_t>(Bytes.size()),
+                       30u + GetUInt16(Bytes, 26) + GetUInt16(Bytes, 28)};
+    ASSERT_EQ(Facts.Size, Size) << C.Label;
+    ASSERT_EQ(GetUInt32(Bytes, UncompressedSizeField), Size) << C.Label << ": the local header states the sizes";
+    ASSERT_EQ(Facts.Compressed < Size / 4, !C.Stored) << C.Label;
+    C.Forge(Bytes, Facts);
+    Dir.Write("f.pk3", Bytes);
+    for (const bool FromFile : {false, true}) {
+      const std::string Where = std::string(C.Label) + (FromFile ? ", from the file" : ", in memory");
+      TDataFiles Files;
+      ASSERT_TRUE(FromFile ? Files.AddArchive(Dir.File("f.pk3")) : Files.AddArchive("f.pk3", Bytes)) << Where;
+      const auto Found = Files.Find("models/x.md3");
+      ASSERT_TRUE(Found) << Where;
+      if (C.Message.empty()) {
+        EXPECT_EQ(MessageOf([&] { EXPECT_EQ(Files.Read(*Found), Original) << Where; }), "(no error)") << Where;
+      } else {
+        EXPECT_EQ(MessageOf([&] { Files.Read(*Found); }), "f.pk3:models/x.md3: refused, " + C.Message) << Where;
+        EXPECT_THROW(Files.Read(*Found), EArchiveError) << Where;
+      }
+      EXPECT_EQ(ReadText(Files, "models/fine.tga"), "fine") << Where;
+    }
+  }
+}
+
 // A damaged archive gives one line naming it; the stack goes on with the
 // other sources.
 TEST(DataFiles, DamagedArchivesAreSkippedWithOneLine) {
@@ -535,4 +650,37 @@ TEST(DataFiles, ReadersGiveTheSameBytesLinesAndErrorsForLooseFilesAndEntries) {
     EXPECT_EQ(MessageOf([&] { Reader.BlockRead(Four, 1); }), "E/A-Fehler 103");
     EXPECT_EQ(MessageOf([&] { Reader.Position(); }), "E/A-Fehler 103");
   }
+}
+
+TEST(DataFiles, SizeIsTheStatedSizeWithoutReadingTheFile) {
+  // Eight MiB of zeros deflate to a few KiB: asking for the size must not
+  // inflate them.
+  const std::string Big(8u << 20, '\0');
+  TTempDir Dir;
+  Dir.Write("loose/scripts/a.shader", std::string("abc"));
+  std::filesystem::create_directories(Dir.Path() / "loose/scripts/folder.shader");
+  WriteArchive(Dir.File("t.pk3"), {{"big.bin", Big}, {"stored.txt", "12345", true}, {"empty.txt", ""}});
+  TDataFiles Files;
+  Files.AddFolder(Dir.File("loose"));
+  ASSERT_TRUE(Files.AddArchive(Dir.File("t.pk3")));
+  const struct {
+    const char* Path;
+    std::optional<std::uint64_t> Size;
+  } Cases[] = {
+      {"scripts/a.shader", 3}, {"SCRIPTS/A.Shader", 3}, {"big.bin", Big.size()}, {"stored.txt", 5}, {"empty.txt", 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Path);
+    const auto Found = Files.Find(C.Path);
+    ASSERT_TRUE(Found.has_value());
+    TAllocationWatch Watch;
+    EXPECT_EQ(Files.Size(*Found), C.Size);
+    EXPECT_LT(Watch.Largest(), std::size_t{1} << 20);
+  }
+  // Nothing for what is no file of the stack.
+  EXPECT_EQ(Files.Size(TDataFile{0, "x", "scripts/folder.shader"}), std::nullopt);
+  EXPECT_EQ(Files.Size(TDataFile{0, "x", "scripts/missing.shader"}), std::nullopt);
+  EXPECT_EQ(Files.Size(TDataFile{0, "x", "../loose/scripts/a.shader"}), std::nullopt);
+  EXPECT_EQ(Files.Size(TDataFile{1, "t.pk3", "missing.txt"}), std::nullopt);
+  EXPECT_EQ(Files.Size(TDataFile{7, "x", "big.bin"}), std::nullopt);
 }

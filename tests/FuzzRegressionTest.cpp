@@ -78,6 +78,21 @@ TEST(FuzzRegression, SkinTargetReachesTheImagesOfItsFolder) {
   EXPECT_EQ(Outcome.Pictures, 4);
 }
 
+TEST(FuzzRegression, ShaderTargetReadsItsSeeds) {
+  // The seeds are only worth their keywords while the reader takes them:
+  // every definition of each is read, and the harness finds nothing.
+  const struct {
+    const char* Name;
+    int Shaders;
+  } Cases[] = {{"every-keyword.shader", 1}, {"players.shader", 5}, {"line-ends.shader", 1}, {"edges.shader", 6}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const fuzz::TOutcome Outcome = fuzz::RunShader(ReadBytes(FuzzFolder / "seeds" / "shader" / C.Name));
+    EXPECT_TRUE(Outcome.Violations.empty());
+    EXPECT_EQ(Outcome.Pictures, C.Shaders);
+  }
+}
+
 TEST(FuzzRegression, EveryCommittedInputRunsCleanOnItsTarget) {
   TGLTestContext Context;  // uploads and drawing as in the program
   const std::vector<std::string> Listed = fuzz::KnownOpenEntries();

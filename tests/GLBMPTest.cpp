@@ -1,3 +1,9 @@
+// The BMP, TGA and JPEG readers' basics on pictures in memory (no GL), and
+// the texture object: its settings, its pixel operations and its upload.
+#include "ImageFiles.h"
+#include "ReadBMP.h"
+#include "ReadJPEG.h"
+#include "ReadTGA.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
 #include "glBMP.h"
@@ -12,7 +18,7 @@ namespace {
 using sample::TBMPLayout;
 TBytes MakeBMP(const TBMPLayout& Layout) { return sample::EncodeBMP(Layout); }
 
-std::vector<TRGBA> PixelsOf(const TGLBMP& Picture) {
+std::vector<TRGBA> PixelsOf(const TPicture& Picture) {
   std::vector<TRGBA> Out(Picture.Pixels.size() / 4);
   std::memcpy(Out.data(), Picture.Pixels.data(), Picture.Pixels.size());
   return Out;
@@ -56,9 +62,9 @@ TEST(BMPHelpers, MasksAndStride) {
 
 TEST(BMPReader, TwentyFourBitRowsArePaddedToFourBytes) {
   // 2 x 2: rows of 6 bytes plus 2 of padding, blue-green-red in the file.
-  TGLBMP P;
-  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 2, .Height = 2, .Bits = 24,
-                                 .Pixels = {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE}})));
+  TPicture P;
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 2, .Height = 2, .Bits = 24,
+                                  .Pixels = {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE}})));
   EXPECT_EQ(P.Width, 2);
   EXPECT_EQ(P.Height, 2);
   EXPECT_EQ(P.BitsPerPixel, 32);
@@ -70,7 +76,7 @@ TEST(BMPReader, TwentyFourBitRowsArePaddedToFourBytes) {
     for (int X = 0; X < 5; ++X) Rows.insert(Rows.end(), {std::uint8_t(Y), std::uint8_t(X), std::uint8_t(10 * Y + X)});
     Rows.push_back(0xEE);
   }
-  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 5, .Height = 3, .Pixels = Rows})));
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 5, .Height = 3, .Pixels = Rows})));
   ASSERT_EQ(P.Pixels.size(), 60u);
   for (int Y = 0; Y < 3; ++Y)
     for (int X = 0; X < 5; ++X)
@@ -82,9 +88,9 @@ TEST(BMPReader, FourBitNibblesHighFirst) {
   // and the high half of its second.
   std::vector<std::array<std::uint8_t, 4>> Table(16);
   for (int I = 0; I < 16; ++I) Table[I] = {std::uint8_t(I), std::uint8_t(16 * I), std::uint8_t(200 + I), 0};
-  TGLBMP P;
-  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 3, .Height = 2, .Bits = 4, .Table = Table,
-                                 .Pixels = {0x12, 0x3F, 0xEE, 0xEE, 0x45, 0x6F, 0xEE, 0xEE}})));
+  TPicture P;
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 3, .Height = 2, .Bits = 4, .Table = Table,
+                                  .Pixels = {0x12, 0x3F, 0xEE, 0xEE, 0x45, 0x6F, 0xEE, 0xEE}})));
   std::vector<int> Indices;
   for (const TRGBA& Px : PixelsOf(P)) {
     EXPECT_EQ(Px.r, 200 + Px.b);
@@ -111,57 +117,63 @@ TEST(BMPReader, SixteenBitWords) {
       {3, {0x7C00, 0x001F, 0x03E0}, 0x03E0, {0, 0, 255, 255}},        // blue shifted by its own mask too
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
-    ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 1, .Bits = 16, .Compression = C.Compression,
-                                   .Masks = C.Masks, .Pixels = {std::uint8_t(C.Word), std::uint8_t(C.Word >> 8), 0, 0}})));
+    TPicture P;
+    ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 1, .Height = 1, .Bits = 16, .Compression = C.Compression,
+                                    .Masks = C.Masks, .Pixels = {std::uint8_t(C.Word), std::uint8_t(C.Word >> 8), 0, 0}})));
     EXPECT_EQ(PixelsOf(P)[0], C.Expected) << std::hex << C.Word;
   }
 }
 
 TEST(BMPReader, MasksOfLongHeadersAndTheirColourTables) {
   // 108-byte header: the masks are its bytes 40 to 51.
-  TGLBMP P;
-  ASSERT_TRUE(P.ReadBMP(MakeBMP({.HeaderSize = 108, .Width = 1, .Height = 1, .Bits = 16, .Compression = 3,
-                                 .Masks = {0xF800, 0x07E0, 0x001F}, .Pixels = {0xE0, 0x07, 0, 0}})));
+  TPicture P;
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.HeaderSize = 108, .Width = 1, .Height = 1, .Bits = 16, .Compression = 3,
+                                  .Masks = {0xF800, 0x07E0, 0x001F}, .Pixels = {0xE0, 0x07, 0, 0}})));
   EXPECT_EQ(PixelsOf(P)[0], (TRGBA{0, 255, 0, 255}));
 
   // 124-byte header, 8 bits: the colour table starts at file offset 138.
   TBytes File = MakeBMP({.HeaderSize = 124, .Width = 1, .Height = 1, .Bits = 8, .ColoursUsed = 2,
                          .Table = {{1, 2, 3, 0}, {40, 50, 60, 0}}, .Pixels = {1, 0, 0, 0}});
   ASSERT_EQ(File[138 + 4], 40);
-  ASSERT_TRUE(P.ReadBMP(File));
+  ASSERT_TRUE(ReadBMP(P, File));
   EXPECT_EQ(PixelsOf(P)[0], (TRGBA{60, 50, 40, 255}));
 }
 
 TEST(BMPReader, ColoursUsedAndUnreadEntries) {
   // Colours used 2: two entries read; index 5 takes entry 5 as it stood.
-  TGLBMP P;
-  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 2, .Height = 1, .Bits = 8, .ColoursUsed = 2,
-                                 .Table = {{10, 20, 30, 0}, {40, 50, 60, 0}}, .Pixels = {1, 5, 0, 0}})));
+  TPicture P;
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 2, .Height = 1, .Bits = 8, .ColoursUsed = 2,
+                                  .Table = {{10, 20, 30, 0}, {40, 50, 60, 0}}, .Pixels = {1, 5, 0, 0}})));
   EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{60, 50, 40, 255}, {0, 0, 0, 255}}));
 
   // Colours used 0: the full 256 entries must be there.
   std::vector<std::array<std::uint8_t, 4>> Table(256, {9, 9, 9, 0});
   Table[255] = {1, 2, 3, 0};
-  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 1, .Bits = 8, .Table = Table, .Pixels = {255, 0, 0, 0}})));
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 1, .Height = 1, .Bits = 8, .Table = Table, .Pixels = {255, 0, 0, 0}})));
   EXPECT_EQ(PixelsOf(P)[0], (TRGBA{3, 2, 1, 255}));
   Table.resize(100);
   TBytes Short = MakeBMP({.Width = 1, .Height = 1, .Bits = 8, .Table = Table});
-  EXPECT_FALSE(P.ReadBMP(Short)) << "a colour table shorter than 256 entries";
+  EXPECT_FALSE(ReadBMP(P, Short)) << "a colour table shorter than 256 entries";
   EXPECT_TRUE(P.Pixels.empty());
 
   // More than 256 entries declared: the first 256 are taken.
   Table.assign(300, {7, 7, 7, 0});
-  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 1, .Bits = 8, .ColoursUsed = 300, .Table = Table,
-                                 .Pixels = {4, 0, 0, 0}})));
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 1, .Height = 1, .Bits = 8, .ColoursUsed = 300, .Table = Table,
+                                  .Pixels = {4, 0, 0, 0}})));
   EXPECT_EQ(PixelsOf(P)[0], (TRGBA{7, 7, 7, 255}));
+
+  // Every read starts from a black table: entries this file does not give
+  // are not those of the picture read before.
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 2, .Height = 1, .Bits = 8, .ColoursUsed = 2,
+                                  .Table = {{10, 20, 30, 0}, {40, 50, 60, 0}}, .Pixels = {1, 5, 0, 0}})));
+  EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{60, 50, 40, 255}, {0, 0, 0, 255}}));
 }
 
 TEST(BMPReader, ANegativeHeightIsStoredTopRowFirst) {
   const TBytes Rows = {0, 0, 255, 0, 255, 0, 0, 0};  // first row red, second blue
-  TGLBMP Up, Down;
-  ASSERT_TRUE(Up.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .Pixels = Rows})));
-  ASSERT_TRUE(Down.ReadBMP(MakeBMP({.Width = 1, .Height = -2, .Pixels = Rows})));
+  TPicture Up, Down;
+  ASSERT_TRUE(ReadBMP(Up, MakeBMP({.Width = 1, .Height = 2, .Pixels = Rows})));
+  ASSERT_TRUE(ReadBMP(Down, MakeBMP({.Width = 1, .Height = -2, .Pixels = Rows})));
   EXPECT_EQ(Down.Height, 2);
   EXPECT_EQ(PixelsOf(Up)[0], (TRGBA{255, 0, 0, 255})) << "bottom-up: the first stored row is the bottom";
   EXPECT_EQ(PixelsOf(Down)[0], (TRGBA{0, 0, 255, 255})) << "top-down: the last stored row is the bottom";
@@ -175,9 +187,9 @@ TEST(BMPReader, ThirtyTwoBitAlphaBecomes255) {
     std::vector<std::uint32_t> Masks;
   } Cases[] = {{0, {}}, {3, {0x00FF0000, 0x0000FF00, 0x000000FF}}};
   for (const Case& C : Cases) {
-    TGLBMP P;
-    ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 2, .Height = 1, .Bits = 32, .Compression = C.Compression,
-                                   .Masks = C.Masks, .Pixels = {1, 2, 3, 77, 4, 5, 6, 0}})));
+    TPicture P;
+    ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 2, .Height = 1, .Bits = 32, .Compression = C.Compression,
+                                    .Masks = C.Masks, .Pixels = {1, 2, 3, 77, 4, 5, 6, 0}})));
     EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{3, 2, 1, 255}, {6, 5, 4, 255}})) << C.Compression;
     EXPECT_EQ(P.BitsPerPixel, 32);
   }
@@ -185,16 +197,16 @@ TEST(BMPReader, ThirtyTwoBitAlphaBecomes255) {
 
 TEST(BMPReader, ImageSizeField) {
   // Larger than the file: false. Smaller than the rows: the rows are read.
-  TGLBMP P;
+  TPicture P;
   const TBytes Rows = {1, 2, 3, 0, 4, 5, 6, 0};
-  EXPECT_FALSE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .SizeField = 1000, .Pixels = Rows})));
+  EXPECT_FALSE(ReadBMP(P, MakeBMP({.Width = 1, .Height = 2, .SizeField = 1000, .Pixels = Rows})));
   EXPECT_TRUE(P.Pixels.empty());
-  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .SizeField = 3, .Pixels = Rows})));
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 1, .Height = 2, .SizeField = 3, .Pixels = Rows})));
   EXPECT_EQ(PixelsOf(P)[1], (TRGBA{6, 5, 4, 255}));
   EXPECT_EQ(P.ImageSize, 3);
-  ASSERT_TRUE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .Pixels = Rows})));
+  ASSERT_TRUE(ReadBMP(P, MakeBMP({.Width = 1, .Height = 2, .Pixels = Rows})));
   EXPECT_EQ(P.ImageSize, 8);
-  EXPECT_FALSE(P.ReadBMP(MakeBMP({.Width = 1, .Height = 2, .SizeField = 3, .Pixels = {1, 2, 3, 0, 4}})))
+  EXPECT_FALSE(ReadBMP(P, MakeBMP({.Width = 1, .Height = 2, .SizeField = 3, .Pixels = {1, 2, 3, 0, 4}})))
       << "the rows the conversion walks must be in the file";
 }
 
@@ -219,8 +231,8 @@ TEST(BMPReader, Rejections) {
        }()},
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
-    EXPECT_FALSE(P.ReadBMP(C.File)) << C.What;
+    TPicture P;
+    EXPECT_FALSE(ReadBMP(P, C.File)) << C.What;
     EXPECT_TRUE(P.Pixels.empty()) << C.What;
   }
 }
@@ -232,9 +244,9 @@ TEST(BMPReader, AFileEndingInsideAHeaderRaises) {
   CutMasks.resize(60);
   TTempDir Dir;
   for (const TBytes& File : {Twenty, CutMasks, TBytes{'B', 'M', 0}}) {
-    TGLBMP P;
+    TPicture P;
     try {
-      P.LoadFromFile(Dir.Write("short.bmp", File));
+      LoadImage(P, Dir.Write("short.bmp", File));
       ADD_FAILURE() << "no exception for " << File.size() << " bytes";
     } catch (const EInOutError& E) {
       EXPECT_STREQ(E.what(), "Versuch hinter dem Dateiende zu lesen");
@@ -249,11 +261,11 @@ TEST(BMPReader, HostileDimensionsAllocateNothingLarge) {
   } Cases[] = {{16385, 1, 24}, {1, 16385, 24}, {16000, 16000, 24}, {16000, 16000, 32}, {INT32_MAX, 2, 8},
                {2, INT32_MIN, 8}, {65536, 65536, 32}};
   for (const Case& C : Cases) {
-    TGLBMP P;
+    TPicture P;
     TAllocationWatch Watch;
-    EXPECT_FALSE(P.ReadBMP(MakeBMP({.Width = C.Width, .Height = C.Height, .Bits = C.Bits,
-                                    .Table = std::vector<std::array<std::uint8_t, 4>>(C.Bits < 16 ? 256 : 0),
-                                    .Pixels = TBytes(64, 1)})))
+    EXPECT_FALSE(ReadBMP(P, MakeBMP({.Width = C.Width, .Height = C.Height, .Bits = C.Bits,
+                                     .Table = std::vector<std::array<std::uint8_t, 4>>(C.Bits < 16 ? 256 : 0),
+                                     .Pixels = TBytes(64, 1)})))
         << C.Width << " x " << C.Height;
     EXPECT_LT(Watch.Largest(), 1u << 20) << C.Width << " x " << C.Height;
   }
@@ -270,24 +282,24 @@ TBytes MakeTGA(std::uint8_t Type, std::uint8_t MapType, std::uint16_t W, std::ui
 }  // namespace
 
 TEST(TGAReader, TrueColourPixels) {
-  TGLBMP P;
-  ASSERT_TRUE(P.ReadTGA(MakeTGA(2, 0, 2, 1, 24, {10, 20, 30, 40, 50, 60})));
+  TPicture P;
+  ASSERT_TRUE(ReadTGA(P, MakeTGA(2, 0, 2, 1, 24, {10, 20, 30, 40, 50, 60})));
   EXPECT_EQ(PixelsOf(P), (std::vector<TRGBA>{{30, 20, 10, 255}, {60, 50, 40, 255}}));
   EXPECT_EQ(P.BitsPerPixel, 24);
   EXPECT_EQ(P.ImageSize, 6);
 
-  ASSERT_TRUE(P.ReadTGA(MakeTGA(2, 0, 1, 1, 32, {1, 2, 3, 128})));
+  ASSERT_TRUE(ReadTGA(P, MakeTGA(2, 0, 1, 1, 32, {1, 2, 3, 128})));
   EXPECT_EQ(PixelsOf(P)[0], (TRGBA{3, 2, 1, 128})) << "the file's alpha stays";
   EXPECT_EQ(P.BitsPerPixel, 32);
 
   // Image-ID length 5: the pixels start at offset 23.
-  ASSERT_TRUE(P.ReadTGA(MakeTGA(2, 0, 1, 1, 24, {7, 8, 9}, 5)));
+  ASSERT_TRUE(ReadTGA(P, MakeTGA(2, 0, 1, 1, 24, {7, 8, 9}, 5)));
   EXPECT_EQ(PixelsOf(P)[0], (TRGBA{9, 8, 7, 255}));
 
   // A top-left origin: the first stored row is the top one.
   TBytes TopLeft = MakeTGA(2, 0, 1, 2, 24, {0, 0, 255, 0, 255, 0});
   TopLeft[17] = 0x20;
-  ASSERT_TRUE(P.ReadTGA(TopLeft));
+  ASSERT_TRUE(ReadTGA(P, TopLeft));
   EXPECT_EQ(PixelsOf(P)[0], (TRGBA{0, 255, 0, 255}));
 }
 
@@ -305,22 +317,22 @@ TEST(TGAReader, Rejections) {
       {"above the side limit", MakeTGA(2, 0, 20000, 1, 24, TBytes(60000, 1))},
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
+    TPicture P;
     TAllocationWatch Watch;
-    EXPECT_FALSE(P.ReadTGA(C.File)) << C.What;
+    EXPECT_FALSE(ReadTGA(P, C.File)) << C.What;
     EXPECT_TRUE(P.Pixels.empty()) << C.What;
     EXPECT_LT(Watch.Largest(), 1u << 16) << C.What;
   }
-  TGLBMP P;
+  TPicture P;
   TAllocationWatch Watch;
-  EXPECT_FALSE(P.ReadTGA(MakeTGA(2, 0, 65535, 65535, 32, TBytes(16, 1)))) << "forged size";
+  EXPECT_FALSE(ReadTGA(P, MakeTGA(2, 0, 65535, 65535, 32, TBytes(16, 1)))) << "forged size";
   EXPECT_LT(Watch.Largest(), 1u << 16);
 }
 
 TEST(TGAReader, ATenByteFileRaises) {
   TTempDir Dir;
-  TGLBMP P;
-  EXPECT_THROW(P.LoadFromFile(Dir.Write("short.tga", TBytes(10, 0))), EInOutError);
+  TPicture P;
+  EXPECT_THROW(LoadImage(P, Dir.Write("short.tga", TBytes(10, 0))), EInOutError);
 }
 
 // ---------------------------------------------------------------- JPEG
@@ -335,8 +347,8 @@ TEST(JPEGReader, FullSizeRGBWithAlpha255BottomRowFirst) {
   }
   TTempDir Dir;
   std::string Name = Dir.Write("tiny.JPG", sample::EncodeJPEG(Picture, 100));
-  TGLBMP P;
-  ASSERT_TRUE(P.LoadFromFile(Name));
+  TPicture P;
+  ASSERT_TRUE(LoadImage(P, Name));
   EXPECT_EQ(P.Width, 3);
   EXPECT_EQ(P.Height, 2);
   EXPECT_EQ(P.BitsPerPixel, 32);
@@ -352,8 +364,8 @@ TEST(JPEGReader, FullSizeRGBWithAlpha255BottomRowFirst) {
 TEST(JPEGReader, GreyPicturesBecomeGreyRGB) {
   sample::TPicture Picture{2, 1, TBytes(6, 100)};
   const TBytes File = sample::EncodeJPEG(Picture, 100, true);
-  TGLBMP P;
-  ASSERT_TRUE(P.ReadJPEG(File));
+  TPicture P;
+  ASSERT_TRUE(ReadJPEG(P, File));
   for (const TRGBA& Px : PixelsOf(P)) {
     EXPECT_NEAR(Px.r, 100, 2);
     EXPECT_EQ(Px.r, Px.g);
@@ -364,11 +376,11 @@ TEST(JPEGReader, GreyPicturesBecomeGreyRGB) {
 
 TEST(JPEGReader, FailuresWhileReadingGiveFalseSilently) {
   TTempDir Dir;
-  TGLBMP P;
+  TPicture P;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(P.LoadFromFile(Dir.File("missing.jpg")));
-  EXPECT_FALSE(P.LoadFromFile(Dir.Write("text.jpg", std::string("this is no picture\n"))));
-  EXPECT_FALSE(P.LoadFromFile(Dir.Write("empty.jpg", std::string())));
+  EXPECT_FALSE(LoadImage(P, Dir.File("missing.jpg")));
+  EXPECT_FALSE(LoadImage(P, Dir.Write("text.jpg", std::string("this is no picture\n"))));
+  EXPECT_FALSE(LoadImage(P, Dir.Write("empty.jpg", std::string())));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(P.Pixels.empty());
 }
@@ -379,8 +391,8 @@ TEST(JPEGReader, ACutOffPictureGivesFalse) {
   for (std::uint8_t& B : Picture.RGB) B = static_cast<std::uint8_t>((Noise = Noise * 1103515245u + 12345u) >> 24);
   TBytes File = sample::EncodeJPEG(Picture);
   File.resize(File.size() * 2 / 3);
-  TGLBMP P;
-  EXPECT_FALSE(P.ReadJPEG(File));
+  TPicture P;
+  EXPECT_FALSE(ReadJPEG(P, File));
   EXPECT_TRUE(P.Pixels.empty());
   EXPECT_EQ(P.FailReason, "cut off");
 }
@@ -398,9 +410,9 @@ TEST(JPEGReader, AnErrorInThePictureDataRaisesLibjpegsMessage) {
     }
   ASSERT_NE(Sos, 0u);
   File[Sos + 6] = 0x33;  // Huffman tables 3, never defined
-  TGLBMP P;
+  TPicture P;
   try {
-    P.ReadJPEG(File);
+    ReadJPEG(P, File);
     FAIL() << "no exception";
   } catch (const EJPEGError& E) {
     EXPECT_FALSE(std::string(E.what()).empty());
@@ -416,9 +428,9 @@ TEST(JPEGReader, PicturesAboveTheSideLimitAreRefused) {
       File[I + 5] = 0x40, File[I + 6] = 0x01;  // height 16385, big-endian
       break;
     }
-  TGLBMP P;
+  TPicture P;
   TAllocationWatch Watch;
-  EXPECT_FALSE(P.ReadJPEG(File));
+  EXPECT_FALSE(ReadJPEG(P, File));
   EXPECT_LT(Watch.Largest(), 1u << 20);
 }
 
@@ -457,7 +469,6 @@ TEST(GLBMPObject, CreateAndSettings) {
   EXPECT_EQ(P.MagFilter, GLenum(GL_LINEAR));
   EXPECT_EQ(P.WrapS, GLenum(GL_REPEAT));
   EXPECT_EQ(P.WrapT, GLenum(GL_REPEAT));
-  for (const auto& E : P.Palette) EXPECT_EQ(E, (std::array<std::uint8_t, 4>{}));
 
   P.SetFilter(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR);
   EXPECT_EQ(P.MinFilter, GLenum(GL_LINEAR_MIPMAP_NEAREST));
@@ -530,7 +541,7 @@ TEST(GLBMPUpload, ParametersMipmapsAndAnisotropy) {
   MakePicture(P, 3, 5);
   P.SetWrap(0x2900, GL_REPEAT);
   P.SetFilter(GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST);
-  P.UploadTexture(false, true);
+  P.UploadTexture(true);
   ASSERT_NE(P.TextureID, 0u);
   EXPECT_EQ(Bound(), GLint(P.TextureID)) << "the new texture stays bound";
   EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), 0x2900);
@@ -557,7 +568,7 @@ TEST(GLBMPUpload, ParametersMipmapsAndAnisotropy) {
 
   TGLBMP Plain;
   MakePicture(Plain, 2, 2);
-  Plain.UploadTexture(false, false);
+  Plain.UploadTexture(false);
   glGetTexParameterfv(GL_TEXTURE_2D, 0x84FE, &Anisotropy);
   EXPECT_EQ(Anisotropy, 1.0f);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -567,9 +578,9 @@ TEST(GLBMPUpload, ASecondUploadReplacesTheTextureObject) {
   TGLTestContext GL;
   TGLBMP P;
   MakePicture(P, 4, 4);
-  P.UploadTexture(false, false);
+  P.UploadTexture(false);
   const GLuint First = P.TextureID;
-  P.UploadTexture(false, false);
+  P.UploadTexture(false);
   ASSERT_NE(P.TextureID, 0u);
   ASSERT_NE(P.TextureID, First) << "a new name is generated";
   EXPECT_FALSE(glIsTexture(First)) << "the first name is deleted";
@@ -581,10 +592,10 @@ TEST(GLBMPUpload, BindWithoutATextureAndAFailedReload) {
   TGLTestContext GL;
   TGLBMP Other;
   MakePicture(Other, 2, 2);
-  Other.UploadTexture(false, false);
+  Other.UploadTexture(false);
 
   TGLBMP Empty;
-  Empty.UploadTexture(false, false);  // no picture: no GL object
+  Empty.UploadTexture(false);  // no picture: no GL object
   EXPECT_EQ(Empty.TextureID, 0u);
   Empty.Bind();
   EXPECT_EQ(Bound(), GLint(Other.TextureID)) << "Bind without a texture changes nothing";
@@ -593,10 +604,10 @@ TEST(GLBMPUpload, BindWithoutATextureAndAFailedReload) {
   TTempDir Dir;
   TGLBMP P;
   MakePicture(P, 2, 2);
-  P.UploadTexture(false, false);
+  P.UploadTexture(false);
   const GLuint Old = P.TextureID;
   EXPECT_FALSE(P.LoadFromFile(Dir.Write("broken.jpg", std::string("no jpeg"))));
-  P.UploadTexture(false, false);
+  P.UploadTexture(false);
   EXPECT_EQ(P.TextureID, Old);
   Other.Bind();
   P.Bind();
@@ -610,7 +621,7 @@ TEST(GLBMPUpload, DestructionDeletesTheTextureOnlyWithAContext) {
   {
     TGLBMP P;
     MakePicture(P, 2, 2);
-    P.UploadTexture(false, false);
+    P.UploadTexture(false);
     Name = P.TextureID;
     ASSERT_TRUE(glIsTexture(Name));
   }
@@ -618,7 +629,7 @@ TEST(GLBMPUpload, DestructionDeletesTheTextureOnlyWithAContext) {
 
   auto Kept = std::make_unique<TGLBMP>();
   MakePicture(*Kept, 2, 2);
-  Kept->UploadTexture(false, false);
+  Kept->UploadTexture(false);
   Name = Kept->TextureID;
   DeactivateContext();
   Kept.reset();  // no context current: no GL call

@@ -1,9 +1,14 @@
 // The readers' wider formats: run-length, grey and any-origin TGA, masked
 // and top-down BMP, PNG, CMYK and progressive JPEG; what they refuse, why,
 // and what they do when memory runs out.
+#include "ImageFiles.h"
+#include "ImageKinds.h"
+#include "ReadBMP.h"
+#include "ReadJPEG.h"
+#include "ReadPNG.h"
+#include "ReadTGA.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
-#include "glBMP.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,7 +17,7 @@
 
 namespace {
 
-std::vector<TRGBA> PixelsOf(const TGLBMP& Picture) {
+std::vector<TRGBA> PixelsOf(const TPicture& Picture) {
   std::vector<TRGBA> Out(Picture.Pixels.size() / 4);
   std::memcpy(Out.data(), Picture.Pixels.data(), Picture.Pixels.size());
   return Out;
@@ -82,8 +87,8 @@ TEST(TGARunLength, PacketsAcrossRowEnds) {
        {{3, 2, 1, 255}, {6, 5, 4, 255}, {9, 8, 7, 255}, {12, 11, 10, 255}, {12, 11, 10, 255}, {12, 11, 10, 255}}},
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
-    ASSERT_TRUE(P.ReadTGA(Cat(TGAHeader(10, 3, 2, C.Depth), C.Data))) << P.FailReason;
+    TPicture P;
+    ASSERT_TRUE(ReadTGA(P, Cat(TGAHeader(10, 3, 2, C.Depth), C.Data))) << P.FailReason;
     EXPECT_EQ(PixelsOf(P), C.Expected) << int(C.Depth);
     EXPECT_EQ(P.BitsPerPixel, C.Depth);
     EXPECT_EQ(P.ImageSize, static_cast<std::int32_t>(C.Data.size()));
@@ -97,8 +102,8 @@ TEST(TGARunLength, GreyRawAndRunLength) {
     std::vector<std::uint8_t> Grey;
   } Cases[] = {{3, {10, 20, 30, 40}, {10, 20, 30, 40}}, {11, {0x82, 10, 0x00, 40}, {10, 10, 10, 40}}};
   for (const Case& C : Cases) {
-    TGLBMP P;
-    ASSERT_TRUE(P.ReadTGA(Cat(TGAHeader(C.Type, 2, 2, 8), C.Data))) << P.FailReason;
+    TPicture P;
+    ASSERT_TRUE(ReadTGA(P, Cat(TGAHeader(C.Type, 2, 2, 8), C.Data))) << P.FailReason;
     std::vector<TRGBA> Expected;
     for (std::uint8_t V : C.Grey) Expected.push_back({V, V, V, 255});
     EXPECT_EQ(PixelsOf(P), Expected) << int(C.Type);
@@ -116,8 +121,8 @@ TEST(TGARunLength, EveryOriginAndEncodingGivesTheSameUprightPicture) {
     for (const TBytes* A : {static_cast<const TBytes*>(nullptr), static_cast<const TBytes*>(&Alpha)}) {
       if (O.Grey && A) continue;
       const TBytes File = sample::EncodeTGA(Picture, A, O);
-      TGLBMP P;
-      ASSERT_TRUE(P.ReadTGA(File)) << Mask << " " << P.FailReason;
+      TPicture P;
+      ASSERT_TRUE(ReadTGA(P, File)) << Mask << " " << P.FailReason;
       EXPECT_EQ(PixelsOf(P), Upright(Picture, A, O.Grey)) << "options " << Mask << (A ? " with alpha" : "");
       EXPECT_EQ(P.BitsPerPixel, O.Grey ? 8 : A ? 32 : 24);
     }
@@ -150,9 +155,9 @@ TEST(TGARunLength, BrokenAndUnsupportedFilesGiveFalse) {
       {"hostile grey size", Cat(TGAHeader(11, 16000, 16000, 8), TBytes(1000, 0xFF)), "cut off"},
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
+    TPicture P;
     TAllocationWatch Watch;
-    EXPECT_FALSE(P.ReadTGA(C.File)) << C.What;
+    EXPECT_FALSE(ReadTGA(P, C.File)) << C.What;
     EXPECT_TRUE(P.Pixels.empty()) << C.What;
     EXPECT_EQ(P.FailReason, C.Reason) << C.What;
     EXPECT_LT(Watch.Largest(), 1u << 16) << C.What;
@@ -207,9 +212,9 @@ TEST(BMPMasks, ChannelsInAnyOrderAndWidth) {
        0x40102030, {0x10, 0x20, 0x30, 255}},
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
+    TPicture P;
     const TBytes Pixel = C.Bits == 32 ? Word32(C.Word) : Word16(C.Word);
-    ASSERT_TRUE(P.ReadBMP(MaskedBMP(C.HeaderSize, 1, 1, C.Bits, C.Compression, C.Masks, Pixel)))
+    ASSERT_TRUE(ReadBMP(P, MaskedBMP(C.HeaderSize, 1, 1, C.Bits, C.Compression, C.Masks, Pixel)))
         << C.What << ": " << P.FailReason;
     EXPECT_EQ(PixelsOf(P)[0], C.Expected) << C.What;
     EXPECT_EQ(P.BitsPerPixel, 32) << C.What;
@@ -240,17 +245,17 @@ TEST(BMPMasks, TopDownEqualsBottomUp) {
       }
       return Cat(F, Rows);
     };
-    TGLBMP Up, Down;
-    ASSERT_TRUE(Up.ReadBMP(Make(2, Cat(C.Bottom, C.Top)))) << C.Bits << " " << Up.FailReason;
-    ASSERT_TRUE(Down.ReadBMP(Make(-2, Cat(C.Top, C.Bottom)))) << C.Bits << " " << Down.FailReason;
+    TPicture Up, Down;
+    ASSERT_TRUE(ReadBMP(Up, Make(2, Cat(C.Bottom, C.Top)))) << C.Bits << " " << Up.FailReason;
+    ASSERT_TRUE(ReadBMP(Down, Make(-2, Cat(C.Top, C.Bottom)))) << C.Bits << " " << Down.FailReason;
     EXPECT_EQ(PixelsOf(Down), PixelsOf(Up)) << C.Bits << " bits, compression " << C.Compression;
     EXPECT_NE(PixelsOf(Up)[0], PixelsOf(Up)[2]) << "the rows differ";
   }
   // The sample writer's twins too.
   const sample::TPicture Picture = TestPicture(5, 3);
-  TGLBMP Up, Down;
-  ASSERT_TRUE(Up.ReadBMP(sample::EncodeBMP(Picture)));
-  ASSERT_TRUE(Down.ReadBMP(sample::EncodeBMP(Picture, true)));
+  TPicture Up, Down;
+  ASSERT_TRUE(ReadBMP(Up, sample::EncodeBMP(Picture)));
+  ASSERT_TRUE(ReadBMP(Down, sample::EncodeBMP(Picture, true)));
   EXPECT_EQ(PixelsOf(Up), Upright(Picture, nullptr));
   EXPECT_EQ(PixelsOf(Down), Upright(Picture, nullptr));
 }
@@ -301,8 +306,8 @@ TEST(PNGReader, EveryKindBecomesEightBitRGBABottomRowFirst) {
        {{16, 32, 48, 255}, {0, 0, 0, 0}, {255, 0, 128, 64}, {0, 0, 0, 0}}, 64},
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
-    ASSERT_TRUE(P.ReadPNG(EncodePNG(C.Layout))) << C.What << ": " << P.FailReason;
+    TPicture P;
+    ASSERT_TRUE(ReadPNG(P, EncodePNG(C.Layout))) << C.What << ": " << P.FailReason;
     EXPECT_EQ(P.Width, 2) << C.What;
     EXPECT_EQ(P.Height, 2) << C.What;
     EXPECT_EQ(P.BitsPerPixel, 32) << C.What;
@@ -319,18 +324,18 @@ TEST(PNGReader, InterlacedEqualsPlain) {
       Row.insert(Row.end(), {std::uint8_t(X * 20), std::uint8_t(Y * 25), std::uint8_t(X ^ Y), std::uint8_t(100 + X)});
     Layout.Rows.push_back(Row);
   }
-  TGLBMP Plain, Interlaced;
-  ASSERT_TRUE(Plain.ReadPNG(EncodePNG(Layout)));
+  TPicture Plain, Interlaced;
+  ASSERT_TRUE(ReadPNG(Plain, EncodePNG(Layout)));
   Layout.Interlaced = true;
   const TBytes File = EncodePNG(Layout);
-  ASSERT_TRUE(Interlaced.ReadPNG(File)) << Interlaced.FailReason;
+  ASSERT_TRUE(ReadPNG(Interlaced, File)) << Interlaced.FailReason;
   EXPECT_EQ(PixelsOf(Interlaced), PixelsOf(Plain));
   EXPECT_EQ(PixelsOf(Plain)[0], (TRGBA{0, 200, 8, 100})) << "bottom row first";
 
   // Through the file name, in any case of the extension.
   TTempDir Dir;
-  TGLBMP Loaded;
-  ASSERT_TRUE(Loaded.LoadFromFile(Dir.Write("skin.Png", File)));
+  TPicture Loaded;
+  ASSERT_TRUE(LoadImage(Loaded, Dir.Write("skin.Png", File)));
   EXPECT_EQ(PixelsOf(Loaded), PixelsOf(Plain));
   EXPECT_EQ(Loaded.FailReason, "");
 }
@@ -343,8 +348,8 @@ TEST(PNGReader, CutAndForgedFilesGiveFalse) {
   ASSERT_GT(File.size(), 4000u) << "noise does not compress";
   for (double Part : {0.1, 0.6, 0.95}) {
     TBytes Cut(File.begin(), File.begin() + std::ptrdiff_t(double(File.size()) * Part));
-    TGLBMP P;
-    EXPECT_FALSE(P.ReadPNG(Cut)) << Part << " of " << File.size();
+    TPicture P;
+    EXPECT_FALSE(ReadPNG(P, Cut)) << Part << " of " << File.size();
     EXPECT_TRUE(P.Pixels.empty()) << Part;
     EXPECT_EQ(P.FailReason, "cut off") << Part;
   }
@@ -373,9 +378,9 @@ TEST(PNGReader, CutAndForgedFilesGiveFalse) {
                {16385, 40, true, "picture larger than 16384 pixels"},
                {30, 40, false, "damaged PNG"}};
   for (const Case& C : Cases) {
-    TGLBMP P;
+    TPicture P;
     TAllocationWatch Watch;
-    EXPECT_EQ(P.ReadPNG(Forge(C.W, C.H, C.Mend)), *C.Reason == 0) << C.W << " x " << C.H;
+    EXPECT_EQ(ReadPNG(P, Forge(C.W, C.H, C.Mend)), *C.Reason == 0) << C.W << " x " << C.H;
     EXPECT_EQ(P.FailReason, C.Reason) << C.W << " x " << C.H;
     EXPECT_LT(Watch.Largest(), 1u << 20);
   }
@@ -402,8 +407,8 @@ TEST(JPEGKinds, CMYKAndYCCKBecomeRGB) {
   for (int Y = 0; Y < 8; ++Y)
     for (int X = 0; X < 32; ++X) std::memcpy(&CMYK[(std::size_t(Y) * 32 + X) * 4], Inks[X / 8].data(), 4);
   for (bool YCCK : {false, true}) {
-    TGLBMP P;
-    ASSERT_TRUE(P.ReadJPEG(sample::EncodeCMYKJPEG(32, 8, CMYK, YCCK, 100))) << P.FailReason;
+    TPicture P;
+    ASSERT_TRUE(ReadJPEG(P, sample::EncodeCMYKJPEG(32, 8, CMYK, YCCK, 100))) << P.FailReason;
     ASSERT_EQ(P.Width, 32);
     for (int Patch = 0; Patch < 4; ++Patch) {
       const TRGBA Got = PixelsOf(P)[std::size_t(4 * 32) + Patch * 8 + 4];
@@ -418,9 +423,9 @@ TEST(JPEGKinds, CMYKAndYCCKBecomeRGB) {
 
 TEST(JPEGKinds, ProgressiveDecodesAsBaseline) {
   const sample::TPicture Picture = Noise(40, 24);
-  TGLBMP Base, Progressive;
-  ASSERT_TRUE(Base.ReadJPEG(sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Quality = 100})));
-  ASSERT_TRUE(Progressive.ReadJPEG(sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Quality = 100, .Progressive = true})))
+  TPicture Base, Progressive;
+  ASSERT_TRUE(ReadJPEG(Base, sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Quality = 100})));
+  ASSERT_TRUE(ReadJPEG(Progressive, sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Quality = 100, .Progressive = true})))
       << Progressive.FailReason;
   const std::vector<TRGBA> A = PixelsOf(Base), B = PixelsOf(Progressive);
   ASSERT_EQ(A.size(), B.size());
@@ -435,24 +440,24 @@ TEST(JPEGKinds, CutFilesGiveFalse) {
   const sample::TPicture Picture = Noise(64, 48);
   for (bool Progressive : {false, true}) {
     TBytes File = sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Progressive = Progressive});
-    TGLBMP Whole;
-    ASSERT_TRUE(Whole.ReadJPEG(File));
+    TPicture Whole;
+    ASSERT_TRUE(ReadJPEG(Whole, File));
     for (double Part : {0.6, 0.9}) {
       TBytes Cut(File.begin(), File.begin() + std::ptrdiff_t(double(File.size()) * Part));
-      TGLBMP P;
-      EXPECT_FALSE(P.ReadJPEG(Cut)) << Progressive << " " << Part;
+      TPicture P;
+      EXPECT_FALSE(ReadJPEG(P, Cut)) << Progressive << " " << Part;
       EXPECT_TRUE(P.Pixels.empty());
       EXPECT_EQ(P.FailReason, "cut off") << Progressive << " " << Part;
       // A marker where the data should go on ends it early too.
       Cut.insert(Cut.end(), {0xFF, 0xD9});
-      EXPECT_FALSE(P.ReadJPEG(Cut)) << Progressive << " " << Part << " with an end marker";
+      EXPECT_FALSE(ReadJPEG(P, Cut)) << Progressive << " " << Part << " with an end marker";
       EXPECT_EQ(P.FailReason, "cut off");
     }
     // Only the end-of-image marker missing: a baseline picture is whole; a
     // progressive one may lack later scans.
     File.resize(File.size() - 2);
-    TGLBMP P;
-    EXPECT_EQ(P.ReadJPEG(File), !Progressive) << Progressive << " " << P.FailReason;
+    TPicture P;
+    EXPECT_EQ(ReadJPEG(P, File), !Progressive) << Progressive << " " << P.FailReason;
   }
 }
 
@@ -462,10 +467,10 @@ TEST(JPEGKinds, ArithmeticCodedFiles) {
   const sample::TPicture Picture = Noise(64, 48);
   for (bool Progressive : {false, true}) {
     const TBytes File = sample::EncodeJPEG(Picture, {.Progressive = Progressive, .Arithmetic = true});
-    TGLBMP P;
-    ASSERT_TRUE(P.ReadJPEG(File)) << Progressive << " " << P.FailReason;
+    TPicture P;
+    ASSERT_TRUE(ReadJPEG(P, File)) << Progressive << " " << P.FailReason;
     const TBytes Cut(File.begin(), File.begin() + std::ptrdiff_t(File.size() * 6 / 10));
-    EXPECT_FALSE(P.ReadJPEG(Cut)) << Progressive;
+    EXPECT_FALSE(ReadJPEG(P, Cut)) << Progressive;
     EXPECT_EQ(P.FailReason, "cut off") << Progressive;
   }
 }
@@ -492,9 +497,9 @@ TEST(JPEGKinds, HugeFramesWithLittleDataAllocateNothingLarge) {
     File[Sof + 5] = std::uint8_t(C.H >> 8), File[Sof + 6] = std::uint8_t(C.H);
     File[Sof + 7] = std::uint8_t(C.W >> 8), File[Sof + 8] = std::uint8_t(C.W);
     File.resize(Sos + 2 + (File[Sos + 2] << 8 | File[Sos + 3]) + 6);
-    TGLBMP P;
+    TPicture P;
     TAllocationWatch Watch;
-    EXPECT_FALSE(P.ReadJPEG(File)) << C.W << " x " << C.H;
+    EXPECT_FALSE(ReadJPEG(P, File)) << C.W << " x " << C.H;
     EXPECT_EQ(P.FailReason, C.Reason) << C.W << " x " << C.H << ", " << File.size() << " bytes";
     EXPECT_LT(Watch.Largest(), 1u << 20) << C.W << " x " << C.H;
   }
@@ -502,15 +507,15 @@ TEST(JPEGKinds, HugeFramesWithLittleDataAllocateNothingLarge) {
 
 TEST(JPEGKinds, ScanCountLimit) {
   sample::TPicture Flat{16, 16, TBytes(16 * 16 * 3, 120)};
-  TGLBMP P;
+  TPicture P;
   const TBytes Many = sample::EncodeJPEG(Flat, sample::TJPEGOptions{.Grey = true, .Scans = 501});
   ASSERT_LT(Many.size(), 65536u);
-  EXPECT_FALSE(P.ReadJPEG(Many));
+  EXPECT_FALSE(ReadJPEG(P, Many));
   EXPECT_EQ(P.FailReason, "progressive JPEG with more than 500 scans");
   EXPECT_TRUE(P.Pixels.empty());
-  EXPECT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Flat, sample::TJPEGOptions{.Grey = true, .Scans = 500})))
+  EXPECT_TRUE(ReadJPEG(P, sample::EncodeJPEG(Flat, sample::TJPEGOptions{.Grey = true, .Scans = 500})))
       << "500 scans are allowed: " << P.FailReason;
-  ASSERT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Flat, sample::TJPEGOptions{.Scans = 10}))) << P.FailReason;
+  ASSERT_TRUE(ReadJPEG(P, sample::EncodeJPEG(Flat, sample::TJPEGOptions{.Scans = 10}))) << P.FailReason;
   for (const TRGBA& Px : PixelsOf(P)) ASSERT_NEAR(Px.r, 120, 3);
 
   // Fewer scans, but over a picture so large that a flat one costs its
@@ -518,9 +523,9 @@ TEST(JPEGKinds, ScanCountLimit) {
   sample::TPicture Large{2048, 2048, TBytes(std::size_t(2048) * 2048 * 3, 120)};
   const TBytes Slow = sample::EncodeJPEG(Large, sample::TJPEGOptions{.Grey = true, .Scans = 400});
   ASSERT_LT(Slow.size(), 65536u);
-  EXPECT_FALSE(P.ReadJPEG(Slow));
+  EXPECT_FALSE(ReadJPEG(P, Slow));
   EXPECT_EQ(P.FailReason, "progressive JPEG with too many scans for its size");
-  EXPECT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Large, sample::TJPEGOptions{.Grey = true, .Progressive = true})))
+  EXPECT_TRUE(ReadJPEG(P, sample::EncodeJPEG(Large, sample::TJPEGOptions{.Grey = true, .Progressive = true})))
       << "the usual scans of the same picture: " << P.FailReason;
 }
 
@@ -554,8 +559,8 @@ TEST(JPEGKinds, PaddingBuysTheScansNoWork) {
   };
   for (const Case& C : Cases) {
     ASSERT_LE(C.File.size(), 65000u) << C.What;
-    TGLBMP P;
-    EXPECT_EQ(P.ReadJPEG(C.File), C.Decodes) << C.What << ": " << P.FailReason;
+    TPicture P;
+    EXPECT_EQ(ReadJPEG(P, C.File), C.Decodes) << C.What << ": " << P.FailReason;
     if (!C.Decodes) {
       EXPECT_EQ(P.FailReason, "progressive JPEG with too many scans for its size") << C.What;
     }
@@ -572,31 +577,31 @@ TEST(ImageReaders, OutOfMemoryIsTheRunTimesError) {
   TBytes Bmp32 = MaskedBMP(40, 64, 64, 32, 0, {}, TBytes(64 * 64 * 4, 5));
   TBytes Bmp32Masked = MaskedBMP(40, 64, 64, 32, 3, {0xFF, 0xFF00, 0xFF0000}, TBytes(64 * 64 * 4, 5));
   TBytes Bmp16 = MaskedBMP(40, 64, 64, 16, 0, {}, TBytes(64 * 64 * 2, 5));
-  using TRead = bool (TGLBMP::*)(TGLBMP::TBytes);
+  using TRead = TImageReader;
   struct Case {
     const char* What;
     TRead Read;
     TBytes File;
   } Cases[] = {
-      {"BMP 24", &TGLBMP::ReadBMP, sample::EncodeBMP(Picture)},
-      {"BMP 32", &TGLBMP::ReadBMP, Bmp32},
-      {"BMP 32 masked", &TGLBMP::ReadBMP, Bmp32Masked},
-      {"BMP 16", &TGLBMP::ReadBMP, Bmp16},
-      {"TGA 24", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture)},
-      {"TGA 32", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, &Alpha)},
-      {"TGA run-length", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, &Alpha, {.RunLength = true})},
-      {"TGA grey", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, nullptr, {.Grey = true})},
-      {"JPEG", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture)},
-      {"JPEG progressive", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture, {.Progressive = true})},
-      {"PNG", &TGLBMP::ReadPNG, EncodePNG(Png)},
+      {"BMP 24", ReadBMP, sample::EncodeBMP(Picture)},
+      {"BMP 32", ReadBMP, Bmp32},
+      {"BMP 32 masked", ReadBMP, Bmp32Masked},
+      {"BMP 16", ReadBMP, Bmp16},
+      {"TGA 24", ReadTGA, sample::EncodeTGA(Picture)},
+      {"TGA 32", ReadTGA, sample::EncodeTGA(Picture, &Alpha)},
+      {"TGA run-length", ReadTGA, sample::EncodeTGA(Picture, &Alpha, {.RunLength = true})},
+      {"TGA grey", ReadTGA, sample::EncodeTGA(Picture, nullptr, {.Grey = true})},
+      {"JPEG", ReadJPEG, sample::EncodeJPEG(Picture)},
+      {"JPEG progressive", ReadJPEG, sample::EncodeJPEG(Picture, {.Progressive = true})},
+      {"PNG", ReadPNG, EncodePNG(Png)},
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
-    ASSERT_TRUE((P.*C.Read)(C.File)) << C.What << " reads with memory";
+    TPicture P;
+    ASSERT_TRUE(C.Read(P, C.File)) << C.What << " reads with memory";
     std::string Message;
     {
       TFailAllocation Fail(8000);
-      Message = MessageOf([&] { (P.*C.Read)(C.File); });
+      Message = MessageOf([&] { C.Read(P, C.File); });
       EXPECT_TRUE(Fail.Fired()) << C.What;
     }
     EXPECT_EQ(Message, "Zu wenig Arbeitsspeicher") << C.What;
@@ -637,24 +642,24 @@ TEST(ImageReaders, FailReasons) {
       {"r.gif", Jpeg, "unsupported extension"},
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
-    EXPECT_FALSE(P.LoadFromFile(Dir.Write(C.Name, C.File))) << C.Name;
+    TPicture P;
+    EXPECT_FALSE(LoadImage(P, Dir.Write(C.Name, C.File))) << C.Name;
     EXPECT_EQ(P.FailReason, C.Reason) << C.Name;
     EXPECT_TRUE(P.Pixels.empty()) << C.Name;
   }
-  TGLBMP P;
-  EXPECT_FALSE(P.LoadFromFile(Dir.File("nowhere.tga")));
+  TPicture P;
+  EXPECT_FALSE(LoadImage(P, Dir.File("nowhere.tga")));
   EXPECT_EQ(P.FailReason, "missing");
-  ASSERT_TRUE(P.LoadFromFile(Dir.Write("good.jpg", Jpeg)));
+  ASSERT_TRUE(LoadImage(P, Dir.Write("good.jpg", Jpeg)));
   EXPECT_EQ(P.FailReason, "") << "a success clears the reason";
-  EXPECT_THROW(P.LoadFromFile(Dir.Write("short.tga", TBytes(10, 0))), EInOutError);
+  EXPECT_THROW(LoadImage(P, Dir.Write("short.tga", TBytes(10, 0))), EInOutError);
   EXPECT_EQ(P.FailReason, "cut off") << "a file that ends inside its header";
 }
 
 TEST(ImageReaders, FileDepthIsTheFilesOwnWhateverPixelsHold) {
   const sample::TPicture Picture = TestPicture(8, 4);
   const TBytes Alpha(8 * 4, 99);
-  using TRead = bool (TGLBMP::*)(TGLBMP::TBytes);
+  using TRead = TImageReader;
   struct Case {
     const char* What;
     TRead Read;
@@ -662,28 +667,111 @@ TEST(ImageReaders, FileDepthIsTheFilesOwnWhateverPixelsHold) {
     int FileBits;
     int BitsPerPixel;  // as the readers set it
   } Cases[] = {
-      {"colour JPEG", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture), 24, 32},
-      {"grey JPEG", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture, 90, true), 8, 32},
-      {"progressive JPEG", &TGLBMP::ReadJPEG, sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Progressive = true}),
+      {"colour JPEG", ReadJPEG, sample::EncodeJPEG(Picture), 24, 32},
+      {"grey JPEG", ReadJPEG, sample::EncodeJPEG(Picture, 90, true), 8, 32},
+      {"progressive JPEG", ReadJPEG, sample::EncodeJPEG(Picture, sample::TJPEGOptions{.Progressive = true}),
        24, 32},
-      {"CMYK JPEG", &TGLBMP::ReadJPEG, sample::EncodeCMYKJPEG(8, 4, TBytes(8 * 4 * 4, 200)), 32, 32},
-      {"24-bit BMP", &TGLBMP::ReadBMP, sample::EncodeBMP(Picture), 24, 32},
-      {"16-bit BMP", &TGLBMP::ReadBMP, MaskedBMP(40, 8, 4, 16, 0, {}, TBytes(8 * 4 * 2, 5)), 16, 32},
-      {"32-bit BMP", &TGLBMP::ReadBMP, MaskedBMP(40, 8, 4, 32, 0, {}, TBytes(8 * 4 * 4, 5)), 32, 32},
-      {"24-bit TGA", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture), 24, 24},
-      {"32-bit TGA", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, &Alpha), 32, 32},
-      {"grey TGA", &TGLBMP::ReadTGA, sample::EncodeTGA(Picture, nullptr, sample::TTGAOptions{.Grey = true}), 8, 8},
+      {"CMYK JPEG", ReadJPEG, sample::EncodeCMYKJPEG(8, 4, TBytes(8 * 4 * 4, 200)), 32, 32},
+      {"24-bit BMP", ReadBMP, sample::EncodeBMP(Picture), 24, 32},
+      {"16-bit BMP", ReadBMP, MaskedBMP(40, 8, 4, 16, 0, {}, TBytes(8 * 4 * 2, 5)), 16, 32},
+      {"32-bit BMP", ReadBMP, MaskedBMP(40, 8, 4, 32, 0, {}, TBytes(8 * 4 * 4, 5)), 32, 32},
+      {"24-bit TGA", ReadTGA, sample::EncodeTGA(Picture), 24, 24},
+      {"32-bit TGA", ReadTGA, sample::EncodeTGA(Picture, &Alpha), 32, 32},
+      {"grey TGA", ReadTGA, sample::EncodeTGA(Picture, nullptr, sample::TTGAOptions{.Grey = true}), 8, 8},
   };
   for (const Case& C : Cases) {
-    TGLBMP P;
+    TPicture P;
     P.FileBitsPerPixel = 77;
-    ASSERT_TRUE((P.*C.Read)(C.File)) << C.What << ": " << P.FailReason;
+    ASSERT_TRUE(C.Read(P, C.File)) << C.What << ": " << P.FailReason;
     EXPECT_EQ(P.FileBitsPerPixel, C.FileBits) << C.What;
     EXPECT_EQ(P.BitsPerPixel, C.BitsPerPixel) << C.What;
   }
   // A picture read after another says its own depth.
-  TGLBMP P;
-  ASSERT_TRUE(P.ReadTGA(sample::EncodeTGA(Picture, &Alpha)));
-  ASSERT_TRUE(P.ReadJPEG(sample::EncodeJPEG(Picture, 90, true)));
+  TPicture P;
+  ASSERT_TRUE(ReadTGA(P, sample::EncodeTGA(Picture, &Alpha)));
+  ASSERT_TRUE(ReadJPEG(P, sample::EncodeJPEG(Picture, 90, true)));
   EXPECT_EQ(P.FileBitsPerPixel, 8);
+}
+
+// ---------------------------------------------------------------- the table of kinds
+
+TEST(ImageKinds, EachExtensionChoosesItsOwnReader) {
+  const sample::TPicture Picture = TestPicture(6, 3);
+  TPNGLayout Png{.Width = 6, .Height = 3, .ColourType = PNG_COLOR_TYPE_RGB};
+  for (int Y = 0; Y < 3; ++Y) Png.Rows.emplace_back(Picture.RGB.begin() + Y * 18, Picture.RGB.begin() + (Y + 1) * 18);
+  struct Case {
+    const char* Extension;
+    const char* Name;
+    bool UnreadableRaises;
+    TBytes File;
+  } Cases[] = {
+      {".jpg", "JPEG", false, sample::EncodeJPEG(Picture)},
+      {".tga", "TGA", true, sample::EncodeTGA(Picture)},
+      {".png", "PNG", false, EncodePNG(Png)},
+      {".bmp", "BMP", true, sample::EncodeBMP(Picture)},
+  };
+  const auto Kinds = ImageKinds();
+  ASSERT_EQ(Kinds.size(), std::size(Cases));
+  for (std::size_t I = 0; I < Kinds.size(); ++I) {
+    const Case& C = Cases[I];
+    EXPECT_EQ(Kinds[I].Extension, C.Extension);
+    EXPECT_EQ(Kinds[I].Name, C.Name);
+    EXPECT_EQ(Kinds[I].UnreadableRaises, C.UnreadableRaises) << C.Name;
+    // The kind's reader takes its own files and no other kind's.
+    for (const Case& Other : Cases) {
+      TPicture P;
+      if (&Other == &C) {
+        ASSERT_TRUE(Kinds[I].Read(P, Other.File)) << C.Name << ": " << P.FailReason;
+        EXPECT_EQ(P.Width, 6) << C.Name;
+        EXPECT_EQ(P.Height, 3) << C.Name;
+      } else {
+        bool Read = false;
+        try {
+          Read = Kinds[I].Read(P, Other.File);
+        } catch (const Exception&) {
+        }
+        EXPECT_FALSE(Read) << C.Name << " read a " << Other.Name << " file";
+      }
+    }
+  }
+
+  struct Named {
+    const char* Name;
+    const char* Kind;  // empty: none
+  } Names[] = {{"a.jpg", "JPEG"},    {"A.JPG", "JPEG"},  {"md3/head.TgA", "TGA"}, {"skin.Png", "PNG"},
+               {"legs.BMP", "BMP"},  {"a.jpeg", ""},     {"a.gif", ""},         {"jpg", ""},
+               {"a.jpg.bak", ""},    {"dir.jpg/file", ""}, {"c.tga:file", ""},  {"a.", ""}};
+  for (const Named& N : Names) {
+    const TImageKind* Kind = ImageKindOf(N.Name);
+    EXPECT_EQ(Kind ? std::string(Kind->Name) : std::string(), N.Kind) << N.Name;
+  }
+}
+
+TEST(ImageKinds, LookupOrderAndTheListOfExtensions) {
+  const auto Order = ImageLookupOrder();
+  EXPECT_EQ(std::vector<std::string_view>(Order.begin(), Order.end()),
+            (std::vector<std::string_view>{".tga", ".jpg", ".png", ".bmp"}));
+  EXPECT_EQ(ImageExtensionList(), ".jpg, .tga, .png or .bmp");
+  // What a skin line must name: an extension anywhere, in any case.
+  for (const char* Name : {"head.tga", "HEAD.TGA", "a.Jpg", "b.png", "c.BMP", "x.jpg.bak", "skin.tga.gif"})
+    EXPECT_TRUE(NamesImageExtension(Name)) << Name;
+  for (const char* Name : {"head.gif", "head.jpeg", "jpg", "tga_", "", "a.bm"})
+    EXPECT_FALSE(NamesImageExtension(Name)) << Name;
+}
+
+TEST(ImageKinds, ReadImageChoosesByTheNameAndDropsThePictureFirst) {
+  const sample::TPicture Picture = TestPicture(4, 2);
+  const TBytes Tga = sample::EncodeTGA(Picture);
+  TPicture P;
+  ASSERT_TRUE(ReadImage(P, "models/players/x/skin.TGA", Tga)) << P.FailReason;
+  EXPECT_EQ(P.Width, 4);
+  EXPECT_EQ(P.FileBitsPerPixel, 24);
+  EXPECT_FALSE(ReadImage(P, "skin.gif", Tga));
+  EXPECT_EQ(P.FailReason, "unsupported extension");
+  EXPECT_TRUE(P.Pixels.empty());
+  EXPECT_EQ(P.FileBitsPerPixel, 0);
+  EXPECT_FALSE(ReadImage(P, "skin.jpg", Tga)) << "the name's reader, not the bytes' kind";
+  EXPECT_EQ(P.FailReason, "not a JPEG file");
+  ASSERT_TRUE(ReadImage(P, "skin.tga", Tga));
+  EXPECT_EQ(P.FailReason, "") << "a success clears the reason";
 }

@@ -2,6 +2,7 @@
 // scene's stack, the players they hold, skins naming images by their path
 // from the data root, a player without a default skin, levels of detail.
 #include "DataFiles.h"
+#include "ImageFiles.h"
 #include "ImportMD3.h"
 #include "LoadReport.h"
 #include "SampleData.h"
@@ -27,7 +28,7 @@ using TMembers = std::vector<std::pair<std::string, TBytes>>;
 
 // Writes a deflated archive.
 void WriteZip(const std::string& FileName, const TMembers& Members) {
-  std::vector<sample::TArchiveEntry> Entries;
+  std::vector<sample::TZipEntry> Entries;
   for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data});
   sample::WriteFile(FileName, sample::EncodeZip(Entries));
 }
@@ -146,9 +147,8 @@ TEST_F(Packs, AnEntryTheArchiveRefusesLeavesTheRestOfThePlayer) {
   ASSERT_EQ(zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1), 1);
   const TMembers Members =
       SamplePlayerIn("models/players/kel/", {{"torso.jpg", Picture(11)}, {"head.jpg", Picture(12)}});
-  std::vector<sample::TArchiveEntry> Entries;
-  for (const auto& [Name, Data] : Members)
-    Entries.push_back({Name, Data, false, Name.ends_with("/torso.jpg") ? "secret" : ""});
+  std::vector<sample::TZipEntry> Entries;
+  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data, 8, Name.ends_with("/torso.jpg") ? "secret" : ""});
   sample::WriteFile(Dir.File("game/pak0.pk3"), sample::EncodeZip(Entries));
   ViewerOptions.PlayerFolder = Build({Dir.File("game")}, "", "kel");
   const int Shown = Application.ExceptionsShown;
@@ -428,7 +428,7 @@ TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
     const TFileScope Scope(C.Folder);
     const auto Lower = Scope.Find("lower.md3");
     EXPECT_EQ(Lower ? Scope.NameOf(*Lower) : "(none)", C.Lower);
-    const auto Root = Scope.FindImageFromRoot("models/players/x/skin.jpg");
+    const auto Root = FindImageFromRoot(Scope, "models/players/x/skin.jpg");
     EXPECT_EQ(Root ? Scope.NameOf(*Root) : "(none)", C.Root);
     EXPECT_EQ(Scope.Asked("upper.md3"), C.Folder + "upper.md3");
   }

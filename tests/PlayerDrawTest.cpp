@@ -303,7 +303,7 @@ TEST_F(Drawing, TexturesAlphaTestAndActiveUnit) {
   TGLBMP Other;
   Other.Width = Other.Height = 1;
   Other.Pixels = {1, 2, 3, 255};
-  Other.UploadTexture(false, false);
+  Other.UploadTexture(false);
   GLint Bound = 0;
   DrawMeshes(Player.Lower);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
@@ -320,7 +320,7 @@ TEST_F(Drawing, TexturesAlphaTestAndActiveUnit) {
   Mesh.Texture = std::make_unique<TGLBMP>();
   Mesh.Texture->Width = Mesh.Texture->Height = 1;
   Mesh.Texture->Pixels = {9, 9, 9, 255};
-  Mesh.Texture->UploadTexture(false, false);
+  Mesh.Texture->UploadTexture(false);
   Mesh.HasTexture = true;
   Other.Bind();
   OpenGL12::glActiveTextureARB(0x84C1);
@@ -338,7 +338,7 @@ TEST_F(Drawing, ATexelOfAlphaPoint2FailsTheTestUnderTheMirrorColour) {
   Mesh.Texture->Width = Mesh.Texture->Height = 1;
   Mesh.Texture->Pixels = {250, 250, 250, 51};  // alpha 0.2
   Mesh.Texture->SetFilter(GL_NEAREST, GL_NEAREST);
-  Mesh.Texture->UploadTexture(false, false);
+  Mesh.Texture->UploadTexture(false);
   Mesh.HasTexture = true;
   Player.Lower.Links.assign(Player.Lower.Links.size(), nullptr);
   auto Drawn = [&](float Alpha) {

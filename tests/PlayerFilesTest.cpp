@@ -1,5 +1,6 @@
 // Finding a player's files as player packs name them, and the load report
 // that tells what became of each file.
+#include "ImageFiles.h"
 #include "LoadReport.h"
 #include "SampleData.h"
 #include "SampleWriters.h"
@@ -96,7 +97,7 @@ TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
     {
       // As a room texture: LoadImageFile through the stack.
       TReportCapture Report;
-      TGLBMP Picture;
+      TPicture Picture;
       EXPECT_EQ(LoadImageFile(Picture, Folder, C.Asked), !C.Found.empty());
       ASSERT_EQ(Report.Lines.size(), 1u) << Joined(Report.Lines);
       if (C.Found.empty()) {
@@ -152,18 +153,17 @@ TEST(ImageLookup, SkinsNamePngAndBmpImagesToo) {
 }
 
 TEST(ImageLookup, RoomTexturesInOtherCaseOrWithAnotherExtension) {
-  TGLTestContext GL;
   TTempDir Dir;
   const std::string Folder = Dir.Path().string() + "/";
   WritePicture(Dir, "Floor.JPG", 3);
   WritePicture(Dir, "wall.tga", 4);
   WritePicture(Dir, "texture02.jpg", 5);
   for (auto [Name, Width] : {std::pair{"floor.jpg", 3}, std::pair{"wall.jpg", 4}, std::pair{"texture02.jpg", 5}}) {
-    TGLBMP Picture;
+    TPicture Picture;
     EXPECT_TRUE(LoadImageFile(Picture, Folder, Name)) << Name;
     EXPECT_EQ(Picture.Width, Width) << Name;
   }
-  TGLBMP Missing;
+  TPicture Missing;
   EXPECT_FALSE(LoadImageFile(Missing, Folder, "none.jpg"));
   EXPECT_TRUE(Missing.Pixels.empty());
 }
@@ -317,7 +317,7 @@ TEST(LoadReportTest, EmptySkinsFailingImagesDepthsAndSkippedMeshes) {
   };
   for (const Failing& F : Failures) {
     TReportCapture Report;
-    TGLBMP Picture;
+    TPicture Picture;
     const std::string Message = MessageOf([&] { LoadImageFile(Picture, Folder, F.Asked); });
     EXPECT_EQ(Message, "Versuch hinter dem Dateiende zu lesen") << F.Asked;
     EXPECT_EQ(Joined(Report.Lines), F.Line + Message + ")\n") << F.Asked;
@@ -333,7 +333,7 @@ TEST(LoadReportTest, EmptySkinsFailingImagesDepthsAndSkippedMeshes) {
   for (auto [Name, Bits] : {std::pair{"colour.jpg", 24}, std::pair{"grey.jpg", 8}, std::pair{"plain.bmp", 24},
                             std::pair{"alpha.tga", 32}, std::pair{"rgba.png", 32}}) {
     TReportCapture Report;
-    TGLBMP Picture;
+    TPicture Picture;
     EXPECT_TRUE(LoadImageFile(Picture, Folder, Name)) << Name;
     EXPECT_EQ(Joined(Report.Lines), "image " + Folder + Name + ": 4 x 2, " + std::to_string(Bits) + " bits\n");
   }

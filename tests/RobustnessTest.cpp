@@ -1,6 +1,9 @@
 // Forged and damaged files: every load either succeeds or raises one of
 // the program's own exceptions, never allocates beyond the file, and what
 // loads draws without reading outside its arrays (the sanitizers watch).
+#include "ReadBMP.h"
+#include "ReadJPEG.h"
+#include "ReadTGA.h"
 #include "SampleData.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
@@ -104,13 +107,13 @@ TEST(Robustness, ForgedPicturesReadOrFailWithoutLargeAllocations) {
 
   std::mt19937 Random(7);
   for (int I = 0; I < 600; ++I) {
-    TGLBMP P;
+    TPicture P;
     TAllocationWatch Watch;
     try {
       switch (I % 3) {
-        case 0: P.ReadBMP(Mutate(Bmp, Random, 54)); break;
-        case 1: P.ReadTGA(Mutate(Tga, Random, 18)); break;
-        case 2: P.ReadJPEG(Mutate(Jpeg, Random, 200)); break;
+        case 0: ReadBMP(P, Mutate(Bmp, Random, 54)); break;
+        case 1: ReadTGA(P, Mutate(Tga, Random, 18)); break;
+        case 2: ReadJPEG(P, Mutate(Jpeg, Random, 200)); break;
       }
     } catch (const Exception&) {
     }

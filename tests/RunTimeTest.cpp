@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "RunTime.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,29 @@ TEST(Files, BlockReadsSeekPositionAndSize) {
   EXPECT_THROW(F.BlockRead(Buffer, 1), EInOutError);
   F.Close();
   EXPECT_FALSE(F.IsOpen());
+}
+
+// Every name is UTF-8 bytes: made, found, listed and read by the same bytes
+// (on Windows through UTF-16, checked under Wine by the end-to-end test).
+TEST(Files, NamesAreUtf8) {
+  TTempDir Dir;
+  for (const std::string Name : {"bild-\xC3\xA4.png", "\xE7\x8E\xA9\xE5\xAE\xB6", "plain"}) {
+    const std::string Full = Utf8Name(Dir.Path()) + PathSeparator + Name;
+    EXPECT_EQ(Utf8Name(Utf8Path(Full)), Full);
+    std::FILE* Made = OpenUtf8(Full, "wb");
+    ASSERT_NE(Made, nullptr) << Name;
+    std::fputs("abc", Made);
+    std::fclose(Made);
+    EXPECT_TRUE(FileExists(Full)) << Name;
+    EXPECT_EQ(TBinaryFile(Full).Size(), 3) << Name;
+    bool Listed = false;
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path()))
+      Listed = Listed || Utf8Name(Entry.path().filename()) == Name;
+    EXPECT_TRUE(Listed) << Name;
+  }
+  char Program[] = "kelvarin", First[] = "--data", Second[] = "D\xC3\xA4ten";
+  char* Argv[] = {Program, First, Second, nullptr};
+  EXPECT_EQ(ProgramArguments(3, Argv), (std::vector<std::string>{"--data", "D\xC3\xA4ten"}));
 }
 
 TEST(Files, OpenFailuresRaiseTheirCodes) {

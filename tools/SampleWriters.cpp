@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <jpeglib.h>
+#include <memory>
 #include <png.h>
 #include <random>
 #include <stdexcept>
@@ -395,46 +396,6 @@ TBytes EncodePNG(const TPicture& P, int ColourType, int Depth, bool Interlaced) 
   return EncodePNG(L);
 }
 
-TBytes EncodeZip(const std::vector<TArchiveEntry>& Entries) {
-  zip_error_t Error;
-  zip_error_init(&Error);
-  zip_source_t* Buffer = zip_source_buffer_create(nullptr, 0, 0, &Error);
-  if (!Buffer) throw std::runtime_error("libzip cannot make a buffer");
-  zip_source_keep(Buffer);  // it outlives the archive, which writes into it
-  zip_t* Zip = zip_open_from_source(Buffer, ZIP_TRUNCATE, &Error);
-  auto Fail = [&](const std::string& What) {
-    if (Zip) zip_discard(Zip);
-    zip_source_free(Buffer);
-    zip_error_fini(&Error);
-    throw std::runtime_error("libzip cannot " + What);
-  };
-  if (!Zip) Fail("open an archive in memory");
-  for (const TArchiveEntry& E : Entries) {
-    // libzip reads the bytes when the archive is closed; they live until then.
-    zip_source_t* Source = zip_source_buffer(Zip, E.Data.data(), E.Data.size(), 0);
-    const zip_int64_t Index = Source ? zip_file_add(Zip, E.Name.c_str(), Source, ZIP_FL_ENC_RAW) : -1;
-    if (Index < 0) {
-      if (Source) zip_source_free(Source);
-      Fail("add " + E.Name);
-    }
-    const auto At = static_cast<zip_uint64_t>(Index);
-    if (zip_set_file_compression(Zip, At, E.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0 ||
-        (!E.Password.empty() && zip_file_set_encryption(Zip, At, ZIP_EM_TRAD_PKWARE, E.Password.c_str()) != 0))
-      Fail("set the method of " + E.Name);
-  }
-  if (zip_close(Zip) != 0) Fail("write the archive");
-  Zip = nullptr;
-  TBytes Bytes;
-  if (zip_source_open(Buffer) != 0) Fail("read the archive back");
-  char Chunk[65536];
-  for (zip_int64_t Got; (Got = zip_source_read(Buffer, Chunk, sizeof Chunk)) > 0;)
-    Bytes.insert(Bytes.end(), Chunk, Chunk + Got);
-  zip_source_close(Buffer);
-  zip_source_free(Buffer);
-  zip_error_fini(&Error);
-  return Bytes;
-}
-
 TPicture GradientPicture(int Width, int Height) {
   TPicture P{Width, Height, TBytes(std::size_t(Width) * Height * 3)};
   for (int Y = 0; Y < Height; ++Y)
@@ -494,6 +455,11 @@ std::uint16_t GetUInt16(const TBytes& Bytes, std::size_t At) {
   return static_cast<std::uint16_t>(Bytes[At] | Bytes[At + 1] << 8);
 }
 
+std::uint32_t GetUInt32(const TBytes& Bytes, std::size_t At) {
+  CheckField(Bytes, At, 4);
+  return GetUInt16(Bytes, At) | std::uint32_t(GetUInt16(Bytes, At + 2)) << 16;
+}
+
 TBytes ReadFile(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
   if (!In) throw std::runtime_error("cannot read " + Path);
@@ -509,6 +475,60 @@ void WriteFile(const std::string& Path, const TBytes& Bytes) {
   bool Ok = Bytes.empty() || std::fwrite(Bytes.data(), 1, Bytes.size(), F) == Bytes.size();
   Ok = std::fclose(F) == 0 && Ok;
   if (!Ok) throw std::runtime_error("cannot write " + Path);
+}
+
+TBytes EncodeZip(const std::vector<TZipEntry>& Entries) {
+  auto Fail = [](const std::string& What, const std::string& Reason) {
+    throw std::runtime_error("zip writer: " + What + " (" + Reason + ")");
+  };
+  auto Reason = [](zip_error_t& Error) {
+    std::string Text = zip_error_strerror(&Error);
+    zip_error_fini(&Error);
+    return Text;
+  };
+  zip_error_t Error;
+  zip_error_init(&Error);
+  // The buffer source holds the archive once it is closed; kept past
+  // zip_close so that its bytes can be read back.
+  std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> Buffer(zip_source_buffer_create(nullptr, 0, 0, &Error),
+                                                                zip_source_free);
+  if (!Buffer) Fail("no buffer", Reason(Error));
+  zip_source_keep(Buffer.get());
+  zip_t* Zip = zip_open_from_source(Buffer.get(), ZIP_TRUNCATE, &Error);
+  if (!Zip) {
+    zip_source_free(Buffer.get());  // the reference zip_open_from_source did not take
+    Fail("cannot open", Reason(Error));
+  }
+  zip_error_fini(&Error);
+  auto Abandon = [&](const std::string& What) {
+    const std::string Why = zip_strerror(Zip);
+    zip_discard(Zip);
+    Fail(What, Why);
+  };
+  for (const TZipEntry& M : Entries) {
+    zip_source_t* Data = zip_source_buffer(Zip, M.Bytes.data(), M.Bytes.size(), 0);
+    if (!Data) Abandon("cannot add " + M.Name);
+    const zip_int64_t Index = zip_file_add(Zip, M.Name.c_str(), Data, ZIP_FL_ENC_RAW);
+    if (Index < 0) {
+      zip_source_free(Data);
+      Abandon("cannot add " + M.Name);
+    }
+    if (zip_set_file_compression(Zip, static_cast<zip_uint64_t>(Index), M.Method, 0) != 0)
+      Abandon("cannot set the method of " + M.Name);
+    if (!M.Password.empty() &&
+        zip_file_set_encryption(Zip, static_cast<zip_uint64_t>(Index), ZIP_EM_TRAD_PKWARE, M.Password.c_str()) != 0)
+      Abandon("cannot encrypt " + M.Name);
+  }
+  if (zip_close(Zip) != 0) Abandon("cannot close");
+  zip_stat_t Stat;
+  zip_stat_init(&Stat);
+  if (zip_source_stat(Buffer.get(), &Stat) != 0 || !(Stat.valid & ZIP_STAT_SIZE) || zip_source_open(Buffer.get()) != 0)
+    Fail("cannot read the archive back", zip_error_strerror(zip_source_error(Buffer.get())));
+  TBytes Bytes(static_cast<std::size_t>(Stat.size));
+  const zip_int64_t Got = Bytes.empty() ? 0 : zip_source_read(Buffer.get(), Bytes.data(), Bytes.size());
+  zip_source_close(Buffer.get());
+  if (Got < 0 || static_cast<std::size_t>(Got) != Bytes.size()) Fail("cannot read the archive back", "short read");
+  return Bytes;
 }
 
 }  // namespace sample
@@ -690,14 +710,10 @@ TBytes TrimMD3Frames(const TBytes& File, int Keep) {
   return Out;
 }
 
-TMD3Layout GridModel(int Columns, int Rows, int Frames) {
-  TMD3Layout Model;
-  Model.Name = "grid";
-  Model.NumFrames = Frames;
-  Model.Tags.resize(static_cast<std::size_t>(Frames));
+TMD3MeshLayout GridMesh(const std::string& Name, int Columns, int Rows, int Frames, double Phase) {
   TMD3MeshLayout Mesh;
-  Mesh.Name = "grid";
-  Mesh.Shaders = {"grid.tga"};
+  Mesh.Name = Name;
+  Mesh.Shaders = {Name + ".tga"};
   Mesh.NumVerts = (Columns + 1) * (Rows + 1);
   Mesh.NumFrames = Frames;
   auto Index = [&](int X, int Y) { return static_cast<std::int32_t>(Y * (Columns + 1) + X); };
@@ -714,18 +730,26 @@ TMD3Layout GridModel(int Columns, int Rows, int Frames) {
       for (int X = 0; X <= Columns; ++X) {
         // 100 units across, in 1/64 units; a wave along x that moves each frame.
         const double U = X * 100.0 / Columns - 50, V = Y * 100.0 / Rows - 50;
-        const double W = 4 * std::sin(U * 0.2 + F * 0.7);
+        const double W = 4 * std::sin(U * 0.2 + F * 0.7 + Phase);
         TMD3MeshLayout::TVertex Vertex{};
         Vertex.X = static_cast<std::int16_t>(std::lround(U * 64));
         Vertex.Y = static_cast<std::int16_t>(std::lround(V * 64));
         Vertex.Z = static_cast<std::int16_t>(std::lround(W * 64));
-        const double Slope = -0.8 * std::cos(U * 0.2 + F * 0.7), Length = std::sqrt(Slope * Slope + 1);
+        const double Slope = -0.8 * std::cos(U * 0.2 + F * 0.7 + Phase), Length = std::sqrt(Slope * Slope + 1);
         const auto N = PackNormal(Slope / Length, 0, 1 / Length);
         Vertex.Normal[0] = N[0];
         Vertex.Normal[1] = N[1];
         Mesh.Vertices.push_back(Vertex);
       }
-  Model.Meshes.push_back(std::move(Mesh));
+  return Mesh;
+}
+
+TMD3Layout GridModel(int Columns, int Rows, int Frames) {
+  TMD3Layout Model;
+  Model.Name = "grid";
+  Model.NumFrames = Frames;
+  Model.Tags.resize(static_cast<std::size_t>(Frames));
+  Model.Meshes.push_back(GridMesh("grid", Columns, Rows, Frames));
   return Model;
 }
 

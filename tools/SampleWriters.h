@@ -131,17 +131,6 @@ TBytes EncodePNG(const TPNGLayout& Layout);
 // (the first four translucent) indexed by the red channel's top bits.
 TBytes EncodePNG(const TPicture& Picture, int ColourType, int BitDepth, bool Interlaced = false);
 
-// A zip archive (made by libzip, in memory) of the entries in order, each
-// deflated unless Stored, encrypted with the traditional PKWARE method when
-// it has a password. Names are stored as given.
-struct TArchiveEntry {
-  std::string Name;
-  TBytes Data;
-  bool Stored = false;
-  std::string Password = {};
-};
-TBytes EncodeZip(const std::vector<TArchiveEntry>& Entries);
-
 // Pictures to encode: smooth ramps in red and green with a pattern in blue
 // (GradientPicture); tiles of flat colour beside gradients and fine noise,
 // so that runs, smooth areas and detail all occur (TiledPicture).
@@ -152,11 +141,28 @@ TPicture TiledPicture(int Width, int Height);
 void PutUInt16(TBytes& Bytes, std::size_t At, std::uint16_t Value);
 void PutUInt32(TBytes& Bytes, std::size_t At, std::uint32_t Value);
 std::uint16_t GetUInt16(const TBytes& Bytes, std::size_t At);
+std::uint32_t GetUInt32(const TBytes& Bytes, std::size_t At);
 
 // Creates the file's folder if needed and writes the bytes.
 void WriteFile(const std::string& Path, const TBytes& Bytes);
 // The whole file; throws std::runtime_error when it cannot be read.
 TBytes ReadFile(const std::string& Path);
+
+// A zip archive (.pk3) written by libzip in memory, the entries in the
+// order given. The local header of the first entry is at offset 0; libzip
+// states sizes and checksums in the headers (no data descriptors), so tests
+// can forge them there. No entries give no bytes (libzip writes no empty
+// archive).
+struct TZipEntry {
+  std::string Name;
+  TBytes Bytes;
+  // The zip method number: 0 stored, 8 deflated, 12 bzip2 (which the
+  // program's archive reader refuses).
+  int Method = 8;
+  // Encrypted with the traditional PKWARE method when not empty.
+  std::string Password = {};
+};
+TBytes EncodeZip(const std::vector<TZipEntry>& Entries);
 
 }  // namespace sample
 
@@ -205,8 +211,10 @@ TBytes EncodeMD3(const TMD3Layout& Model);
 // A well-formed MD3 file (as EncodeMD3 lays it out) that keeps only its
 // first Keep frames, of the model and of each mesh.
 TBytes TrimMD3Frames(const TBytes& File, int Keep);
-// A one-mesh model of a Columns x Rows grid of quads (two triangles each)
-// over Frames frames of a travelling wave, 100 units across.
+// A mesh of a Columns x Rows grid of quads (two triangles each), 100 units
+// across, over Frames frames of a travelling wave, Phase apart from other
+// meshes; its shader is NAME.tga. GridModel is a model of one such mesh.
+TMD3MeshLayout GridMesh(const std::string& Name, int Columns, int Rows, int Frames, double Phase = 0);
 TMD3Layout GridModel(int Columns, int Rows, int Frames);
 
 // Byte offsets of the header fields, for tests that forge them.

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "RunTime.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -40,8 +41,8 @@ std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 // The absolute form of a path given relative to the working directory.
 fs::path Absolute(const std::string& Text) {
   std::error_code Error;
-  fs::path Path = fs::absolute(fs::path(Text), Error);
-  if (Error) Path = fs::path(Text);
+  fs::path Path = fs::absolute(Utf8Path(Text), Error);
+  if (Error) Path = Utf8Path(Text);
   return Path.lexically_normal();
 }
 
@@ -57,7 +58,7 @@ std::string ExistingFolder(const std::string& Value, fs::path& Folder) {
 std::string ApplyData(const std::string& Value, TCommandLine& Options) {
   fs::path Folder;
   if (std::string Wrong = ExistingFolder(Value, Folder); !Wrong.empty()) return Wrong;
-  Options.Data = Folder.string();
+  Options.Data = Utf8Name(Folder);
   return {};
 }
 
@@ -79,7 +80,7 @@ std::string ApplyPlayer(const std::string& Value, TCommandLine& Options) {
     return {};
   }
   // The loaders append file names to the folder as it stands.
-  std::string Text = Folder.make_preferred().string();
+  std::string Text = Utf8Name(Folder.make_preferred());
   if (Text.back() != PathSeparator) Text += PathSeparator;
   Options.Viewer.PlayerFolder = Text;
   return {};
@@ -94,23 +95,23 @@ bool EndsInPNG(const std::string& Text) {
 // a new one is made and removed again, so no file is left behind.
 std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
   if (!EndsInPNG(Value)) return Quoted(Value) + " does not end in \".png\"";
-  if (const std::string Name = fs::path(Value).filename().string(); UpperCase(Name) == ".PNG")
+  if (const std::string Name = Utf8Name(Utf8Path(Value).filename()); UpperCase(Name) == ".PNG")
     return Quoted(Value) + " has no file name before \".png\"";
   const fs::path File = Absolute(Value);
   std::error_code Error;
   const fs::file_status Status = fs::status(File, Error);
   if (fs::is_directory(Status)) return Quoted(Value) + " is a folder";
   const fs::path Folder = File.parent_path();
-  if (!fs::is_directory(fs::status(Folder, Error))) return "the folder " + Quoted(Folder.string()) + " does not exist";
+  if (!fs::is_directory(fs::status(Folder, Error))) return "the folder " + Quoted(Utf8Name(Folder)) + " does not exist";
   const bool Existed = fs::exists(Status);
-  std::FILE* Probe = std::fopen(File.string().c_str(), Existed ? "ab" : "wbx");
+  std::FILE* Probe = OpenUtf8(Utf8Name(File), Existed ? "ab" : "wbx");
   // Older C libraries do not know the exclusive mode "x".
   if (!Probe && !Existed && errno == EINVAL && !fs::exists(File, Error))
-    Probe = std::fopen(File.string().c_str(), "wb");
+    Probe = OpenUtf8(Utf8Name(File), "wb");
   if (!Probe) return "cannot write " + Quoted(Value) + ": " + std::strerror(errno);
   std::fclose(Probe);
   if (!Existed) fs::remove(File, Error);
-  Options.Screenshot = File.string();
+  Options.Screenshot = Utf8Name(File);
   return {};
 }
 
@@ -194,10 +195,10 @@ std::string ApplyPack(const std::string& Value, TCommandLine& Options) {
   std::error_code Error;
   const fs::file_status Status = fs::status(Path, Error);
   if (!fs::exists(Status)) return Quoted(Value) + " does not exist";
-  const std::string Extension = UpperCase(Path.extension().string());
+  const std::string Extension = UpperCase(Utf8Name(Path.extension()));
   if (!fs::is_directory(Status) && !(fs::is_regular_file(Status) && (Extension == ".PK3" || Extension == ".ZIP")))
     return Quoted(Value) + " is neither a folder nor a .pk3/.zip archive";
-  Options.Packs.push_back(Path.string());
+  Options.Packs.push_back(Utf8Name(Path));
   return {};
 }
 

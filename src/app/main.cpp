@@ -12,6 +12,7 @@
 #include "DataFiles.h"
 #include "LoadReport.h"
 #include "Screenshot.h"
+#include "Utf8.h"
 #include "Viewer.h"
 #include "kelvarin_main.h"
 
@@ -24,7 +25,7 @@
 
 int main(int argc, char** argv) {
   SDL_SetMainReady();
-  const TCommandLineResult Parsed = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  const TCommandLineResult Parsed = ParseCommandLine(ProgramArguments(argc, argv));
   if (const auto* Error = std::get_if<TCommandLineError>(&Parsed)) {
     std::fprintf(stderr, "kelvarin: %s\n", Error->Message.c_str());
     if (Error->ShowUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());
@@ -41,13 +42,15 @@ int main(int argc, char** argv) {
   }
   for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
   LoadReportEnabled = Options.Verbose;
+  // A batch run must not wait for someone to close a message box.
+  Application.MessageBoxes = Options.Screenshot.empty() && !Options.ListPlayers;
   ViewerOptions = Options.Viewer;
 
   // Every path of the command line is absolute by now.
   const std::string& Screenshot = Options.Screenshot;
   if (!Options.Data.empty()) {
     std::error_code Error;
-    std::filesystem::current_path(Options.Data, Error);
+    std::filesystem::current_path(Utf8Path(Options.Data), Error);
     if (Error) {
       std::fprintf(stderr, "kelvarin: --data: cannot start in \"%s\": %s\n", Options.Data.c_str(),
                    Error.message().c_str());

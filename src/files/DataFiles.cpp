@@ -1,13 +1,16 @@
 #include "DataFiles.h"
 
+#include "Utf8.h"
+
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
@@ -49,11 +52,8 @@ bool EndsWith(std::string_view Text, std::string_view End) {
 
 // File names through UTF-8, so that the same bytes name the same file on
 // every platform.
-std::string NameOf(const fs::path& Path) {
-  const std::u8string Name = Path.u8string();
-  return std::string(Name.begin(), Name.end());
-}
-fs::path PathOf(std::string_view Name) { return fs::path(std::u8string(Name.begin(), Name.end())); }
+std::string NameOf(const fs::path& Path) { return Utf8Name(Path); }
+fs::path PathOf(std::string_view Name) { return Utf8Path(Name); }
 
 // A folder given without a trailing '/' or with one; "" is the root.
 std::optional<std::string_view> FolderPath(std::string_view Folder) {
@@ -62,8 +62,6 @@ std::optional<std::string_view> FolderPath(std::string_view Folder) {
   if (!IsDataPath(Folder)) return std::nullopt;
   return Folder;
 }
-
-constexpr std::array<std::string_view, 4> ImageExtensions{".tga", ".jpg", ".png", ".bmp"};
 
 }  // namespace
 
@@ -84,6 +82,8 @@ public:
   virtual std::optional<std::string> Find(std::string_view Path) const = 0;
   // The file found by Find under the spelling it gave.
   virtual std::vector<std::uint8_t> Read(const std::string& Path) const = 0;
+  // Its size as the source states it, without reading it.
+  virtual std::optional<std::uint64_t> Size(const std::string& Path) const = 0;
   // The entries of a folder ("" = root, else a data path), sub-folders
   // ending in '/'.
   virtual void List(std::string_view Folder, std::vector<std::string>& Entries) const = 0;
@@ -137,6 +137,16 @@ public:
     File.BlockRead(Bytes.data(), Bytes.size());
     File.Close();
     return Bytes;
+  }
+
+  std::optional<std::uint64_t> Size(const std::string& Path) const override {
+    if (!IsDataPath(Path)) return std::nullopt;
+    const fs::path Full = Root_ / PathOf(Path);
+    std::error_code Error;
+    if (!Inside(Full) || !fs::is_regular_file(Full, Error)) return std::nullopt;
+    const std::uintmax_t Bytes = fs::file_size(Full, Error);
+    if (Error) return std::nullopt;
+    return static_cast<std::uint64_t>(Bytes);
   }
 
   void List(std::string_view Folder, std::vector<std::string>& Entries) const override {
@@ -255,11 +265,15 @@ public:
       std::error_code SizeError;
       if (fs::is_regular_file(PathOf(FileName), SizeError) && fs::file_size(PathOf(FileName), SizeError) == 0 && !SizeError)
         return "an empty file";
+      // Unknown (0) leaves every entry to the stream read.
+      const std::uintmax_t Size = fs::file_size(PathOf(FileName), SizeError);
+      ArchiveSize_ = SizeError ? 0 : static_cast<std::uint64_t>(Size);
       int Code = 0;
       Zip_ = zip_open(FileName.c_str(), ZIP_RDONLY, &Code);
       if (!Zip_) zip_error_set(&Error, Code, errno);
     } else {
       if (Bytes_.empty()) return "an empty file";
+      ArchiveSize_ = Bytes_.size();
       if (zip_source_t* Source = zip_source_buffer_create(Bytes_.data(), Bytes_.size(), 0, &Error)) {
         Zip_ = zip_open_from_source(Source, ZIP_RDONLY, &Error);
         if (!Zip_) zip_source_free(Source);
@@ -300,7 +314,11 @@ public:
     if (!(Stat.valid & ZIP_STAT_SIZE)) Refuse("no size stated");
     if (Stat.size > MaxEntrySize)
       Refuse("it states " + std::to_string(Stat.size) + " bytes, more than " + std::to_string(MaxEntrySize >> 20) + " MiB");
+    if (Stat.comp_method == ZIP_CM_DEFLATE)
+      if (auto Whole = InflateWhole(Index, Stat)) return std::move(*Whole);
 
+    // Stored entries, and deflated ones that did not inflate whole to their
+    // stated size and checksum: libzip's stream, which tells what is wrong.
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip_, Index, 0), zip_fclose);
     if (!File) Refuse(std::string("damaged entry (") + zip_strerror(Zip_) + ")");
     // One byte more than stated: an entry that inflates beyond its size
@@ -319,6 +337,16 @@ public:
     if (End < 0) Refuse(std::string("damaged entry (") + zip_file_strerror(File.get()) + ")");
     Bytes.pop_back();
     return Bytes;
+  }
+
+  std::optional<std::uint64_t> Size(const std::string& Path) const override {
+    const auto Found = Exact_.find(Path);
+    if (Found == Exact_.end()) return std::nullopt;
+    zip_stat_t Stat;
+    zip_stat_init(&Stat);
+    if (zip_stat_index(Zip_, Entries_[Found->second].Index, 0, &Stat) != 0 || !(Stat.valid & ZIP_STAT_SIZE))
+      return std::nullopt;
+    return static_cast<std::uint64_t>(Stat.size);
   }
 
   void List(std::string_view Folder, std::vector<std::string>& Entries) const override {
@@ -351,6 +379,33 @@ private:
     zip_uint64_t Index;
   };
 
+  // A deflated entry in one call: its raw bytes read whole, inflated into a
+  // buffer of exactly the stated size, the checksum compared. Nothing when
+  // anything does not add up (the stream read then names the fault, as it
+  // always has) or when the stated compressed size is no bound: larger than
+  // the archive, or than any deflate stream of the stated size could be.
+  std::optional<std::vector<std::uint8_t>> InflateWhole(zip_uint64_t Index, const zip_stat_t& Stat) const {
+    constexpr zip_uint64_t Want = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+    if ((Stat.valid & Want) != Want || Stat.size == 0 || Stat.comp_size == 0) return std::nullopt;
+    if (Stat.comp_size > ArchiveSize_ || Stat.comp_size > 2 * Stat.size + 65536) return std::nullopt;
+    std::vector<std::uint8_t> Raw(static_cast<std::size_t>(Stat.comp_size));
+    {
+      std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip_, Index, ZIP_FL_COMPRESSED), zip_fclose);
+      if (!File || zip_fread(File.get(), Raw.data(), Raw.size()) != static_cast<zip_int64_t>(Raw.size())) return std::nullopt;
+    }
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> Inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!Inflater) throw std::bad_alloc();
+    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Stat.size));
+    // Without a place for the actual size, anything but exactly the buffer's
+    // size fails.
+    if (libdeflate_deflate_decompress(Inflater.get(), Raw.data(), Raw.size(), Bytes.data(), Bytes.size(), nullptr) !=
+        LIBDEFLATE_SUCCESS)
+      return std::nullopt;
+    if (libdeflate_crc32(0, Bytes.data(), Bytes.size()) != Stat.crc) return std::nullopt;
+    return Bytes;
+  }
+
   void Index() {
     const zip_int64_t Count = zip_get_num_entries(Zip_, 0);
     for (zip_int64_t I = 0; I < Count; ++I) {
@@ -366,6 +421,7 @@ private:
   }
 
   std::vector<std::uint8_t> Bytes_;  // the archive in memory, when opened from bytes
+  std::uint64_t ArchiveSize_ = 0;   // its size in bytes, 0 when unknown
   zip_t* Zip_ = nullptr;
   std::vector<TEntry> Entries_;  // by lower-cased name, then name, then index
   std::unordered_map<std::string, std::size_t> Exact_;
@@ -440,26 +496,14 @@ std::optional<TDataFile> TDataFiles::Find(std::string_view Path) const {
   return std::nullopt;
 }
 
-std::optional<TDataFile> TDataFiles::FindImage(std::string_view Path) const {
-  if (auto Found = Find(Path)) return Found;
-  if (!IsDataPath(Path)) return std::nullopt;
-  const std::size_t Slash = Path.rfind('/');
-  const std::size_t Dot = Path.rfind('.');
-  const bool HasExtension = Dot != std::string_view::npos && (Slash == std::string_view::npos || Dot > Slash);
-  const std::string_view Stem = HasExtension ? Path.substr(0, Dot) : Path;
-  const std::string Own = HasExtension ? LowerCase(Path.substr(Dot)) : std::string();
-  if (HasExtension && std::find(ImageExtensions.begin(), ImageExtensions.end(), Own) == ImageExtensions.end())
-    return std::nullopt;
-  for (std::string_view Extension : ImageExtensions) {
-    if (Extension == Own) continue;
-    if (auto Found = Find(std::string(Stem).append(Extension))) return Found;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::uint8_t> TDataFiles::Read(const TDataFile& File) const {
   if (File.SourceIndex >= Sources_.size()) RaiseInOutError(ioFileNotFound);
   return Sources_[File.SourceIndex]->Read(File.Path);
+}
+
+std::optional<std::uint64_t> TDataFiles::Size(const TDataFile& File) const {
+  if (File.SourceIndex >= Sources_.size()) return std::nullopt;
+  return Sources_[File.SourceIndex]->Size(File.Path);
 }
 
 std::optional<std::string> TDataFiles::DiskPath(const TDataFile& File) const {
@@ -615,13 +659,9 @@ TFileScope::~TFileScope() = default;
 
 std::optional<TDataFile> TFileScope::Find(std::string_view Name) const { return Files_->Find(Prefix_ + std::string(Name)); }
 
-std::optional<TDataFile> TFileScope::FindImage(std::string_view Name) const {
-  return Files_->FindImage(Prefix_ + std::string(Name));
-}
-
-std::optional<TDataFile> TFileScope::FindImageFromRoot(std::string_view Path) const {
+std::optional<TDataFile> TFileScope::FindFromRoot(std::string_view Path) const {
   if (!RootPaths_) return std::nullopt;
-  return Files_->FindImage(Path);
+  return Files_->Find(Path);
 }
 
 std::vector<std::string> TFileScope::List() const { return Files_->List(Prefix_); }

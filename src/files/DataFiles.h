@@ -101,15 +101,14 @@ public:
   // order if several match). Folders and non-regular files are not files.
   std::optional<TDataFile> Find(std::string_view Path) const;
   bool Exists(std::string_view Path) const { return Find(Path).has_value(); }
-  // An image: Find of the path; else, when the path ends in one of ".tga",
-  // ".jpg", ".png", ".bmp" (any case), Find of the path with each other of
-  // these four, in that order, in place of its own (a last part without a
-  // dot gets each of the four appended; any other extension none).
-  std::optional<TDataFile> FindImage(std::string_view Path) const;
 
   // The whole file. Raises EInOutError as the run time does for a loose
   // file that cannot be read, EArchiveError for a refused entry.
   std::vector<std::uint8_t> Read(const TDataFile& File) const;
+  // The size the source gives for the file without reading it: a loose
+  // file's size on disk, an entry's stated size (which Read never goes
+  // beyond). Nothing when the source cannot tell.
+  std::optional<std::uint64_t> Size(const TDataFile& File) const;
   // Where a loose file lies on disk, so that it can be read as the run time
   // reads files; nothing for an archive entry.
   std::optional<std::string> DiskPath(const TDataFile& File) const;
@@ -192,13 +191,11 @@ public:
   // The file Name (a name or a relative path, '/' between its parts) in
   // the folder.
   std::optional<TDataFile> Find(std::string_view Name) const;
-  // The same with the image lookup of TDataFiles::FindImage.
-  std::optional<TDataFile> FindImage(std::string_view Name) const;
-  // An image by its path from the data root ("models/players/x/skin.tga"),
+  // A file by its path from the data root ("models/players/x/skin.tga"),
   // when there is one: on a stack of packs, or for a folder that lies at
   // models/players/NAME/ of the stack. The plain data folder with its md3/
-  // player has none, so it finds every image as it always did.
-  std::optional<TDataFile> FindImageFromRoot(std::string_view Path) const;
+  // player has none: its skins find their images in md3/ alone.
+  std::optional<TDataFile> FindFromRoot(std::string_view Path) const;
   // The entries of the folder, as TDataFiles::List gives them.
   std::vector<std::string> List() const;
 
@@ -218,7 +215,7 @@ private:
   const TDataFiles* Files_ = nullptr;
   std::string Prefix_;               // the folder on Files_: "" or ending in '/'
   bool HasRoot_ = false;
-  bool RootPaths_ = false;  // FindImageFromRoot looks on the stack
+  bool RootPaths_ = false;  // FindFromRoot looks on the stack
 };
 
 // The loaders' file name split into its folder and its last part, at the

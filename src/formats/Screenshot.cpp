@@ -2,6 +2,7 @@
 
 #include "OpenGL12.h"
 #include "RunTime.h"
+#include "Utf8.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -61,7 +62,7 @@ void WritePNG(const std::string& FileName, int Width, int Height, const std::vec
   if (Width <= 0 || Height <= 0 || RGBA.size() < std::size_t(Width) * std::size_t(Height) * 4)
     RaiseRangeError();
   errno = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(FileName.c_str(), "wb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(OpenUtf8(FileName, "wb"), &std::fclose);
   if (!File) RaiseInOutError(errno ? InOutCodeFromErrno(errno) : ioAccessDenied);
   const std::size_t Stride = std::size_t(Width) * 4;
   // The buffer holds the bottom row first; the file the top row first.

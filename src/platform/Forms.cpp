@@ -415,7 +415,7 @@ void TApplication::HandleException(const std::exception& E) {
 void TApplication::ShowException(const std::exception& E) {
   std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());
   std::fflush(stderr);
-  if (Initialized_ && DisplayIsVisible()) {
+  if (MessageBoxes && Initialized_ && DisplayIsVisible()) {
     SDL_Window* Parent = MainForm_ && MainForm_->HandleAllocated() ? MainForm_->Handle() : nullptr;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), E.what(), Parent);
   }

@@ -177,10 +177,14 @@ public:
   bool Terminated() const { return Terminated_; }
 
   // The default exception handler: the message on stderr and, where the
-  // window system can show one, in a message box. OnException replaces it.
+  // window system can show one and MessageBoxes allows it, in a message
+  // box. OnException replaces it.
   void HandleException(const std::exception& E);
   void ShowException(const std::exception& E);
   TExceptionEvent OnException;
+  // False in a batch run, where no one is there to close a box: messages
+  // then go to stderr only.
+  bool MessageBoxes = true;
   // The exceptions handed to HandleException so far.
   int ExceptionsShown = 0;
   std::string Title = "kelvarin";

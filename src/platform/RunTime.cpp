@@ -1,5 +1,7 @@
 #include "RunTime.h"
 
+#include "Utf8.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -80,7 +82,7 @@ void RaiseRangeError() { throw ERangeError(); }
 
 bool FileExists(const std::string& Name) {
   std::error_code Error;
-  return !Name.empty() && std::filesystem::is_regular_file(std::filesystem::path(Name), Error);
+  return !Name.empty() && std::filesystem::is_regular_file(Utf8Path(Name), Error);
 }
 
 TBinaryFile::~TBinaryFile() {
@@ -90,9 +92,9 @@ TBinaryFile::~TBinaryFile() {
 void TBinaryFile::Open(const std::string& Name) {
   Close();
   std::error_code Error;
-  if (std::filesystem::is_directory(std::filesystem::path(Name), Error)) RaiseInOutError(ioAccessDenied);
+  if (std::filesystem::is_directory(Utf8Path(Name), Error)) RaiseInOutError(ioAccessDenied);
   errno = 0;
-  File_ = std::fopen(Name.c_str(), "rb");
+  File_ = OpenUtf8(Name, "rb");
   if (!File_) RaiseInOutError(errno ? InOutCodeFromErrno(errno) : ioFileNotFound);
 }
 

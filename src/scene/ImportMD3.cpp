@@ -1,6 +1,8 @@
 #include "ImportMD3.h"
 
 #include "DataFiles.h"
+#include "ImageFiles.h"
+#include "ImageKinds.h"
 #include "LoadReport.h"
 
 #include <algorithm>
@@ -37,22 +39,6 @@ namespace {
 // "1 tag", "3 meshes".
 std::string Counted(std::int64_t N, const char* One, const char* Many) {
   return std::to_string(N) + " " + (N == 1 ? One : Many);
-}
-
-// Runs one file's loading: a failure is reported (Line, then "failed" and
-// why) and passes on, out of memory as EOutOfMemory rather than
-// std::bad_alloc.
-template <class TAction>
-void ReportedAs(const std::string& Line, TAction&& Action) {
-  try {
-    Action();
-  } catch (const std::bad_alloc&) {
-    LoadReport(Line + "failed (" + EOutOfMemory().Message() + ")");
-    throw EOutOfMemory();
-  } catch (const std::exception& E) {
-    LoadReport(Line + "failed (" + E.what() + ")");
-    throw;
-  }
 }
 
 template <class TAction>
@@ -218,83 +204,6 @@ void LoadModel(TMD3Model& Model, const std::string& FileName) {
   LoadModelIn(Model, TFileScope(Folder), Name, At);
 }
 
-// ---------------------------------------------------------------- images
-
-namespace {
-
-// The last part of a path.
-std::string_view LastPart(std::string_view Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
-}
-
-// Reads the picture of a file found on the stack: a loose file as
-// LoadFromFile reads it, an archive entry from its bytes, the reader chosen
-// by the extension of the file found either way.
-bool LoadFoundPicture(TGLBMP& Picture, const TDataFiles& Files, const TDataFile& File) {
-  if (const auto Disk = Files.DiskPath(File)) return Picture.LoadFromFile(*Disk);
-  const std::vector<std::uint8_t> Bytes = Files.Read(File);
-  Picture.FreeImage();
-  Picture.FailReason.clear();
-  const std::string Extension = UpperCase(TGLBMP::ExtensionOf(File.Path));
-  if (Extension == ".BMP") return Picture.ReadBMP(Bytes);
-  if (Extension == ".JPG") return Picture.ReadJPEG(Bytes);
-  if (Extension == ".TGA") return Picture.ReadTGA(Bytes);
-  if (Extension == ".PNG") return Picture.ReadPNG(Bytes);
-  Picture.FailReason = "unsupported extension";
-  return false;
-}
-
-// Asked is the name the report gives a missing picture; Name the name as
-// the skin or the room wrote it (compared with the name found).
-bool ReadFoundImage(TGLBMP& Picture, const TFileScope& Scope, const std::string& Asked, std::string_view Name,
-                    const std::optional<TDataFile>& Found, TLoadPlace* Place) {
-  if (!Found) {
-    LoadReport("image " + Asked + ": missing");
-    // No picture, as for any missing file.
-    Picture.FreeImage();
-    const std::string Extension = UpperCase(TGLBMP::ExtensionOf(std::string(Name)));
-    const bool Known = Extension == ".BMP" || Extension == ".JPG" || Extension == ".TGA" || Extension == ".PNG";
-    Picture.FailReason = Known ? "missing" : "unsupported extension";
-    return false;
-  }
-  const std::string Path = Scope.NameOf(*Found);
-  if (Place) *Place = TLoadPlace{Path, 0};
-  std::string How = "image " + Path + ": ";
-  const std::string_view FoundName = LastPart(Found->Path), Wanted = LastPart(Name);
-  if (FoundName != Wanted)
-    How = "image " + Path + " for \"" + std::string(Wanted) + "\": " +
-          (UpperCase(FoundName) == UpperCase(Wanted) ? "found in other case, " : "found with another extension, ");
-  bool Loaded = false;
-  // A failure keeps what was found for which name. An archive entry that is
-  // refused (too large, inflating beyond its size, encrypted) is named in
-  // one line and leaves its meshes untextured, as a picture the readers
-  // reject does: the rest of the player loads.
-  try {
-    ReportedAs(How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found); });
-  } catch (const EArchiveError& E) {
-    std::fprintf(stderr, "kelvarin: %s\n", E.what());
-    std::fflush(stderr);
-    Picture.FreeImage();
-    Picture.FailReason = "refused by its archive";
-    return false;
-  }
-  if (Loaded)
-    LoadReport(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
-               std::to_string(Picture.FileBitsPerPixel) + " bits");
-  else
-    LoadReport(How + "rejected (" + (Picture.FailReason.empty() ? std::string("not readable") : Picture.FailReason) +
-               ")");
-  return Loaded;
-}
-
-}  // namespace
-
-bool LoadImageFile(TGLBMP& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place) {
-  const TFileScope Scope(Folder);
-  return ReadFoundImage(Picture, Scope, Scope.Asked(Name), Name, Scope.FindImage(Name), Place);
-}
-
 // ---------------------------------------------------------------- LoadSkin
 
 namespace {
@@ -332,13 +241,12 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     const std::string TexturePath = Comma > 0 ? Line.substr(static_cast<std::size_t>(Comma)) : Line;
     const std::size_t Slash = TexturePath.rfind('/');
     const std::string ImageName = Slash == std::string::npos ? std::string() : TexturePath.substr(Slash + 1);
-    const std::string Upper = UpperCase(ImageName);
     if (Slash == std::string::npos) {
       Skip("no '/' in the texture path");
       continue;
     }
-    if (Pos(".JPG", Upper) == 0 && Pos(".TGA", Upper) == 0 && Pos(".PNG", Upper) == 0 && Pos(".BMP", Upper) == 0) {
-      Skip("no .jpg, .tga, .png or .bmp image");
+    if (!NamesImageExtension(ImageName)) {
+      Skip("no " + ImageExtensionList() + " image");
       continue;
     }
     if (!SafeFileName(ImageName)) {
@@ -347,9 +255,9 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     }
     // The path from the data root first, then the name in the model's
     // folder.
-    std::optional<TDataFile> Found = Scope.FindImageFromRoot(TexturePath);
+    std::optional<TDataFile> Found = FindImageFromRoot(Scope, TexturePath);
     const bool FromRoot = Found.has_value();
-    if (!FromRoot) Found = Scope.FindImage(ImageName);
+    if (!FromRoot) Found = FindImage(Scope, ImageName);
     const std::string Wanted = UpperCase(MeshName);
     bool Matched = false;
     for (TMesh& Mesh : Model.Meshes) {
@@ -363,7 +271,7 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
       At = TLoadPlace{Path, File.LineNumber()};
       Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
       Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-      Mesh.Texture->UploadTexture(false, true);
+      Mesh.Texture->UploadTexture(true);
       Mesh.HasTexture = true;
     }
     if (!Matched) Skip("no mesh named " + MeshName);

@@ -181,13 +181,6 @@ void FinishAnimationTable(Q3Player& Player);
 void SetAnimation(Q3Player& Player, std::uint32_t Row);
 void AdvanceFrame(TAnimState& State, float Time);
 
-// Reads a picture as skins and room textures name it: the file found by
-// the image lookup of TDataFiles::FindImage in Folder (see TFileScope; the
-// reader chosen by the extension of the file found), or, when none is
-// found, no picture. Writes the load
-// report's line. Place, when given, is set to the file being read.
-bool LoadImageFile(TGLBMP& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place = nullptr);
-
 void DrawPlayer(Q3Player& Player, float Time);
 void DrawModelTree(TMD3Model& Model);
 void DrawMeshes(TMD3Model& Model);

@@ -1,5 +1,6 @@
 #include "kelvarin_main.h"
 
+#include "ImageFiles.h"
 #include "Viewer.h"
 
 TForm1* Form1 = nullptr;
@@ -156,7 +157,7 @@ void InitScene() {
     } catch (const std::exception& E) {
       Application.HandleException(ELoadError(At, E.what()));
     }
-    Texture->UploadTexture(false, false);
+    Texture->UploadTexture(false);
     return Texture;
   };
   MirrorTexture = RoomTexture("texture02.jpg");

@@ -1,5 +1,5 @@
-# Sourced by the end-to-end scripts: their start, an X server of the
-# test's own, and the program's message boxes answered.
+# Sourced by the end-to-end scripts: their start and an X server of the
+# test's own.
 
 # e2e_begin TOOL...: skips the test (status 77) unless every tool is
 # installed, and makes the folder $work, removed at exit together with the
@@ -39,8 +39,8 @@ start_x_server() {
   x_pid=$!
   local number=
   for _ in $(seq 600); do
-    number=$(head -n 1 "$x_dir/display" 2>/dev/null)
-    [[ $number =~ ^[0-9]+$ ]] && grep -q $'\n' "$x_dir/display" && break
+    # read succeeds only on a whole line: the number is written at once.
+    read -r number <"$x_dir/display" 2>/dev/null && [[ $number =~ ^[0-9]+$ ]] && break
     number=
     kill -0 "$x_pid" 2>/dev/null || break
     sleep 0.05
@@ -56,36 +56,8 @@ start_x_server() {
 }
 
 stop_x_server() {
-  [ -n "${box_pid:-}" ] && kill "$box_pid" 2>/dev/null && wait "$box_pid" 2>/dev/null
-  box_pid=
   [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null && wait "$x_pid" 2>/dev/null
   x_pid=
   [ -n "${x_dir:-}" ] && rm -rf "$x_dir"
   x_dir=
-}
-
-# The program shows a failure in a message box (titled "kelvarin") where
-# the display can show one, and waits until it is answered; whether it can
-# depends on the machine (SDL draws the box only where X fonts are
-# installed). answer_boxes FILE presses Return in every such box from now
-# on, as a person would, and counts them in FILE; stop_answering ends it.
-answer_boxes() {
-  local count=$1
-  : >"$count"
-  (
-    while :; do
-      # (xdotool's search does not read the box's name, which SDL stores
-      # with the type "UTF-8"; xwininfo does.)
-      for box in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"kelvarin\":" { print $1 }'); do
-        xdotool key --window "$box" Return 2>/dev/null && echo "$box" >>"$count"
-      done
-      sleep 0.1
-    done
-  ) &
-  box_pid=$!
-}
-
-stop_answering() {
-  [ -n "${box_pid:-}" ] && kill "$box_pid" 2>/dev/null && wait "$box_pid" 2>/dev/null
-  box_pid=
 }

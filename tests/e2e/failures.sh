@@ -3,8 +3,9 @@
 # stops it with status 2 and one line before anything starts; an option
 # without effect is named and the program goes on; a screenshot run whose
 # start-up showed a message still writes its picture and ends with status
-# 1; on a display without GLX, where no window can be made, it shows the
-# message once and ends with status 1 instead of waiting for ever.
+# 1, also on a display, where it shows no message box; on a display without
+# GLX, where no window can be made, it shows the message once and ends with
+# status 1 instead of waiting for ever.
 # Usage: failures.sh PROGRAM DATA_DIR
 set -u
 program=$1 data=$2
@@ -20,6 +21,35 @@ run() {
   rc=$?
 }
 lines() { wc -l <"$work/err" | tr -d ' '; }
+# on_display XVFB_OPTIONS ARGS...: runs the program in $work on a display of
+# its own; a message box that it shows is closed with Return after it
+# appeared (within 15 s), and counted in $work/boxes. Sets rc.
+cat >"$work/close-box.sh" <<'SCRIPT'
+"$@" &
+pid=$!
+for _ in $(seq 75); do
+  box=$(xwininfo -root -tree | awk '/"kelvarin": \(\)/ {print $1}')
+  if [ -n "$box" ]; then
+    echo box >>boxes
+    xdotool windowfocus "$box" key Return
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+wait "$pid"
+SCRIPT
+on_display() {
+  local screen=$1
+  shift
+  rm -f "$work/boxes"
+  # shellcheck disable=SC2086  # the server options are split on purpose
+  start_x_server $screen -screen 0 1280x1024x24
+  (cd "$work" && exec timeout 60 bash close-box.sh "$program" "$@") >"$work/out" 2>"$work/err"
+  rc=$?
+  stop_x_server
+}
+boxes() { [ -f "$work/boxes" ] && wc -l <"$work/boxes" | tr -d ' ' || echo 0; }
 
 # --- a bad command line: status 2, one line naming the option, nothing drawn
 mkdir -p "$work/pics" "$work/game"
@@ -99,6 +129,13 @@ run --data forged --screenshot pics/forged.png --frames 3
 [ "$rc" -eq 1 ] || fail "the forged model's screenshot run: status $rc, not 1"
 [ "$(grep -c 'Versuch hinter dem Dateiende zu lesen' "$work/err")" -eq 1 ] || fail "the message is not shown once"
 [ "$(identify -format '%w x %h' "$work/pics/forged.png")" = "808 x 634" ] || fail "no picture of the forged run"
+# the same on a display, where a message box could be shown: a batch run
+# shows none, so it ends at once instead of waiting for someone to close it
+on_display "" --data forged --screenshot pics/forged-x.png --frames 3
+[ "$(boxes)" -eq 0 ] || fail "the forged model's screenshot run on a display showed a message box"
+[ "$rc" -eq 1 ] || fail "the forged model's screenshot run on a display: status $rc, not 1"
+[ "$(grep -c 'Versuch hinter dem Dateiende zu lesen' "$work/err")" -eq 1 ] || fail "on a display: the message is not shown once"
+[ -f "$work/pics/forged-x.png" ] || fail "no picture of the forged run on a display"
 echo "screenshot runs: status 0 when clean, 1 with a message (and the picture)"
 
 # --- a pack folder: its players listed, one of them shown; a player without
@@ -121,24 +158,23 @@ run --data "$data" --pack game --player solo --screenshot pics/solo.png --frames
 [ "$(identify -format '%w x %h' "$work/pics/solo.png")" = "808 x 634" ] || fail "no picture of the pack's player"
 echo "packs: listed, a player of them shown"
 
-# --- a display without GLX: no window can be made
-start_x_server -extension GLX -screen 0 1280x1024x24
+# --- a display without GLX: no window can be made. The message shows once,
+# in a window also in a message box, which someone closes; a screenshot run
+# shows no box and ends by itself.
 for mode in window screenshot; do
-  args=()
-  [ "$mode" = screenshot ] && args=(--screenshot "$work/pics/noglx.png")
-  answer_boxes "$work/boxes"
-  (cd "$data" && exec timeout 15 "$program" "${args[@]}") >"$work/out" 2>"$work/err"
-  rc=$?
-  stop_answering
-  [ "$rc" -ne 124 ] || fail "$mode without GLX: still running after 15 s"
+  args=(--data "$data")
+  [ "$mode" = screenshot ] && args+=(--screenshot "$work/pics/noglx.png")
+  on_display "-extension GLX" "${args[@]}"
+  [ "$rc" -ne 124 ] || fail "$mode without GLX: still running after 60 s"
   [ "$rc" -eq 1 ] || fail "$mode without GLX: status $rc, not 1"
+  expected_boxes=1
+  [ "$mode" = screenshot ] && expected_boxes=0
+  [ "$(boxes)" -eq "$expected_boxes" ] || fail "$mode without GLX: $(boxes) message boxes, not $expected_boxes"
   shown=$(grep -c 'Systemfehler: Das Fenster kann nicht erzeugt werden' "$work/err")
   [ "$shown" -eq 1 ] || fail "$mode without GLX: the message is shown $shown times"
   grep -v -e 'Systemfehler' -e '^XIO:' -e '^ *after [0-9]* requests' "$work/err" | grep -q . &&
     fail "$mode without GLX: more on stderr than the message"
   [ ! -e "$work/pics/noglx.png" ] || fail "$mode without GLX: a picture"
-  [ "$(sort -u "$work/boxes" | wc -l)" -le 1 ] || fail "$mode without GLX: more than one message box"
 done
-stop_x_server
-echo "without GLX: the message once, status 1"
+echo "without GLX: the message once (in a box only in a window), status 1"
 echo "PASS"

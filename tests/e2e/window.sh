@@ -3,7 +3,8 @@
 # frame rate, the window's client area is 808 x 634, "r" turns the room off
 # (the corners become blue), held Left moves the player, a player without
 # "upper.md3" shows the legs alone and no message, a forged "lower.md3"
-# shows the run-time message while the program goes on, closing the window
+# shows the run-time message (on stderr and in a message box) while the
+# program goes on, closing the window
 # ends it with status 0, and --screenshot works without any display.
 # Usage: window.sh PROGRAM X11_CLOSE DATA_DIR
 set -u
@@ -14,9 +15,21 @@ e2e_begin Xvfb xdotool xwininfo import convert compare identify
 start_x_server
 fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work"/*.err 2>/dev/null; exit 1; }
 
-start() {  # start FOLDER NAME: runs the program there, sets pid and win
+start() {  # start FOLDER NAME [box]: runs the program there, sets pid and win
   (cd "$1" && exec "$program") 2>"$work/$2.err" &
   pid=$!
+  # A message at start-up shows in a box first (a window named after the
+  # program, of no class); start-up goes on once someone closes it.
+  if [ "${3:-}" = box ]; then
+    local box=
+    for _ in $(seq 200); do
+      box=$(xwininfo -root -tree | awk '/"kelvarin": \(\)/ {print $1}')
+      [ -n "$box" ] && break
+      sleep 0.05
+    done
+    [ -n "$box" ] || fail "no message box appeared"
+    xdotool windowfocus "$box" key Return
+  fi
   wait_window
 }
 
@@ -113,12 +126,9 @@ echo "player pixels: whole $full, legs alone $legs"
 # --- a forged lower.md3: the message, and the program goes on with its window
 cp -r "$data"/. "$work/forged/"
 printf '\xff\xff\xff\x7f' | dd of="$work/forged/md3/lower.md3" bs=1 seek=76 conv=notrunc 2>/dev/null
-answer_boxes "$work/boxes"
-start "$work/forged" forged
+start "$work/forged" forged box
 wait_caption '\[[0-9]+fps\]$'
-stop_answering
 grep -q 'Versuch hinter dem Dateiende zu lesen' "$work/forged.err" || fail "no run-time message"
-echo "forged model: the message on stderr, $(sort -u "$work/boxes" | wc -l) message box(es) answered"
 close
 
 # --- headless: --screenshot without any display

@@ -1,17 +1,24 @@
 #include "FuzzTargets.h"
 
 #include "DataFiles.h"
+#include "ImageFiles.h"
+#include "ImageKinds.h"
 #include "ImportMD3.h"
 #include "SampleWriters.h"
+#include "Shader.h"
+#include "ShaderEval.h"
 #include "glBMP.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <limits>
+#include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -107,7 +114,7 @@ constexpr std::int32_t MaxInt = std::numeric_limits<std::int32_t>::max();
 
 // A texture whose pixels do not match its size would make the upload read
 // past them.
-void CheckPicture(const TGLBMP& Picture, const std::string& What, TOutcome& Outcome) {
+void CheckPicture(const TPicture& Picture, const std::string& What, TOutcome& Outcome) {
   if (Picture.Pixels.empty()) return;
   if (Picture.Width <= 0 || Picture.Height <= 0 ||
       Picture.Pixels.size() != std::size_t(Picture.Width) * std::size_t(Picture.Height) * 4)
@@ -232,6 +239,72 @@ std::size_t FileBytesHeld(const TMD3Model& Model) {
   return Bytes;
 }
 
+// ---------------------------------------------------------------- shaders
+
+void Violate(TOutcome& Outcome, const std::string& What) {
+  // A broken script could repeat the same fault thousands of times.
+  if (Outcome.Violations.size() < 20) Outcome.Violations.push_back(What);
+}
+
+void CheckLine(const std::string& Line, TOutcome& Outcome) {
+  for (char C : Line)
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) return Violate(Outcome, "a report line holds a control byte: " + Line);
+}
+
+bool InUnit(double V) { return V >= 0 && V <= 1; }
+
+// One shader's record: its bounds, the consistency of its stages, its
+// report lines, and every value of its stages at a few times and places.
+void CheckShader(const TShader& S, TOutcome& Outcome) {
+  const std::string Who = "shader at line " + std::to_string(S.Line);
+  if (S.Name.size() > MaxTokenBytes) Violate(Outcome, Who + ": a name longer than a token");
+  if (S.Stages.size() > MaxStages) Violate(Outcome, Who + ": " + std::to_string(S.Stages.size()) + " stages");
+  if (S.Ignored.size() > MaxIgnored) Violate(Outcome, Who + ": " + std::to_string(S.Ignored.size()) + " notes");
+  for (const std::string& Note : S.Ignored)
+    if (Note.size() > MaxNoteBytes) Violate(Outcome, Who + ": a note of " + std::to_string(Note.size()) + " bytes");
+  if (!std::isfinite(ShaderSort(S))) Violate(Outcome, Who + ": a sort that is not finite");
+  CheckLine(ShaderReportLine(S), Outcome);
+  if (auto Line = ShaderIgnoredLine(S)) CheckLine(*Line, Outcome);
+  const double Times[] = {0, 0.37, 1e6};
+  const TVec3 Places[] = {{0, 0, 0}, {-512, 300.5, 511.98}};
+  const TVec3 Normal = Unit({0.3, -0.5, 0.8}), Light = LightDirection({0, 40, 120}, {0, 0, 0});
+  for (const TShaderStage& Stage : S.Stages) {
+    const std::size_t Images = Stage.Images.size();
+    const bool Consistent = Stage.Image == TStageImage::Image   ? Images == 1
+                            : Stage.Image == TStageImage::Anim  ? Images >= 1 && Images <= MaxAnimImages
+                                                                : Images == 0;
+    if (!Consistent) Violate(Outcome, Who + ": a stage of kind " + std::to_string(int(Stage.Image)) + " with " +
+                                          std::to_string(Images) + " images");
+    for (const std::string& Path : Stage.Images)
+      if (Path.empty() || Path.size() > MaxTokenBytes || Path.front() == '/')
+        Violate(Outcome, Who + ": an image path of " + std::to_string(Path.size()) + " bytes");
+    if (Stage.TcMods.size() > MaxTcMods) Violate(Outcome, Who + ": " + std::to_string(Stage.TcMods.size()) + " tcMods");
+    for (double Time : Times) {
+      for (double Diffuse : {0.4, 1.0}) {
+        const auto Colour = RGBGenColour(Stage.RGBGen, Time, Diffuse);
+        if (!InUnit(Colour[0]) || !InUnit(Colour[1]) || !InUnit(Colour[2])) Violate(Outcome, Who + ": a colour outside 0..1");
+      }
+      if (!InUnit(AlphaGenValue(Stage.AlphaGen, Time, LightingSpecular(Normal, Light, Normal))))
+        Violate(Outcome, Who + ": an alpha outside 0..1");
+      if (Images > 0 && AnimMapImage(Stage.AnimFrequency, Time, Images) >= Images)
+        Violate(Outcome, Who + ": an animMap image outside its images");
+      for (const TVec3& P : Places) {
+        TTexCoord C = Stage.TcGen.Kind == TTcGenKind::Environment ? EnvironmentTexCoord(Normal, Unit({0, 1, 1}))
+                      : Stage.TcGen.Kind == TTcGenKind::Vector    ? VectorTexCoord(Stage.TcGen, P)
+                                                                  : TTexCoord{0.25, 0.75};
+        if (!std::isfinite(C.S) || !std::isfinite(C.T)) C = {};  // a huge tcGen vector; the mods must cope anyway
+        C = ApplyTcMods(Stage.TcMods, C, Time, P);
+        if (!std::isfinite(C.S) || !std::isfinite(C.T)) Violate(Outcome, Who + ": a texture coordinate that is not finite");
+      }
+    }
+  }
+}
+
+// The scratch stack of the shader target: a script before the input and
+// one after it, in the order of their names.
+const char* const FirstScript = "fuzz/first { cull back\n{ map first.tga } }\nfuzz/both { }\n";
+const char* const LastScript = "fuzz/last { { map last.tga\n blendFunc add } }\nfuzz/both { cull none }\n";
+
 }  // namespace
 
 std::vector<std::string> KnownOpenEntries() {
@@ -325,16 +398,15 @@ TOutcome RunAnimations(TInput Input) {
 
 TOutcome RunImage(TInput Input, const std::string& Extension) {
   TOutcome Outcome;
-  const std::string Path = WriteInput("input" + Extension, Input);
-  TGLBMP Picture;
-  Guard(Outcome, [&] { Picture.LoadFromFile(Path); });
-  CheckPicture(Picture, "picture", Outcome);
-  Outcome.Pictures = !Picture.Pixels.empty();
+  TGLBMP Texture;
+  Guard(Outcome, [&] { ReadImage(Texture, Extension, Input); });
+  CheckPicture(Texture, "picture", Outcome);
+  Outcome.Pictures = !Texture.Pixels.empty();
   // What LoadSkin does with a picture, whether the reader gave true or not.
   if (Outcome.Violations.empty()) {
-    Picture.SetWrap(GL_REPEAT, GL_REPEAT);
-    Picture.SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-    Picture.UploadTexture(false, true);
+    Texture.SetWrap(GL_REPEAT, GL_REPEAT);
+    Texture.SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    Texture.UploadTexture(true);
   }
   return Outcome;
 }
@@ -364,15 +436,62 @@ TOutcome RunArchive(TInput Input) {
           Outcome.Violations.push_back("the entry " + Path + " read more than the entry bound");
         ++Outcome.Pictures;
       });
-      Files.FindImage(Path);
+      FindImage(Files, Path);
     }
   }
   Files.ListPlayers();
   return Outcome;
 }
 
+TOutcome RunShader(TInput Input) {
+  TOutcome Outcome;
+  const TShaderScript Script = ParseShaderScript(Input, "input.shader");
+  if (Script.Shaders.size() > MaxShadersPerScript || Script.Kept != Script.Shaders.size())
+    Violate(Outcome, std::to_string(Script.Shaders.size()) + " shaders read, " + std::to_string(Script.Kept) + " kept");
+  if ((Script.End == TScriptEnd::Complete) != !ScriptReportLine(Script).has_value())
+    Violate(Outcome, "a report line for a script read to its end, or none for one cut short");
+  if (auto Line = ScriptReportLine(Script)) CheckLine(*Line, Outcome);
+  for (const TShader& S : Script.Shaders) CheckShader(S, Outcome);
+  Outcome.Pictures = static_cast<int>(Script.Shaders.size());
+
+  // The same bytes as a script of a stack: every name it defines is found,
+  // as its last definition unless the script after it defines it again.
+  static const std::string Folder = [] {
+    const std::string F = Scratch().Folder() + "shader/";
+    fs::create_directories(F + "scripts");
+    WriteBytes(F + "scripts/a-first.shader", TInput(reinterpret_cast<const std::uint8_t*>(FirstScript), std::strlen(FirstScript)));
+    WriteBytes(F + "scripts/z-last.shader", TInput(reinterpret_cast<const std::uint8_t*>(LastScript), std::strlen(LastScript)));
+    return F;
+  }();
+  WriteBytes(Folder + "scripts/input.shader", Input);
+  TDataFiles Files;
+  Files.AddFolder(Folder);
+  TShaderLibrary Library;
+  Library.Load(Files);
+  if (Library.Scripts().size() != 3) Violate(Outcome, std::to_string(Library.Scripts().size()) + " scripts read of 3");
+  std::map<std::string, const TShader*> Last;
+  for (const TShader& S : Script.Shaders) Last[ShaderKey(S.Name)] = &S;
+  for (const auto& [Key, S] : Last) {
+    const TShader* Found = Library.Find(S->Name);
+    if (!Found) {
+      Violate(Outcome, "the shader at line " + std::to_string(S->Line) + " is not found");
+      continue;
+    }
+    const bool Again = Key == "fuzz/last" || Key == "fuzz/both";
+    if (!Again && (Found->Line != S->Line || Found->From != Files.Find("scripts/input.shader")->Name()))
+      Violate(Outcome, "the shader at line " + std::to_string(S->Line) + " is found as the one at line " +
+                           std::to_string(Found->Line) + " of " + Found->From);
+  }
+  if (!Library.Find("fuzz/both") || Library.Find("fuzz/both")->Cull != TCull::None)
+    Violate(Outcome, "the last script's definition does not replace the others");
+  if (!Last.contains("fuzz/first") && (!Library.Find("fuzz/first") || Library.Find("fuzz/first")->Cull != TCull::Back))
+    Violate(Outcome, "the first script's shader is lost");
+  for (const std::string& Line : Library.ReportLines()) CheckLine(Line, Outcome);
+  return Outcome;
+}
+
 const std::vector<std::string>& TargetNames() {
-  static const std::vector<std::string> Names = {"model", "skin", "animations", "bmp", "tga", "jpeg", "png", "archive"};
+  static const std::vector<std::string> Names = {"model", "skin", "animations", "bmp", "tga", "jpeg", "png", "archive", "shader"};
   return Names;
 }
 
@@ -385,6 +504,7 @@ bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome) {
   else if (Target == "jpeg") Outcome = RunImage(Input, ".jpg");
   else if (Target == "png") Outcome = RunImage(Input, ".png");
   else if (Target == "archive") Outcome = RunArchive(Input);
+  else if (Target == "shader") Outcome = RunShader(Input);
   else return false;
   return true;
 }

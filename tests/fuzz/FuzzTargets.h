@@ -1,7 +1,7 @@
-// The readers' fuzz targets as plain functions: each writes its input to a
-// file in a scratch folder of its own and runs it through the program's own
-// code path. The libFuzzer entries and the regression test call the same
-// functions.
+// The readers' fuzz targets as plain functions: each runs its input through
+// the program's own code path, from a file in a scratch folder of its own
+// where that path reads one. The libFuzzer entries and the regression test
+// call the same functions.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,8 @@ struct TOutcome {
   // Broken promises the code path would not crash on by itself (a picture
   // whose pixels do not match its size, ...). Empty when all is well.
   std::vector<std::string> Violations;
-  // Meshes (skin) or pictures (images) that ended up with pixels.
+  // Meshes (skin) or pictures (images) that ended up with pixels; shaders
+  // read (shader).
   int Pictures = 0;
 };
 
@@ -31,15 +32,23 @@ TOutcome RunModel(TInput Input);
 TOutcome RunSkin(TInput Input);
 // LoadAnimations, SetAnimation of every row and a few drawn steps.
 TOutcome RunAnimations(TInput Input);
-// TGLBMP::LoadFromFile of a file with the extension (".bmp", ".tga",
-// ".jpg", ".png"), then the upload that LoadSkin makes.
+// The reader that the extension (".bmp", ".tga", ".jpg", ".png") chooses
+// in the table of kinds, over the input's bytes into a texture, then the
+// upload that LoadSkin makes.
 TOutcome RunImage(TInput Input, const std::string& Extension);
 // The input opened as a .pk3 archive in memory: every folder listed, every
 // entry found and read, the image lookup and the player listing run on it.
 TOutcome RunArchive(TInput Input);
 
+// A shader script: read from the bytes, every record walked and its
+// bounds checked, the load-report lines made, every stage's values
+// computed at a few times; then read as one script of a stack between two
+// fixed ones, each name looked up in the library.
+TOutcome RunShader(TInput Input);
+
 // The targets by name, as the fuzz folders name them ("model", "skin",
-// "animations", "bmp", "tga", "jpeg", "png", "archive"); false for an unknown name.
+// "animations", "bmp", "tga", "jpeg", "png", "archive", "shader"); false
+// for an unknown name.
 bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome);
 const std::vector<std::string>& TargetNames();
 

@@ -1,4 +1,4 @@
-// libFuzzer entry: TGLBMP::LoadFromFile of a JPEG file, then its upload.
+// libFuzzer entry: the JPEG reader over the input's bytes, then the texture upload.
 #include "FuzzTargets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {

@@ -130,14 +130,14 @@ int main(int argc, char** argv) {
     // Small player archives: a whole player but its two big models, stored
     // and deflated, and a patch holding one image in another case.
     const fs::path Archive = Out / "archive";
-    std::vector<sample::TArchiveEntry> Player;
+    std::vector<sample::TZipEntry> Player;
     for (const char* Name : {"head.md3", "head_default.skin", "lower_default.skin", "upper_default.skin",
                              "animation.cfg", "head.jpg", "visor.tga"})
-      Player.push_back({std::string("models/players/robot/") + Name, ReadFile(Md3 / Name)});
-    Player.push_back({"models/players/robot/lower.md3", sample::EncodeMD3(TwoFrameModel())});
-    Write(Archive, "player-deflated.pk3", sample::EncodeZip(Player));
-    for (sample::TArchiveEntry& Entry : Player) Entry.Stored = true;
+      Player.push_back({std::string("models/players/robot/") + Name, ReadFile(Md3 / Name), 0});
+    Player.push_back({"models/players/robot/lower.md3", sample::EncodeMD3(TwoFrameModel()), 0});
     Write(Archive, "player-stored.pk3", sample::EncodeZip(Player));
+    for (sample::TZipEntry& E : Player) E.Method = 8;
+    Write(Archive, "player-deflated.pk3", sample::EncodeZip(Player));
     Write(Archive, "patch.pk3", sample::EncodeZip({{"Models/Players/Robot/HEAD.JPG", ReadFile(Md3 / "head.jpg")}}));
 
     fs::remove_all(Sample);

@@ -1,0 +1,253 @@
+#include "TextPanel.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Window pixels: the box's distance from the window's edges, and the text's
+// from the box's.
+constexpr int Margin = 8;
+constexpr int Padding = 6;
+// The box's opacity, of 255: dark enough for white text over the white
+// walls, light enough to leave the scene visible.
+constexpr int BoxAlpha = 153;
+// Text beyond this is cut off: no window shows more, and it bounds the
+// texture whatever the lines hold.
+constexpr int MostTextPixels = 4096;
+
+struct TFontCloser {
+  void operator()(TTF_Font* Font) const { TTF_CloseFont(Font); }
+};
+struct TSurfaceFree {
+  void operator()(SDL_Surface* Surface) const { SDL_FreeSurface(Surface); }
+};
+using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
+
+int PowerOfTwoAtLeast(int N) {
+  int P = 1;
+  while (P < N) P *= 2;
+  return P;
+}
+
+}  // namespace
+
+// SDL2_ttf counts its starts: each panel holds one for as long as its font
+// lives, so the font is always closed before the library it needs.
+struct TTextPanel::TFont {
+  struct TLibrary {
+    TLibrary() : Started(TTF_Init() == 0) {}
+    ~TLibrary() {
+      if (Started) TTF_Quit();
+    }
+    TLibrary(const TLibrary&) = delete;
+    TLibrary& operator=(const TLibrary&) = delete;
+    bool Started;
+  };
+  TLibrary Library;
+  std::unique_ptr<TTF_Font, TFontCloser> Font;
+};
+
+TTextPanel::TTextPanel(std::string FontFile, int PointSize) : FontFile_(std::move(FontFile)), PointSize_(PointSize) {}
+
+TTextPanel::~TTextPanel() {
+  if (Texture_ != 0 && Context_ && SDL_GL_GetCurrentContext() == Context_) glDeleteTextures(1, &Texture_);
+}
+
+void TTextPanel::SetLines(std::vector<std::string> Lines) {
+  if (Lines == Lines_) return;
+  Lines_ = std::move(Lines);
+  Dirty_ = true;
+}
+
+bool TTextPanel::FontReady() {
+  if (!FontTried_) {
+    FontTried_ = true;
+    auto Font = std::make_unique<TFont>();
+    if (!Font->Library.Started) {
+      std::fprintf(stderr, "kelvarin: SDL2_ttf does not start, the text panel stays off (%s)\n", TTF_GetError());
+    } else {
+      Font->Font.reset(TTF_OpenFont(FontFile_.c_str(), PointSize_));
+      if (!Font->Font)
+        std::fprintf(stderr, "kelvarin: %s: cannot open the font, the text panel stays off (%s)\n", FontFile_.c_str(),
+                     TTF_GetError());
+    }
+    if (Font->Font) Font_ = std::move(Font);
+  }
+  return Font_ != nullptr;
+}
+
+// The box with the lines on it as one picture, sent to the texture; called
+// with the panel's state saved and texture unit 0 active. Its texels are
+// premultiplied: white text of coverage c over the box is (c, c, c) and
+// opacity box + (1 - box) c, so that one blended quad draws both.
+void TTextPanel::Render() {
+  TTF_Font* Font = Font_->Font.get();
+  const int Skip = std::max(TTF_FontLineSkip(Font), 1);
+  GLint MaxTexture = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTexture);
+  // The box, padding included, within the largest texture.
+  const int Most = std::min<int>(MostTextPixels, std::max<GLint>(MaxTexture, 64) - 2 * Padding);
+
+  std::vector<TSurface> Rendered;
+  int Width = 0;
+  for (const std::string& Line : Lines_) {
+    if (static_cast<int>(Rendered.size()) * Skip >= Most) break;
+    TSurface Surface;
+    // A line SDL2_ttf cannot render (an empty one has no width) stays blank.
+    if (!Line.empty()) Surface.reset(TTF_RenderUTF8_Blended(Font, Line.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (Surface && (Surface->format->BytesPerPixel != 4 || Surface->format->Amask == 0)) Surface.reset();
+    if (Surface) Width = std::max(Width, Surface->w);
+    Rendered.push_back(std::move(Surface));
+  }
+  Width = std::min(Width, Most);
+  const int Height = std::min(static_cast<int>(Rendered.size()) * Skip, Most);
+  if (Width <= 0 || Height <= 0) {
+    BoxWidth_ = BoxHeight_ = 0;
+    return;
+  }
+  BoxWidth_ = Width + 2 * Padding;
+  BoxHeight_ = Height + 2 * Padding;
+
+  std::vector<std::uint8_t> Coverage(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 0);
+  for (std::size_t I = 0; I < Rendered.size(); ++I) {
+    SDL_Surface* S = Rendered[I].get();
+    if (!S) continue;
+    const int Top = static_cast<int>(I) * Skip;
+    const int Rows = std::min(S->h, Height - Top), Columns = std::min(S->w, Width);
+    if (SDL_MUSTLOCK(S) && SDL_LockSurface(S) != 0) continue;
+    const Uint32 Mask = S->format->Amask;
+    const int Shift = S->format->Ashift;
+    for (int Y = 0; Y < Rows; ++Y) {
+      const auto* Row = static_cast<const std::uint8_t*>(S->pixels) + static_cast<std::size_t>(Y) * S->pitch;
+      std::uint8_t* Out = Coverage.data() + static_cast<std::size_t>(Top + Y) * Width;
+      for (int X = 0; X < Columns; ++X) {
+        Uint32 Pixel;
+        std::memcpy(&Pixel, Row + static_cast<std::size_t>(X) * 4, 4);
+        Out[X] = static_cast<std::uint8_t>((Pixel & Mask) >> Shift);
+      }
+    }
+    if (SDL_MUSTLOCK(S)) SDL_UnlockSurface(S);
+  }
+  // Luminance and alpha, the box's opacity in the padding.
+  std::vector<std::uint8_t> Box(static_cast<std::size_t>(BoxWidth_) * static_cast<std::size_t>(BoxHeight_) * 2);
+  for (std::size_t I = 0; I < Box.size(); I += 2) {
+    Box[I] = 0;
+    Box[I + 1] = BoxAlpha;
+  }
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      const int C = Coverage[static_cast<std::size_t>(Y) * Width + X];
+      std::uint8_t* Texel = Box.data() + (static_cast<std::size_t>(Y + Padding) * BoxWidth_ + (X + Padding)) * 2;
+      Texel[0] = static_cast<std::uint8_t>(C);
+      Texel[1] = static_cast<std::uint8_t>(BoxAlpha + ((255 - BoxAlpha) * C + 127) / 255);
+    }
+
+  if (Texture_ == 0) glGenTextures(1, &Texture_);
+  glBindTexture(GL_TEXTURE_2D, Texture_);
+  // One texel per pixel: sizes of powers of two for GL 1.1, grown only.
+  if (BoxWidth_ > TextureWidth_ || BoxHeight_ > TextureHeight_) {
+    TextureWidth_ = std::max(TextureWidth_, PowerOfTwoAtLeast(BoxWidth_));
+    TextureHeight_ = std::max(TextureHeight_, PowerOfTwoAtLeast(BoxHeight_));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, TextureWidth_, TextureHeight_, 0, GL_LUMINANCE_ALPHA,
+                 GL_UNSIGNED_BYTE, nullptr);
+  }
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, BoxWidth_, BoxHeight_, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, Box.data());
+  glPopClientAttrib();
+  ++Uploads_;
+}
+
+void TTextPanel::Draw(int Width, int Height) {
+  LastRect_ = {};
+  if (Lines_.empty() || Width <= 0 || Height <= 0 || !FontReady()) return;
+
+  // A texture name means nothing in another context: start anew there.
+  if (void* Current = SDL_GL_GetCurrentContext(); Current != Context_) {
+    Context_ = Current;
+    Texture_ = 0;
+    TextureWidth_ = TextureHeight_ = 0;
+    Dirty_ = true;
+  }
+
+  // Everything the panel sets: the enables, blending and the alpha test,
+  // the colour and texture coordinate, the polygon mode and culling, the
+  // active unit with its binding and environment, the matrix mode and clip
+  // planes, the viewport. The matrices are pushed below.
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_TEXTURE_BIT |
+               GL_TRANSFORM_BIT | GL_VIEWPORT_BIT);
+  if (OpenGL12::glActiveTextureARB) OpenGL12::glActiveTextureARB(GL_TEXTURE0_ARB);
+  if (Dirty_) {
+    Render();
+    Dirty_ = false;
+  }
+  if (BoxWidth_ > 0 && BoxHeight_ > 0) {
+    const bool Right = Corner_ == TPanelCorner::TopRight || Corner_ == TPanelCorner::BottomRight;
+    const bool Bottom = Corner_ == TPanelCorner::BottomLeft || Corner_ == TPanelCorner::BottomRight;
+    const int X = Right ? Width - Margin - BoxWidth_ : Margin;
+    const int Y = Bottom ? Height - Margin - BoxHeight_ : Margin;
+    LastRect_ = {X, Y, BoxWidth_, BoxHeight_};
+
+    for (GLenum Cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_CULL_FACE, GL_LIGHTING, GL_COLOR_MATERIAL,
+                       GL_FOG, GL_SCISSOR_TEST, GL_POLYGON_STIPPLE, GL_COLOR_LOGIC_OP, GL_TEXTURE_GEN_S,
+                       GL_TEXTURE_GEN_T, GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3,
+                       GL_CLIP_PLANE4, GL_CLIP_PLANE5})
+      glDisable(Cap);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glViewport(0, 0, Width, Height);
+    // Window pixels with the origin at the top left, as the rectangle.
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, Width, Height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    // One quad: the box with its text, premultiplied, each texel on its pixel.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, Texture_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(1, 1, 1, 1);
+    const GLfloat S = static_cast<GLfloat>(BoxWidth_) / static_cast<GLfloat>(TextureWidth_);
+    const GLfloat T = static_cast<GLfloat>(BoxHeight_) / static_cast<GLfloat>(TextureHeight_);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2i(X, Y);
+    glTexCoord2f(S, 0);
+    glVertex2i(X + BoxWidth_, Y);
+    glTexCoord2f(S, T);
+    glVertex2i(X + BoxWidth_, Y + BoxHeight_);
+    glTexCoord2f(0, T);
+    glVertex2i(X, Y + BoxHeight_);
+    glEnd();
+
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+  }
+  glPopAttrib();
+}

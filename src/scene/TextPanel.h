@@ -1,0 +1,92 @@
+// A panel of text lines in a corner of the window, drawn over the finished
+// frame: white text (UTF-8) on a translucent dark box, in window pixels.
+// The lines are rendered with SDL2_ttf, together with the box, into one
+// texture each time they change; between changes a draw is one textured
+// quad. Drawing leaves every GL state as it found it.
+#pragma once
+
+#include "OpenGL12.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Where a panel looks for its font unless told otherwise: relative to the
+// working directory, which is the data folder when the program runs (the
+// build copies DejaVu Sans Mono there).
+#ifdef _WIN32
+inline constexpr char TextPanelFontFile[] = "fonts\\DejaVuSansMono.ttf";
+#else
+inline constexpr char TextPanelFontFile[] = "fonts/DejaVuSansMono.ttf";
+#endif
+static_assert(TextPanelFontFile[5] == PathSeparator);
+
+enum class TPanelCorner { TopLeft, TopRight, BottomLeft, BottomRight };
+
+// A rectangle in window pixels, from the window's top left.
+struct TPanelRect {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  bool Empty() const { return Width <= 0 || Height <= 0; }
+  bool operator==(const TPanelRect&) const = default;
+};
+
+class TTextPanel {
+public:
+  // Nothing is opened yet: the font (and SDL2_ttf with it) is opened on
+  // the first draw or FontReady, so that a panel never shown never speaks.
+  explicit TTextPanel(std::string FontFile = TextPanelFontFile, int PointSize = 14);
+  // Deletes the texture when the context it was made in is current (else
+  // it goes with that context), then closes the font and SDL2_ttf.
+  ~TTextPanel();
+  TTextPanel(const TTextPanel&) = delete;
+  TTextPanel& operator=(const TTextPanel&) = delete;
+
+  // The lines to show, one per line; none shows no panel. Lines equal to
+  // the current ones change nothing (the texture stays). Text beyond 4096
+  // pixels either way (or the largest texture) is cut off.
+  void SetLines(std::vector<std::string> Lines);
+  const std::vector<std::string>& Lines() const { return Lines_; }
+
+  void SetCorner(TPanelCorner Corner) { Corner_ = Corner; }
+  TPanelCorner Corner() const { return Corner_; }
+
+  // Opens SDL2_ttf and the font when first asked. A font that is missing or
+  // that SDL2_ttf cannot open is said once on stderr ("kelvarin: ..."); the
+  // panel then stays false and draws nothing.
+  bool FontReady();
+
+  // Draws the panel into the current context's window of Width x Height
+  // pixels, in a projection of its own, over whatever is there. Without
+  // lines, without a font or on an empty window it draws nothing. A panel
+  // keeps its texture in the context it last drew in; drawn in another, it
+  // makes it anew there. Needs one
+  // free place on the modelview, projection and texture matrix stacks and
+  // on the attribute stack.
+  void Draw(int Width, int Height);
+
+  // Where the last draw put the box (empty when it drew nothing).
+  TPanelRect LastRect() const { return LastRect_; }
+  // How often the lines were rendered and sent to the texture.
+  unsigned Uploads() const { return Uploads_; }
+  // The texture's name in the context that drew last (0 before).
+  GLuint TextureName() const { return Texture_; }
+
+private:
+  void Render();
+
+  struct TFont;
+  std::string FontFile_;
+  int PointSize_;
+  std::unique_ptr<TFont> Font_;
+  bool FontTried_ = false;
+  std::vector<std::string> Lines_;
+  bool Dirty_ = true;
+  TPanelCorner Corner_ = TPanelCorner::TopLeft;
+  // The texture: its context, name, allocated size and the rendered box's.
+  void* Context_ = nullptr;
+  GLuint Texture_ = 0;
+  int TextureWidth_ = 0, TextureHeight_ = 0;
+  int BoxWidth_ = 0, BoxHeight_ = 0;
+  TPanelRect LastRect_;
+  unsigned Uploads_ = 0;
+};

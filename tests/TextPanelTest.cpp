@@ -1,0 +1,592 @@
+// The text panel: where its text and box land, that it leaves the GL state
+// as it found it, what a missing font does, and when its texture is made.
+#include "TestSupport.h"
+#include "TextPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string DataFont = std::string(KELVARIN_TEST_DATA_DIR) + "/fonts/DejaVuSansMono.ttf";
+constexpr int W = 320, H = 240;
+
+// The colour buffer with the window's top left as (0, 0), as the panel's
+// rectangle counts.
+struct TPicture {
+  std::vector<TRGBA> Pixels;
+  const TRGBA& At(int X, int Y) const { return Pixels[std::size_t(H - 1 - Y) * W + std::size_t(X)]; }
+  bool operator==(const TPicture&) const = default;
+};
+
+TPicture Read() { return {ReadFramebuffer(W, H)}; }
+
+int Brightness(const TRGBA& P) { return P.r + P.g + P.b; }
+
+bool Inside(const TPanelRect& R, int X, int Y) { return X >= R.X && Y >= R.Y && X < R.X + R.Width && Y < R.Y + R.Height; }
+
+void Clear(const std::array<float, 3>& Colour) {
+  glClearColor(Colour[0], Colour[1], Colour[2], 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+// The panel drawn over a cleared window.
+TPicture Drawn(TTextPanel& Panel, const std::array<float, 3>& Background = {0.5f, 0.5f, 0.5f}) {
+  Clear(Background);
+  Panel.Draw(W, H);
+  return Read();
+}
+
+// The box's own level is read in its padding, at its top left pixel;
+// pixels brighter than that inside the box are text.
+int TextPixels(const TPicture& P, const TPanelRect& R) {
+  const int Box = Brightness(P.At(R.X, R.Y));
+  int Count = 0;
+  for (int Y = R.Y; Y < R.Y + R.Height; ++Y)
+    for (int X = R.X; X < R.X + R.Width; ++X) Count += Brightness(P.At(X, Y)) > Box;
+  return Count;
+}
+
+// The working directory, put back at the end of a test (or, when a test
+// before left it in a folder that is gone, the temporary folder).
+class TWorkingDirectory {
+public:
+  explicit TWorkingDirectory(const std::filesystem::path& Folder) {
+    std::error_code Gone;
+    Before_ = std::filesystem::current_path(Gone);
+    if (Gone) Before_ = std::filesystem::temp_directory_path();
+    std::filesystem::current_path(Folder);
+  }
+  ~TWorkingDirectory() {
+    std::error_code Ignored;
+    std::filesystem::current_path(Before_, Ignored);
+  }
+  TWorkingDirectory(const TWorkingDirectory&) = delete;
+  TWorkingDirectory& operator=(const TWorkingDirectory&) = delete;
+
+private:
+  std::filesystem::path Before_;
+};
+
+const std::vector<std::string> ThreeLines = {"player: robot", "legs: 244 of 244-253", "speed x1, 75 fps"};
+
+}  // namespace
+
+TEST(TextPanel, TheBuildPutsTheFontInTheDataFolderWhereThePanelLooks) {
+  ASSERT_TRUE(std::filesystem::is_regular_file(DataFont)) << DataFont;
+  TWorkingDirectory In(KELVARIN_TEST_DATA_DIR);
+  testing::internal::CaptureStderr();
+  TTextPanel Panel;
+  EXPECT_TRUE(Panel.FontReady());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(std::filesystem::is_regular_file(TextPanelFontFile)) << "relative to the data folder";
+}
+
+TEST(TextPanel, TextLiesInsideItsBoxInTheChosenCornerOverAnyBackground) {
+  TGLTestContext GL(W, H);
+  const std::array<float, 3> Backgrounds[] = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, {1, 1, 1}, {0, 0, 1}, {1, 0.8f, 0.2f}};
+  const TPanelCorner Corners[] = {TPanelCorner::TopLeft, TPanelCorner::TopRight, TPanelCorner::BottomLeft,
+                                  TPanelCorner::BottomRight};
+  for (const TPanelCorner Corner : Corners) {
+    TTextPanel Panel(DataFont);
+    Panel.SetLines(ThreeLines);
+    Panel.SetCorner(Corner);
+    for (const auto& Background : Backgrounds) {
+      SCOPED_TRACE(testing::Message() << "corner " << int(Corner) << ", background " << Background[0] << " "
+                                      << Background[1] << " " << Background[2]);
+      Clear(Background);
+      const TRGBA Plain = Read().Pixels[0];
+      const TPicture P = Drawn(Panel, Background);
+      const TPanelRect R = Panel.LastRect();
+      ASSERT_FALSE(R.Empty());
+      ASSERT_TRUE(R.X >= 0 && R.Y >= 0 && R.X + R.Width <= W && R.Y + R.Height <= H);
+      // In its corner: near the two edges it names, far from the others.
+      const bool Right = Corner == TPanelCorner::TopRight || Corner == TPanelCorner::BottomRight;
+      const bool Bottom = Corner == TPanelCorner::BottomLeft || Corner == TPanelCorner::BottomRight;
+      EXPECT_LT(Right ? W - (R.X + R.Width) : R.X, 16);
+      EXPECT_LT(Bottom ? H - (R.Y + R.Height) : R.Y, 16);
+      EXPECT_GT(Right ? R.X : W - (R.X + R.Width), 16);
+      EXPECT_GT(Bottom ? R.Y : H - (R.Y + R.Height), 16);
+
+      int Outside = 0;
+      for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X) Outside += !Inside(R, X, Y) && !(P.At(X, Y) == Plain);
+      EXPECT_EQ(Outside, 0) << "pixels changed outside the panel";
+
+      // The box darkens what is under it, and the text stands out from
+      // the box by far, over white walls too.
+      const TRGBA Box = P.At(R.X, R.Y);
+      EXPECT_EQ(Box, P.At(R.X + R.Width - 1, R.Y + R.Height - 1));
+      if (Brightness(Plain) > 0) {
+        EXPECT_LT(Brightness(Box), Brightness(Plain) * 3 / 4) << Box;
+      }
+      EXPECT_LE(Box.r, Plain.r);
+      EXPECT_LE(Box.g, Plain.g);
+      EXPECT_LE(Box.b, Plain.b);
+      int Brightest = 0;
+      for (int Y = R.Y; Y < R.Y + R.Height; ++Y)
+        for (int X = R.X; X < R.X + R.Width; ++X) Brightest = std::max(Brightest, Brightness(P.At(X, Y)));
+      EXPECT_GE(Brightest - Brightness(Box), 300);
+      EXPECT_GT(TextPixels(P, R), 200) << "three lines of text";
+    }
+  }
+}
+
+TEST(TextPanel, TheBoxGrowsByOneLineHeightPerLineAndOneAdvancePerCharacter) {
+  TGLTestContext GL(W, H);
+  TTextPanel Panel(DataFont);
+  auto RectOf = [&](std::vector<std::string> Lines) {
+    Panel.SetLines(std::move(Lines));
+    Drawn(Panel);
+    return Panel.LastRect();
+  };
+  const TPanelRect One = RectOf({"abc"}), Two = RectOf({"abc", "abc"}), Twelve = RectOf(std::vector<std::string>(12, "abc"));
+  EXPECT_GT(Two.Height, One.Height);
+  EXPECT_EQ(Twelve.Height - One.Height, 11 * (Two.Height - One.Height));
+  EXPECT_EQ(One.Width, Twelve.Width);
+  // A monospaced font: every character the same advance.
+  const TPanelRect Six = RectOf({"abcdef"}), Nine = RectOf({"abc", "abcdefghi", "ab"});
+  EXPECT_GT(Six.Width, One.Width);
+  EXPECT_EQ(Nine.Width - Six.Width, Six.Width - One.Width);
+}
+
+TEST(TextPanel, DifferentTextsGiveDifferentPixelsAndNewLinesShowAsOnAFreshPanel) {
+  TGLTestContext GL(W, H);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> First, Then;
+  };
+  const std::vector<std::string> Dozen = {"one", "two", "three", "four", "five", "six", "seven", "eight",
+                                          "nine", "ten", "eleven", "a twelfth line longer than the rest"};
+  const TCase Cases[] = {
+      {"other words", {"Hello"}, {"World"}},
+      {"one letter changed", {"legs frame 244", "torso frame 151"}, {"legs frame 244", "torso frame 152"}},
+      {"UTF-8 beside ASCII", {"a o u"}, {"\xC3\xA4 \xC3\xB6 \xC3\xBC"}},
+      {"the euro sign", {"E"}, {"\xE2\x82\xAC"}},
+      {"shorter after longer", Dozen, {"x"}},
+      {"longer after shorter", {"x"}, Dozen},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTextPanel Reused(DataFont);
+    Reused.SetLines(C.First);
+    const TPicture First = Drawn(Reused);
+    EXPECT_GT(TextPixels(First, Reused.LastRect()), 0);
+    Reused.SetLines(C.Then);
+    const TPicture Then = Drawn(Reused);
+    EXPECT_GT(TextPixels(Then, Reused.LastRect()), 0);
+    EXPECT_FALSE(First == Then);
+
+    TTextPanel Fresh(DataFont);
+    Fresh.SetLines(C.Then);
+    EXPECT_TRUE(Drawn(Fresh) == Then) << "the reused panel shows something of its old lines";
+    EXPECT_EQ(Fresh.LastRect(), Reused.LastRect());
+  }
+}
+
+TEST(TextPanel, NothingToShowDrawsNothing) {
+  TGLTestContext GL(W, H);
+  Clear({0.5f, 0.5f, 0.5f});
+  const TPicture Plain = Read();
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    int Width, Height;
+  };
+  const TCase Cases[] = {
+      {"no lines", {}, W, H},
+      {"empty lines", {"", ""}, W, H},
+      {"a window without width", ThreeLines, 0, H},
+      {"a window without height", ThreeLines, W, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTextPanel Panel(DataFont);
+    Panel.SetLines(C.Lines);
+    Clear({0.5f, 0.5f, 0.5f});
+    Panel.Draw(C.Width, C.Height);
+    EXPECT_TRUE(Read() == Plain);
+    EXPECT_TRUE(Panel.LastRect().Empty());
+  }
+}
+
+// ---------------------------------------------------------------- GL state
+
+namespace {
+
+std::vector<double> Integers(GLenum Name, int Count) {
+  std::array<GLint, 16> V{};
+  glGetIntegerv(Name, V.data());
+  return std::vector<double>(V.begin(), V.begin() + Count);
+}
+std::vector<double> Doubles(GLenum Name, int Count) {
+  std::array<GLdouble, 16> V{};
+  glGetDoublev(Name, V.data());
+  return std::vector<double>(V.begin(), V.begin() + Count);
+}
+std::vector<double> Enabled(GLenum Cap) { return {double(glIsEnabled(Cap))}; }
+std::vector<double> Join(std::vector<double> A, const std::vector<double>& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+constexpr GLenum ActiveTexture = 0x84E0, Texture1 = 0x84C1;
+
+struct TStateCase {
+  const char* Name;
+  std::function<void()> Set;  // a value unlike the default, and one that would spoil the panel's drawing
+  std::function<std::vector<double>()> Read;
+};
+
+// A texture of the test's own, bound where the panel binds its own.
+struct TOwnTexture {
+  TOwnTexture() {
+    glGenTextures(1, &Name);
+    glBindTexture(GL_TEXTURE_2D, Name);
+    const std::uint8_t Red[4] = {255, 0, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, Red);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  ~TOwnTexture() { glDeleteTextures(1, &Name); }
+  TOwnTexture(const TOwnTexture&) = delete;
+  TOwnTexture& operator=(const TOwnTexture&) = delete;
+  GLuint Name = 0;
+};
+
+// In order: the matrices before the matrix mode, everything of texture
+// unit 0 before unit 1 is made active.
+std::vector<TStateCase> StateCases(const TOwnTexture& Texture) {
+  return {
+      {"modelview matrix and its stack",
+       [] {
+         glMatrixMode(GL_MODELVIEW);
+         glPushMatrix();
+         glTranslatef(1, 2, -30);
+         glRotatef(30, 1, 0, 0);
+       },
+       [] { return Join(Doubles(GL_MODELVIEW_MATRIX, 16), Integers(GL_MODELVIEW_STACK_DEPTH, 1)); }},
+      {"projection matrix and its stack",
+       [] {
+         glMatrixMode(GL_PROJECTION);
+         glLoadIdentity();
+         gluPerspective(45, 1.3, 0.1, 1024);
+       },
+       [] { return Join(Doubles(GL_PROJECTION_MATRIX, 16), Integers(GL_PROJECTION_STACK_DEPTH, 1)); }},
+      {"texture matrix",
+       [] {
+         glMatrixMode(GL_TEXTURE);
+         glScalef(3, 5, 1);
+       },
+       [] { return Join(Doubles(GL_TEXTURE_MATRIX, 16), Integers(GL_TEXTURE_STACK_DEPTH, 1)); }},
+      {"depth test",
+       [] {
+         glEnable(GL_DEPTH_TEST);
+         glDepthFunc(GL_NEVER);
+       },
+       [] { return Join(Enabled(GL_DEPTH_TEST), Integers(GL_DEPTH_FUNC, 1)); }},
+      {"stencil test",
+       [] {
+         glEnable(GL_STENCIL_TEST);
+         glStencilFunc(GL_NEVER, 1, 1);
+       },
+       [] { return Join(Enabled(GL_STENCIL_TEST), Integers(GL_STENCIL_FUNC, 1)); }},
+      {"blending and its function",
+       [] {
+         glEnable(GL_BLEND);
+         glBlendFunc(GL_ONE, GL_ONE);
+       },
+       [] { return Join(Enabled(GL_BLEND), Join(Integers(GL_BLEND_SRC, 1), Integers(GL_BLEND_DST, 1))); }},
+      {"alpha test and its function",
+       [] {
+         glEnable(GL_ALPHA_TEST);
+         glAlphaFunc(GL_GREATER, 0.9f);
+       },
+       [] { return Join(Enabled(GL_ALPHA_TEST), Join(Integers(GL_ALPHA_TEST_FUNC, 1), Doubles(GL_ALPHA_TEST_REF, 1))); }},
+      {"clip plane 0 and its plane",
+       [] {
+         const GLdouble Everything[4] = {0, 0, 0, -1};
+         glClipPlane(GL_CLIP_PLANE0, Everything);
+         glEnable(GL_CLIP_PLANE0);
+       },
+       [] {
+         std::array<GLdouble, 4> Plane{};
+         glGetClipPlane(GL_CLIP_PLANE0, Plane.data());
+         return Join(Enabled(GL_CLIP_PLANE0), std::vector<double>(Plane.begin(), Plane.end()));
+       }},
+      {"culling",
+       [] {
+         glEnable(GL_CULL_FACE);
+         glCullFace(GL_FRONT_AND_BACK);
+       },
+       [] { return Join(Enabled(GL_CULL_FACE), Integers(GL_CULL_FACE_MODE, 1)); }},
+      {"lighting", [] { glEnable(GL_LIGHTING); }, [] { return Enabled(GL_LIGHTING); }},
+      {"polygon mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { return Integers(GL_POLYGON_MODE, 2); }},
+      {"viewport", [] { glViewport(10, 20, 100, 50); }, [] { return Integers(GL_VIEWPORT, 4); }},
+      {"colour", [] { glColor4f(1, 1, 1, 0.45f); }, [] { return Doubles(GL_CURRENT_COLOR, 4); }},
+      {"texture coordinate", [] { glTexCoord4f(0.25f, 0.5f, 0, 1); },
+       [] { return Doubles(GL_CURRENT_TEXTURE_COORDS, 4); }},
+      {"unpack alignment and row length",
+       [] {
+         glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+         glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
+       },
+       [] { return Join(Integers(GL_UNPACK_ALIGNMENT, 1), Integers(GL_UNPACK_ROW_LENGTH, 1)); }},
+      {"texturing, the bound texture and its environment",
+       [&Texture] {
+         glEnable(GL_TEXTURE_2D);
+         glBindTexture(GL_TEXTURE_2D, Texture.Name);
+         // Alpha from the colour alone: the panel's text would be a white block.
+         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+         glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PRIMARY_COLOR);
+       },
+       [] {
+         std::vector<double> Values = Join(Enabled(GL_TEXTURE_2D), Integers(GL_TEXTURE_BINDING_2D, 1));
+         for (GLenum Name : {GL_TEXTURE_ENV_MODE, GL_COMBINE_ALPHA, GL_SRC0_ALPHA}) {
+           GLint Value = 0;
+           glGetTexEnviv(GL_TEXTURE_ENV, Name, &Value);
+           Values.push_back(Value);
+         }
+         return Values;
+       }},
+      {"matrix mode", [] { glMatrixMode(GL_PROJECTION); }, [] { return Integers(GL_MATRIX_MODE, 1); }},
+      {"active texture unit", [] { OpenGL12::glActiveTextureARB(Texture1); }, [] { return Integers(ActiveTexture, 1); }},
+  };
+}
+
+// Every case's values; unit 0's are read with unit 0 active.
+std::vector<std::vector<double>> ReadStates(const std::vector<TStateCase>& Cases) {
+  std::vector<std::vector<double>> Values;
+  GLint Unit = 0;
+  glGetIntegerv(ActiveTexture, &Unit);
+  for (const TStateCase& C : Cases) {
+    const bool OfUnit0 = std::string(C.Name) != "active texture unit";
+    if (OfUnit0) OpenGL12::glActiveTextureARB(GL_TEXTURE0_ARB);
+    Values.push_back(C.Read());
+    OpenGL12::glActiveTextureARB(static_cast<GLenum>(Unit));
+  }
+  return Values;
+}
+
+}  // namespace
+
+TEST(TextPanel, EveryStateItSetsIsAsBeforeAfterItDraws) {
+  for (const bool Changed : {false, true}) {
+    SCOPED_TRACE(Changed ? "states changed from their defaults" : "default states");
+    TGLTestContext GL(W, H);
+    ASSERT_NE(OpenGL12::glActiveTextureARB, nullptr);
+    const TOwnTexture Texture;
+    const std::vector<TStateCase> Cases = StateCases(Texture);
+    Clear({0.5f, 0.5f, 0.5f});
+    if (Changed)
+      for (const TStateCase& C : Cases) C.Set();
+    const auto Before = ReadStates(Cases);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    TTextPanel Panel(DataFont);
+    Panel.SetLines(ThreeLines);
+    // The first draw renders and uploads, the second only draws.
+    for (const char* Draw : {"first draw", "second draw"}) {
+      SCOPED_TRACE(Draw);
+      Panel.Draw(W, H);
+      ASSERT_FALSE(Panel.LastRect().Empty());
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+      const auto After = ReadStates(Cases);
+      for (std::size_t I = 0; I < Cases.size(); ++I)
+        EXPECT_EQ(After[I], Before[I]) << Cases[I].Name;
+    }
+    EXPECT_EQ(Panel.Uploads(), 1u);
+  }
+}
+
+TEST(TextPanel, DrawsTheSameWhateverStateTheSceneLeft) {
+  // Texts of a few widths at two sizes, so that rows of lengths that are
+  // no multiple of 8 are sent too (at 14 points every character is 8 pixels).
+  const std::vector<std::vector<std::string>> Texts = {ThreeLines, {"a"}, {"ab"}, {"abc"}};
+  for (const auto& [Lines, Points] : {std::pair{Texts[0], 14}, {Texts[1], 15}, {Texts[2], 15}, {Texts[3], 15}}) {
+    SCOPED_TRACE(testing::Message() << Lines[0] << " at " << Points << " points");
+    TPicture Plain, Spoilt;
+    {
+      TGLTestContext GL(W, H);
+      TTextPanel Panel(DataFont, Points);
+      Panel.SetLines(Lines);
+      Plain = Drawn(Panel);
+      ASSERT_GT(TextPixels(Plain, Panel.LastRect()), 0);
+    }
+    {
+      TGLTestContext GL(W, H);
+      const TOwnTexture Texture;
+      const std::vector<TStateCase> Cases = StateCases(Texture);
+      Clear({0.5f, 0.5f, 0.5f});
+      for (const TStateCase& C : Cases) C.Set();
+      TTextPanel Panel(DataFont, Points);
+      Panel.SetLines(Lines);
+      Panel.Draw(W, H);
+      Spoilt = Read();
+    }
+    EXPECT_TRUE(Plain == Spoilt) << "a state that the scene left changed the panel's picture";
+  }
+}
+
+// ---------------------------------------------------------------- the font
+
+TEST(TextPanel, AFontThatCannotBeOpenedIsSaidOnceAndNothingIsDrawn) {
+  TTempDir Dir;
+  struct TCase {
+    const char* Name;
+    std::string File;
+  };
+  const TCase Cases[] = {
+      {"missing", Dir.File("fonts/DejaVuSansMono.ttf")},
+      {"no font", Dir.Write("text.ttf", std::string("this is no font\n"))},
+      {"empty", Dir.Write("empty.ttf", std::string())},
+      {"a folder", Dir.Path().string()},
+  };
+  TGLTestContext GL(W, H);
+  Clear({0.5f, 0.5f, 0.5f});
+  const TPicture Plain = Read();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    testing::internal::CaptureStderr();
+    {
+      TTextPanel Panel(C.File);
+      Panel.SetLines(ThreeLines);
+      for (int Frame = 0; Frame < 3; ++Frame) {
+        Clear({0.5f, 0.5f, 0.5f});
+        Panel.Draw(W, H);
+        EXPECT_TRUE(Read() == Plain);
+        EXPECT_TRUE(Panel.LastRect().Empty());
+      }
+      Panel.SetLines({"other lines"});
+      Panel.Draw(W, H);
+      EXPECT_FALSE(Panel.FontReady());
+      EXPECT_EQ(Panel.Uploads(), 0u);
+      EXPECT_EQ(Panel.TextureName(), 0u);
+    }
+    const std::string Said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+    EXPECT_EQ(Said.rfind("kelvarin: " + C.File + ": ", 0), 0u) << Said;
+    EXPECT_EQ(Said.back(), '\n');
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+}
+
+TEST(TextPanel, ANeverDrawnPanelSaysNothingOfAMissingFont) {
+  testing::internal::CaptureStderr();
+  {
+    TTextPanel Panel("/nonexistent/kelvarin/font.ttf");
+    Panel.SetLines(ThreeLines);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(TextPanel, PanelsEachHoldSDL2ttfAndTheirFont) {
+  // One panel ending (and quitting its start of SDL2_ttf) leaves another's
+  // font usable.
+  TGLTestContext GL(W, H);
+  TTextPanel Kept(DataFont);
+  Kept.SetLines(ThreeLines);
+  ASSERT_TRUE(Kept.FontReady());
+  {
+    TTextPanel Other(DataFont);
+    ASSERT_TRUE(Other.FontReady());
+  }
+  const TPicture P = Drawn(Kept);
+  EXPECT_GT(TextPixels(P, Kept.LastRect()), 200);
+}
+
+// ---------------------------------------------------------------- the texture
+
+TEST(TextPanel, TheTextureIsMadeAgainOnlyWhenTheLinesChange) {
+  TGLTestContext GL(W, H);
+  TTextPanel Panel(DataFont);
+  Panel.SetLines({"cached text"});
+  const TPicture First = Drawn(Panel);
+  const TPanelRect R = Panel.LastRect();
+  ASSERT_GT(TextPixels(First, R), 0);
+  const GLuint Name = Panel.TextureName();
+  ASSERT_NE(Name, 0u);
+
+  // The texture wiped behind the panel's back: a panel that rendered its
+  // lines again would bring the text back.
+  glBindTexture(GL_TEXTURE_2D, Name);
+  GLint TW = 0, TH = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &TW);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &TH);
+  ASSERT_GT(TW * TH, 0);
+  const std::vector<std::uint8_t> Nothing(std::size_t(TW) * std::size_t(TH), 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, TW, TH, GL_ALPHA, GL_UNSIGNED_BYTE, Nothing.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  Panel.SetLines({"cached text"});
+  for (int Frame = 0; Frame < 3; ++Frame) {
+    const TPicture Same = Drawn(Panel);
+    EXPECT_EQ(Panel.LastRect(), R);
+    EXPECT_EQ(TextPixels(Same, R), 0) << "frame " << Frame << ": the unchanged lines were rendered again";
+  }
+  EXPECT_EQ(Panel.Uploads(), 1u);
+
+  Panel.SetLines({"changed text"});
+  const TPicture Changed = Drawn(Panel);
+  EXPECT_GT(TextPixels(Changed, Panel.LastRect()), 0);
+  EXPECT_EQ(Panel.Uploads(), 2u);
+  EXPECT_EQ(Panel.TextureName(), Name) << "one texture, filled again";
+}
+
+TEST(TextPanel, AFrameRateLineChangingOnceASecondRendersOncePerChange) {
+  TGLTestContext GL(W, H);
+  TTextPanel Panel(DataFont);
+  // Three seconds of 30 frames each, the lines made anew every frame as an
+  // owner would make them.
+  for (int Frame = 0; Frame < 90; ++Frame) {
+    Panel.SetLines({"player: robot", "frames " + std::to_string(100 + Frame / 30) + " fps"});
+    Panel.Draw(W, H);
+    EXPECT_EQ(Panel.Uploads(), unsigned(Frame / 30 + 1)) << "frame " << Frame;
+  }
+}
+
+TEST(TextPanel, ItsTextureEndsWithThePanel) {
+  TGLTestContext GL(W, H);
+  GLuint Name = 0;
+  {
+    TTextPanel Panel(DataFont);
+    Panel.SetLines(ThreeLines);
+    Panel.Draw(W, H);
+    Name = Panel.TextureName();
+    ASSERT_NE(Name, 0u);
+    EXPECT_TRUE(glIsTexture(Name));
+  }
+  EXPECT_FALSE(glIsTexture(Name));
+}
+
+TEST(TextPanel, DrawnInAnotherContextItMakesItsTextureThere) {
+  TGLTestContext First(W, H);
+  DeactivateContext();
+  TGLTestContext Second(W, H);
+  DeactivateContext();
+  TTextPanel Panel(DataFont);
+  Panel.SetLines(ThreeLines);
+  // A texture name of one context is nothing in the other: a panel that
+  // kept it would draw a blank box there.
+  TPicture Pictures[3];
+  const std::pair<const TGLTestContext*, const char*> Turns[] = {
+      {&First, "first"}, {&Second, "second"}, {&First, "first again"}};
+  for (int I = 0; I < 3; ++I) {
+    SCOPED_TRACE(Turns[I].second);
+    ActivateContext(Turns[I].first->DC, Turns[I].first->RC);
+    Pictures[I] = Drawn(Panel);
+    EXPECT_GT(TextPixels(Pictures[I], Panel.LastRect()), 200);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    if (I < 2) DeactivateContext();
+  }
+  EXPECT_TRUE(Pictures[0] == Pictures[1]);
+  EXPECT_TRUE(Pictures[0] == Pictures[2]);
+  EXPECT_EQ(Panel.Uploads(), 3u);
+}

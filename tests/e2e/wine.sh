@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The Windows program of the zip under Wine, on an Xvfb display of its own
+# with Mesa's GL, beside the Linux program:
+#  - --version and --help print what the Linux program prints;
+#  - the still pose of the sample data at 808x634 is byte for byte the
+#    Linux program's picture;
+#  - a pack of scripts/make-packs given by a Windows path with backslashes
+#    (Z:\...) draws and is listed as on Linux;
+#  - names outside the ANSI code page (ä, ü, CJK letters) work in --data,
+#    --pack, --player, --screenshot, a skin's image name and a player's name
+#    in a pack, and are printed in UTF-8;
+#  - a broken file in a screenshot run ends it at once with status 1 and
+#    the message on stderr, rather than waiting at a message box.
+# Usage: wine.sh LINUX_PROGRAM LINUX_DATA [ZIP]
+#   (ZIP: default build/windows/kelvarin-*-windows-x64.zip)
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+linux=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+linux_data=$(cd "$2" && pwd)
+zip=${3:-$(ls "$root"/build/windows/kelvarin-*-windows-x64.zip 2>/dev/null | head -n 1)}
+wine_run=$root/scripts/windows/wine-run
+# The fixed pose: paused at time 0.
+still='--keys= .'
+
+for tool in wine Xvfb unzip zip cmp timeout; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+[ -f "$zip" ] || { echo "FAIL: no zip (scripts/windows-build makes it)"; exit 1; }
+
+# An X server of our own (tests/e2e/common.sh); Wine ends before it goes.
+source "$(dirname "$0")/common.sh"
+start_x_server
+
+export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wine}
+# The Unix names are UTF-8; Wine reads the command line and file names so.
+export LC_ALL=C.UTF-8
+export ASAN_OPTIONS=detect_leaks=0
+work=$(mktemp -d)
+finish() { wineserver -w 2>/dev/null; stop_x_server; rm -rf "$work"; }
+trap finish EXIT
+# A Wine started before without a display would be taken up again.
+wineserver -w 2>/dev/null
+fail() {
+  echo "FAIL: $*"
+  echo "--- stdout:"; cat "$work/out" 2>/dev/null
+  echo "--- stderr:"; cat "$work/err" 2>/dev/null
+  exit 1
+}
+
+unzip -q "$zip" -d "$work/zip"
+app=$(ls -d "$work"/zip/kelvarin-*-windows-x64)
+exe=$app/kelvarin.exe
+[ -f "$exe" ] && [ -f "$app/texture02.jpg" ] && [ -f "$app/md3/lower.md3" ] && [ -f "$app/README.md" ] &&
+  [ -f "$app/licenses/SDL2.txt" ] || fail "the zip lacks the exe, the sample data, the README or the licences"
+
+# win ARGS...: the exe in $work, bounded in time; sets rc, and $work/out and
+# $work/err without the carriage returns of Windows' text mode.
+win() {
+  (cd "$work" && exec timeout 60 "$wine_run" "$exe" "$@") >"$work/out.raw" 2>"$work/err.raw"
+  rc=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" >"$work/err"
+}
+# lin ARGS...: the Linux program, headless, in $work; its output in
+# $work/lin.out and $work/lin.err.
+lin() {
+  (cd "$work" && exec env -u DISPLAY timeout 60 "$linux" "$@") >"$work/lin.out" 2>"$work/lin.err"
+  lrc=$?
+}
+same_output() { cmp -s "$work/out" "$work/lin.out" && cmp -s "$work/err" "$work/lin.err"; }
+# The Windows path of a Unix one on Wine's drive Z:.
+zpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# --- what it prints
+for args in --version --help; do
+  win $args
+  lin $args
+  [ "$rc" -eq 0 ] && [ "$lrc" -eq 0 ] || fail "$args: status $rc (Linux $lrc)"
+  same_output || fail "$args: not what the Linux program prints"
+done
+echo "--version and --help: as on Linux"
+
+# --- the still pose, byte for byte
+win --data "$app" "$still" --size 808x634 --screenshot win.png
+[ "$rc" -eq 0 ] || fail "the still pose: status $rc"
+lin --data "$linux_data" "$still" --size 808x634 --screenshot lin.png
+[ "$lrc" -eq 0 ] || fail "the still pose on Linux: status $lrc"
+same_output || fail "the still pose: not the Linux program's messages"
+cmp -s "$work/win.png" "$work/lin.png" || fail "the still pose differs from the Linux program's picture"
+echo "the still pose: the Linux program's picture, byte for byte"
+
+# --- a pack by a Windows path with backslashes
+bash "$root/scripts/make-packs" "$linux_data" "$work/packs/game" >/dev/null || fail "make-packs"
+pak=$work/packs/game/pak0.pk3
+win --data "$app" --pack "$(zpath "$pak")" --player robot "$still" --size 480x360 --screenshot robot.png
+[ "$rc" -eq 0 ] || fail "a pack by Z:\\ path: status $rc"
+lin --data "$linux_data" --pack "$pak" --player robot "$still" --size 480x360 --screenshot robot-lin.png
+cmp -s "$work/robot.png" "$work/robot-lin.png" || fail "the pack's player differs from the Linux program's picture"
+win --pack "$(zpath "$work/packs/game")" --list-players
+lin --pack "$work/packs/game" --list-players
+[ "$rc" -eq 0 ] && grep -q '^robot  skins: blue, red' "$work/out" && same_output ||
+  fail "the packs by Z:\\ path are not listed as on Linux"
+echo "a pack by Z:\\ path with backslashes: drawn and listed as on Linux"
+
+# --- names outside the ANSI code page
+# A data folder "Däten" whose head skin names "müll.jpg"; the same player as
+# the folder "玩家" and in the pack "Spiel-ü/机器人.pk3" as player "机器人";
+# pictures into "图片".
+cp -r "$app" "$work/Däten"
+mv "$work/Däten/md3/head.jpg" "$work/Däten/md3/müll.jpg"
+sed -i 's#/head\.jpg#/müll.jpg#' "$work/Däten/md3/head_default.skin"
+cp -r "$work/Däten/md3" "$work/玩家"
+mkdir -p "$work/图片" "$work/Spiel-ü" "$work/stage/models/players"
+cp -r "$work/玩家" "$work/stage/models/players/机器人"
+(cd "$work/stage" && zip -qrX "$work/Spiel-ü/机器人.pk3" models)
+cp "$pak" "$work/Spiel-ü/玩家包.pk3"
+
+win --data Däten -v "$still" --size 808x634 --screenshot 图片/bild-ä.png
+[ "$rc" -eq 0 ] || fail "--data Däten: status $rc"
+cmp -s "$work/图片/bild-ä.png" "$work/win.png" || fail "--data Däten, --screenshot 图片/bild-ä.png: not the picture"
+grep -qx 'skin md3/head_default.skin, line 1: mesh h_head gets md3/müll.jpg' "$work/err" &&
+  grep -qx 'image md3/müll.jpg: 128 x 128, 24 bits' "$work/err" || fail "the skin's image müll.jpg, or its report line"
+win --data "$app" --player 玩家 "$still" --size 808x634 --screenshot "$(zpath "$work/图片/玩家.png")"
+[ "$rc" -eq 0 ] && cmp -s "$work/图片/玩家.png" "$work/win.png" || fail "--player 玩家: status $rc, or not the picture"
+win --data "$app" --pack Spiel-ü/玩家包.pk3 --player robot "$still" --size 480x360 --screenshot 图片/robot-ü.png
+[ "$rc" -eq 0 ] && cmp -s "$work/图片/robot-ü.png" "$work/robot.png" || fail "--pack Spiel-ü/玩家包.pk3: status $rc"
+win --data "$app" --pack Spiel-ü/机器人.pk3 --player 机器人 "$still" --size 808x634 --screenshot 图片/机器人.png
+[ "$rc" -eq 0 ] && cmp -s "$work/图片/机器人.png" "$work/win.png" || fail "--player 机器人 of a pack: status $rc"
+win --pack Spiel-ü/机器人.pk3 --list-players
+[ "$rc" -eq 0 ] && [ "$(cat "$work/out")" = "机器人  skins: default  models: 机器人.pk3  levels: 0" ] ||
+  fail "--list-players: the player's name in UTF-8"
+win --data Nichtdä
+[ "$rc" -eq 2 ] && [ "$(cat "$work/err")" = 'kelvarin: --data: the folder "Nichtdä" does not exist' ] ||
+  fail "a message naming Nichtdä in UTF-8"
+echo "ä, ü and CJK names: --data, --pack, --player, --screenshot, a skin's image, a pack's player, messages"
+
+# --- a broken file in a screenshot run, on a display where a box could show
+cp -r "$app" "$work/broken"
+printf '\xff\xff\xff\x7f' | dd of="$work/broken/md3/lower.md3" bs=1 seek=76 conv=notrunc 2>/dev/null
+win --data broken --screenshot broken.png --frames 3
+[ "$rc" -ne 124 ] || fail "a broken file: the screenshot run still waits after 60 s"
+[ "$rc" -eq 1 ] || fail "a broken file: status $rc, not 1"
+[ "$(cat "$work/err")" = "kelvarin: md3/lower.md3: Versuch hinter dem Dateiende zu lesen" ] ||
+  fail "a broken file: not the one message"
+[ -f "$work/broken.png" ] || fail "a broken file: no picture"
+echo "a broken file in a screenshot run: the message on stderr, status 1, no box"
+echo "PASS"

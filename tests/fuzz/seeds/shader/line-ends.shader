@@ -1,0 +1,7 @@
+crlf
+{
+	cullnone
+	{
+		map a.tga // x
+	}
+}

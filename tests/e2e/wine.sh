@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program of the zip under Wine, on an Xvfb display of its own
 # with Mesa's GL, beside the Linux program:
+#  - the zip holds the exe, the sample data, the text panel's font (the
+#    Linux build's file), the README and the licence texts;
 #  - --version and --help print what the Linux program prints;
 #  - the still pose of the sample data at 808x634 is byte for byte the
 #    Linux program's picture;
@@ -52,6 +54,13 @@ app=$(ls -d "$work"/zip/kelvarin-*-windows-x64)
 exe=$app/kelvarin.exe
 [ -f "$exe" ] && [ -f "$app/texture02.jpg" ] && [ -f "$app/md3/lower.md3" ] && [ -f "$app/README.md" ] &&
   [ -f "$app/licenses/SDL2.txt" ] || fail "the zip lacks the exe, the sample data, the README or the licences"
+# The text panel's font, the same file as the Linux build's, with its
+# licence and those of SDL2_ttf and FreeType.
+cmp -s "$app/fonts/DejaVuSansMono.ttf" "$linux_data/fonts/DejaVuSansMono.ttf" &&
+  [ -s "$app/licenses/DejaVu-fonts.txt" ] && [ -s "$app/licenses/SDL2_ttf.txt" ] &&
+  grep -qs 'The FreeType Project LICENSE' "$app/licenses/freetype.txt" ||
+  fail "the zip lacks the text panel's font (as the Linux build's) or the licences of the font, SDL2_ttf or FreeType"
+echo "the zip: the exe, the sample data, the font as the Linux build's, the README and the licences"
 
 # win ARGS...: the exe in $work, bounded in time; sets rc, and $work/out and
 # $work/err without the carriage returns of Windows' text mode.

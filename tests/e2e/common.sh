@@ -26,6 +26,18 @@ e2e_begin() {
 # bind (-displayfd), so none that another server on the machine holds, and
 # writes it once it accepts connections; only then does the test go on.
 
+# wait_window: sets win to the visible window of the program $pid, waiting
+# up to 10 s for it; fails the test without one.
+wait_window() {
+  win=
+  for _ in $(seq 200); do
+    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && return 0
+    sleep 0.05
+  done
+  fail "no window appeared"
+}
+
 # start_x_server [SERVER ARGS...]: starts Xvfb with the arguments (default
 # one 1280 x 1024 screen of 24 bits), waits until it accepts connections,
 # and exports DISPLAY. The server ends with the script (stop_x_server).
@@ -33,6 +45,7 @@ start_x_server() {
   local args=("$@")
   [ ${#args[@]} -gt 0 ] || args=(-screen 0 1280x1024x24)
   x_dir=$(mktemp -d)
+  : >"$x_dir/display"
   # -noreset: the server would otherwise reset each time its last client
   # leaves, and a program started in that moment finds no display.
   Xvfb -displayfd 3 -nolisten tcp -noreset "${args[@]}" 3>"$x_dir/display" 2>"$x_dir/log" &

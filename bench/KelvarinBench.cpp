@@ -325,7 +325,7 @@ bool ProgramStarted() {
     Application.OnException = nullptr;
     Application.CreateForm(Form1);
     Form1->FormResize(Form1);
-    return RenderContext != nullptr;
+    return Form1->RenderContext != nullptr;
   }();
   return Started;
 }
@@ -336,8 +336,8 @@ void BM_WholeFrame(benchmark::State& State) {
     return;
   }
   for (auto _ : State) {
-    ActivateContext(WindowDC, RenderContext);
-    RenderScene();
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    RenderScene(Form1->Scene);
     glFinish();
     DeactivateContext();
   }
@@ -376,8 +376,8 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   std::chrono::duration<double> Without{}, With{};
   auto Frame = [&](bool WithPanel) {
     const TClock::time_point Start = TClock::now();
-    ActivateContext(WindowDC, RenderContext);
-    RenderScene();
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    RenderScene(Form1->Scene);
     if (WithPanel) {
       Panel->SetLines(Lines());  // made anew each frame, as an owner would
       Panel->Draw(Width, Height);
@@ -407,7 +407,7 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   State.SetLabel(std::to_string(Width) + " x " + std::to_string(Height) + ", with the text panel, " +
                  std::to_string(Panel->Lines().size()) + " lines, " + std::to_string(Panel->Uploads()) + " upload");
   // Its texture is deleted in the program's context.
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   Panel.reset();
   DeactivateContext();
 }
@@ -419,8 +419,8 @@ void BM_WritePNG(benchmark::State& State) {
     return;
   }
   // The picture of a frame: the program's own, read back.
-  ActivateContext(WindowDC, RenderContext);
-  RenderScene();
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  RenderScene(Form1->Scene);
   const std::vector<std::uint8_t> Pixels = ReadPicture(Form1->ClientWidth(), Form1->ClientHeight());
   DeactivateContext();
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();

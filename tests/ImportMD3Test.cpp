@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using sample::TMD3MeshLayout;
 using sample::TMD3Layout;
@@ -313,6 +315,13 @@ TEST(LoadModel, CutAndForgedFilesRaiseWithoutLargeAllocations) {
     TAllocationWatch Watch;
     EXPECT_EQ(MessageOf([&] { LoadModel(M, Dir.Write("f.md3", File)); }), C.Message) << C.What;
     EXPECT_LT(Watch.Largest(), 1u << 20) << C.What;
+    // The same bytes in memory: the same message and what was read before it.
+    TMD3Model FromBytes;
+    TAllocationWatch BytesWatch;
+    EXPECT_EQ(MessageOf([&] { ParseModel(FromBytes, File, "f.md3"); }), C.Message) << C.What << ", from memory";
+    EXPECT_LT(BytesWatch.Largest(), 1u << 20) << C.What << ", from memory";
+    SCOPED_TRACE(C.What);
+    ExpectSameModel(M, FromBytes);
   }
   // What was read before the failure stays.
   TBytes Cut = Good;
@@ -325,6 +334,33 @@ TEST(LoadModel, CutAndForgedFilesRaiseWithoutLargeAllocations) {
   EXPECT_EQ(M.Meshes[0].Triangles.size(), 1u);
   EXPECT_FALSE(M.Meshes[0].Valid) << "a mesh read only in part is never drawn";
   EXPECT_EQ(M.Header.NumFrames, 2) << "not decreased after a failure";
+}
+
+TEST(ParseModel, TheBytesReadAsTheFileWithTheSameReport) {
+  TMD3Layout Reordered = SmallModel(3, {"tag_torso", "tag_head"}, 2);
+  Reordered.Meshes[1].Reordered = true;
+  const TBytes Larger = sample::EncodeMD3(Reordered);
+  TBytes NoMD3 = Larger;
+  NoMD3[3] = '2';
+  const TBytes Cases[] = {sample::EncodeMD3(SmallModel(2, {"tag_torso"}, 1)), Larger, NoMD3, TBytes{},
+                          TBytes(Larger.begin(), Larger.begin() + 200)};
+  TTempDir Dir;
+  for (const TBytes& Bytes : Cases) {
+    const std::string Name = Dir.Write("m.md3", Bytes);
+    TReportCapture Report;
+    TMD3Model FromFile, FromBytes;
+    const std::string FileError = MessageOf([&] { LoadModel(FromFile, Name); });
+    const std::vector<std::string> FileLines = Report.Lines;
+    Report.Lines.clear();
+    const std::string BytesError = MessageOf([&] { ParseModel(FromBytes, Bytes, Name); });
+    EXPECT_EQ(BytesError, FileError) << Bytes.size();
+    EXPECT_EQ(Report.Lines, FileLines) << Bytes.size();
+    ASSERT_EQ(FileLines.size(), 1u);
+    EXPECT_EQ(FileLines[0].rfind("model " + Name + ": ", 0), 0u) << FileLines[0];
+    EXPECT_EQ(FromBytes.FileName, FromFile.FileName);
+    SCOPED_TRACE(std::to_string(Bytes.size()) + " bytes");
+    ExpectSameModel(FromFile, FromBytes);
+  }
 }
 
 TEST(LoadModel, TriangleIndicesOutsideTheVerticesMakeTheMeshInvalid) {
@@ -351,18 +387,18 @@ TEST(CharsToString, StopsAtTheFirstNul) {
 }
 
 TEST(NormalTable, EntriesFollowTheTwoAngles) {
-  BuildNormalTable();
-  EXPECT_EQ(NormalTable[0][0][0], 0.0f);
-  EXPECT_EQ(NormalTable[0][0][1], 0.0f);
-  EXPECT_EQ(NormalTable[0][0][2], 1.0f);
-  EXPECT_NEAR(NormalTable[64][0][0], 0.99998, 1e-5);
-  EXPECT_EQ(NormalTable[64][0][1], 0.0f);
-  EXPECT_NEAR(NormalTable[64][0][2], -0.00616, 1e-5);
-  for (int C = 0; C < 3; ++C) EXPECT_NEAR(NormalTable[64][255][C], NormalTable[64][0][C], 1e-6);
+  EXPECT_EQ(&NormalTable(), &NormalTable()) << "built once";
+  EXPECT_EQ(NormalTable()[0][0][0], 0.0f);
+  EXPECT_EQ(NormalTable()[0][0][1], 0.0f);
+  EXPECT_EQ(NormalTable()[0][0][2], 1.0f);
+  EXPECT_NEAR(NormalTable()[64][0][0], 0.99998, 1e-5);
+  EXPECT_EQ(NormalTable()[64][0][1], 0.0f);
+  EXPECT_NEAR(NormalTable()[64][0][2], -0.00616, 1e-5);
+  for (int C = 0; C < 3; ++C) EXPECT_NEAR(NormalTable()[64][255][C], NormalTable()[64][0][C], 1e-6);
   const double A = 2.0 * 100 * M_PI / 255, B = 2.0 * 30 * M_PI / 255;
-  EXPECT_EQ(NormalTable[100][30][0], static_cast<float>(std::cos(B) * std::sin(A)));
-  EXPECT_EQ(NormalTable[100][30][1], static_cast<float>(std::sin(B) * std::sin(A)));
-  EXPECT_EQ(NormalTable[100][30][2], static_cast<float>(std::cos(A)));
+  EXPECT_EQ(NormalTable()[100][30][0], static_cast<float>(std::cos(B) * std::sin(A)));
+  EXPECT_EQ(NormalTable()[100][30][1], static_cast<float>(std::sin(B) * std::sin(A)));
+  EXPECT_EQ(NormalTable()[100][30][2], static_cast<float>(std::cos(A)));
 }
 
 // ---------------------------------------------------------------- skins
@@ -557,6 +593,39 @@ TEST(Animations, LinesBeyondTheTableAreIgnored) {
   EXPECT_EQ(P.LegsAnimation, 77) << "nothing after the table was written";
 }
 
+TEST(Animations, TheBytesReadAsTheFileWithTheSameReport) {
+  std::string Table = "sex m\r\n// a comment\r\n";
+  for (int R = 0; R < 25; ++R) Table += Line(100 + 10 * R, 3 + R % 4, R % 2, 15);
+  std::string Long;
+  for (int R = 0; R < 40; ++R) Long += Line(R, 2, 0, 10);
+  std::string Word = Table;
+  Word.replace(Word.find("230\t"), 3, "abc");  // the data line of row 13
+  const std::string Cases[] = {Table, Long, Word, Table.substr(0, 200) + "\x1a" + Table.substr(200), "", "// none\n"};
+  TTempDir Dir;
+  for (const std::string& Cfg : Cases) {
+    const std::string Name = Dir.Write("animation.cfg", Cfg);
+    const TBytes Bytes(Cfg.begin(), Cfg.end());
+    TReportCapture Report;
+    Q3Player FromFile, FromBytes;
+    TLoadPlace FileAt, BytesAt;
+    const std::string FileError = MessageOf([&] { LoadAnimations(FromFile.Animations, Name, &FileAt); });
+    const std::vector<std::string> FileLines = Report.Lines;
+    Report.Lines.clear();
+    const std::string BytesError = MessageOf([&] { ParseAnimations(FromBytes.Animations, Bytes, Name, &BytesAt); });
+    SCOPED_TRACE(Cfg.substr(0, 40));
+    EXPECT_EQ(BytesError, FileError);
+    EXPECT_EQ(Report.Lines, FileLines);
+    ASSERT_EQ(FileLines.size(), 1u);
+    EXPECT_EQ(BytesAt.Describe(), FileAt.Describe());
+    for (std::size_t R = 0; R < AnimationRows; ++R) {
+      const TAnimation &A = FromFile.Animations[R], &B = FromBytes.Animations[R];
+      EXPECT_TRUE(A.FirstFrame == B.FirstFrame && A.NumFrames == B.NumFrames && A.LoopingFrames == B.LoopingFrames &&
+                  A.FPS == B.FPS)
+          << R;
+    }
+  }
+}
+
 TEST(Animations, AMissingFileKeepsTheTable) {
   TTempDir Dir;
   Q3Player P;
@@ -660,6 +729,40 @@ TEST(AdvanceFrameTest, TheIntervalIsComparedInExtendedPrecision) {
   EXPECT_EQ(S.LastTime, 0.05f);
 }
 
+TEST(StepFrameTest, PastTheLastFrameACounterHoldsTheTwoStepsPart) {
+  constexpr std::int32_t Last = std::numeric_limits<std::int32_t>::max();
+  struct TCase {
+    TAnimState Before;
+    TFrameOverflow Overflow;
+    std::int32_t Next;  // after the step
+  } Cases[] = {
+      {{0, 10, 12, 11, 20, 0.5f, 1.0f}, TFrameOverflow::StartOver, 12},
+      {{0, 10, 12, 11, 20, 0.5f, 1.0f}, TFrameOverflow::Wrap, 12},
+      {{0, 10, 12, 12, 20, 0.5f, 1.0f}, TFrameOverflow::StartOver, 10},
+      {{0, 10, 12, 12, 20, 0.5f, 1.0f}, TFrameOverflow::Wrap, 10},
+      // The clock's step counts on in 64 bits: the row starts over.
+      {{0, 5, Last, Last, 20, 0.5f, 1.0f}, TFrameOverflow::StartOver, 5},
+      // The single step counts in 32 bits: it wraps, and goes on from there.
+      {{0, 5, Last, Last, 20, 0.5f, 1.0f}, TFrameOverflow::Wrap, std::numeric_limits<std::int32_t>::min()},
+  };
+  for (const TCase& C : Cases) {
+    TAnimState S = C.Before;
+    StepFrame(S, 2.5f, C.Overflow);
+    EXPECT_EQ(S.CurrentFrame, C.Before.NextFrame);
+    EXPECT_EQ(S.NextFrame, C.Next) << C.Before.NextFrame << " " << int(C.Overflow);
+    EXPECT_EQ(S.StartFrame, C.Before.StartFrame);
+    EXPECT_EQ(S.EndFrame, C.Before.EndFrame);
+    EXPECT_EQ(S.FPS, C.Before.FPS);
+    EXPECT_EQ(S.LastTime, 2.5f);
+    EXPECT_EQ(S.Interpolation, 0.0f);
+  }
+  // The clock steps as StartOver does.
+  TAnimState S{0, 5, Last, Last, 20, 0, 1.0f};
+  AdvanceFrame(S, 2.0f);
+  EXPECT_EQ(S.CurrentFrame, Last);
+  EXPECT_EQ(S.NextFrame, 5);
+}
+
 TEST(AdvanceFrameTest, ZeroAndNegativeFramesPerSecond) {
   TAnimState Still{3, 0, 9, 4, 0, 0, 0};
   for (float T : {0.5f, 10.0f, 100000.0f}) AdvanceFrame(Still, T);
@@ -703,7 +806,7 @@ TEST(LoadPlayerTest, TheSamplePlayer) {
   sample::WriteSamplePlayer(Dir.Path().string());
   Q3Player P;
   LoadPlayer(P, Dir.Path().string() + "/md3/", "default");
-  EXPECT_EQ(NormalTable[0][0][2], 1.0f);
+  EXPECT_EQ(NormalTable()[0][0][2], 1.0f);
   for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) {
     EXPECT_FALSE(M->Meshes.empty());
     for (const TMesh& Mesh : M->Meshes) {

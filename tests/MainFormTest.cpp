@@ -41,29 +41,64 @@ TEST(StartUp, TheWindowTheStateAndNoContextLeftCurrent) {
   ASSERT_NE(Form1, nullptr);
   EXPECT_EQ(Application.MainForm(), Form1);
   EXPECT_EQ(Form1->Caption(), "Kelvarin - Beispielprogramm");
-  EXPECT_EQ(BaseCaption, "Kelvarin - Beispielprogramm");
+  EXPECT_EQ(Form1->BaseCaption, "Kelvarin - Beispielprogramm");
   EXPECT_EQ(Form1->Left, 192);
   EXPECT_EQ(Form1->Top, 110);
   EXPECT_EQ(Form1->Width, 808);
   EXPECT_EQ(Form1->Height, 634);
   EXPECT_EQ(Form1->FPSTimer->Interval(), 1000u);
   EXPECT_TRUE(Form1->FPSTimer->Enabled());
-  EXPECT_TRUE(UseStencil && UseClipPlane && ShowRoom && ShowMirrorSurface);
-  EXPECT_FALSE(Wireframe);
-  EXPECT_EQ(ModelPos.x, 0.0f);
-  EXPECT_EQ(ModelPos.z, 2.0f);
-  EXPECT_EQ(SceneRotation.y, 325.0f);
-  EXPECT_EQ(ModelYaw, 0.0f);
-  EXPECT_EQ(CurrentTime, 0.0f);
-  ASSERT_NE(WindowDC, nullptr);
-  ASSERT_NE(RenderContext, nullptr);
+  const TScene& S = Scene();
+  EXPECT_TRUE(S.UseStencil && S.UseClipPlane && S.ShowRoom && S.ShowMirrorSurface);
+  EXPECT_FALSE(S.Wireframe);
+  EXPECT_EQ(S.ModelPos.x, 0.0f);
+  EXPECT_EQ(S.ModelPos.z, 2.0f);
+  EXPECT_EQ(S.SceneRotation.y, 325.0f);
+  EXPECT_EQ(S.ModelYaw, 0.0f);
+  EXPECT_EQ(S.CurrentTime, 0.0f);
+  ASSERT_NE(Form1->WindowDC, nullptr);
+  ASSERT_NE(Form1->RenderContext, nullptr);
   EXPECT_FALSE(ContextIsCurrent());
   EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
 }
 
+TEST(StartUp, EachStartIsAFreshScene) {
+  TViewerOptions Options;
+  Options.Keys = "w p";  // wireframe, a place, the pause
+  StartProgram({}, Options);
+  TScene* S = &Scene();
+  ASSERT_TRUE(S->Wireframe);
+  ASSERT_TRUE(S->Viewer.Paused);
+  ASSERT_EQ(S->Viewer.Place, 1);
+  S->ModelYaw = 40;
+  S->SceneRotation.y = 10;
+  S->FrameCount = 7;
+  S->CurrentTime = 3;
+  S->Viewer.View = TBufferView::Depth;
+  S->Player.LegsAnimation = 5;
+
+  StartProgram();
+  S = &Scene();
+  EXPECT_EQ(Application.MainForm(), Form1) << "the new form is the main form";
+  EXPECT_EQ(S->ViewerOptions.Keys, "");
+  EXPECT_FALSE(S->Wireframe);
+  EXPECT_TRUE(S->UseStencil && S->UseClipPlane && S->ShowRoom && S->ShowMirrorSurface);
+  EXPECT_FALSE(S->Viewer.Paused);
+  EXPECT_EQ(S->Viewer.Place, 0);
+  EXPECT_EQ(S->Viewer.View, TBufferView::Picture);
+  EXPECT_EQ(S->ModelPos.x, 0.0f);
+  EXPECT_EQ(S->ModelPos.z, 2.0f);
+  EXPECT_EQ(S->ModelYaw, 0.0f);
+  EXPECT_EQ(S->SceneRotation.y, 325.0f);
+  EXPECT_EQ(S->FrameCount, 0);
+  EXPECT_EQ(S->CurrentTime, 0.0f);
+  EXPECT_EQ(S->Player.LegsAnimation, 22);
+  EXPECT_EQ(S->Player.TorsoAnimation, 11);
+}
+
 TEST(StartUp, SetsTheGLStateEveryFrameReliesOn) {
   StartProgram();
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   GLfloat Clear[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, Clear);
   EXPECT_EQ(Clear[0], 0.0f);
@@ -111,7 +146,7 @@ TEST(Resize, ViewportAndProjectionFollowTheClientArea) {
   Form1->FormResize(Form1);
   EXPECT_FALSE(ContextIsCurrent());
 
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   GLint Viewport[4];
   glGetIntegerv(GL_VIEWPORT, Viewport);
   EXPECT_EQ(Viewport[0], 0);
@@ -131,7 +166,7 @@ TEST(Resize, ViewportAndProjectionFollowTheClientArea) {
   for (int I = 0; I < 16; ++I) EXPECT_NEAR(Once[I], Expected[I], 1e-6) << I;
 
   Form1->FormResize(Form1);
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   EXPECT_EQ(Matrix(GL_PROJECTION_MATRIX), Once) << "a second equal resize must not accumulate";
   DeactivateContext();
 }
@@ -145,9 +180,10 @@ TEST(HeldKeys, OnlyTheExactDownPatternCounts) {
   for (const Case& C : Cases) {
     TKeyboard Keys;
     Keys.Hold(VK_RIGHT, C.State);
-    ModelPos = MakeVector(0, 0, 2);
-    ApplyHeldKeys();
-    EXPECT_EQ(ModelPos.x != 0.0f, C.Held) << std::hex << C.State;
+    TScene S;
+    S.ModelPos = MakeVector(0, 0, 2);
+    ApplyHeldKeys(S);
+    EXPECT_EQ(S.ModelPos.x != 0.0f, C.Held) << std::hex << C.State;
   }
 }
 
@@ -162,22 +198,24 @@ TEST(HeldKeys, EachKeyItsEffectPolledInOrder) {
   for (const Case& C : Cases) {
     TKeyboard Keys;
     Keys.Hold(C.Key);
-    ModelPos = MakeVector(0, 0, 0);
-    SceneRotation = MakeVector(0, 0, 0);
-    ModelYaw = 0;
-    ApplyHeldKeys();
+    TScene S;
+    S.ModelPos = MakeVector(0, 0, 0);
+    S.SceneRotation = MakeVector(0, 0, 0);
+    S.ModelYaw = 0;
+    ApplyHeldKeys(S);
     if (C.Field) {
-      EXPECT_NEAR(ModelPos.*C.Field, C.Change, 1e-7) << C.Key;
+      EXPECT_NEAR(S.ModelPos.*C.Field, C.Change, 1e-7) << C.Key;
     } else if (C.Key == VK_NEXT || C.Key == VK_PRIOR) {
-      EXPECT_EQ(SceneRotation.y, C.Change) << C.Key;
-      EXPECT_EQ(ModelYaw, 0.0f);
+      EXPECT_EQ(S.SceneRotation.y, C.Change) << C.Key;
+      EXPECT_EQ(S.ModelYaw, 0.0f);
     } else {
-      EXPECT_EQ(ModelYaw, C.Change) << C.Key;
-      EXPECT_EQ(SceneRotation.y, 0.0f);
+      EXPECT_EQ(S.ModelYaw, C.Change) << C.Key;
+      EXPECT_EQ(S.SceneRotation.y, 0.0f);
     }
   }
   TKeyboard Keys;
-  ApplyHeldKeys();
+  TScene S;
+  ApplyHeldKeys(S);
   EXPECT_EQ(Keys.Queried,
             (std::vector<int>{VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_NEXT, VK_PRIOR, VK_HOME, VK_END}));
 }
@@ -198,22 +236,24 @@ TEST(HeldKeys, OppositeKeysBothApplyMinusFirst) {
   Keys.Hold(VK_RIGHT);
   Keys.Hold(VK_PRIOR);
   Keys.Hold(VK_NEXT);
-  ModelPos = MakeVector(Start, 0, 2);
-  SceneRotation = MakeVector(0, 325, 0);
-  ApplyHeldKeys();
-  EXPECT_EQ(ModelPos.x, Round(Round(Start, -0.025L), 0.025L));
-  EXPECT_NEAR(ModelPos.x, Start, 1e-5);
-  EXPECT_EQ(SceneRotation.y, 325.0f);
+  TScene S;
+  S.ModelPos = MakeVector(Start, 0, 2);
+  S.SceneRotation = MakeVector(0, 325, 0);
+  ApplyHeldKeys(S);
+  EXPECT_EQ(S.ModelPos.x, Round(Round(Start, -0.025L), 0.025L));
+  EXPECT_NEAR(S.ModelPos.x, Start, 1e-5);
+  EXPECT_EQ(S.SceneRotation.y, 325.0f);
 }
 
 TEST(HeldKeys, PageDownTurnsThe35FramesFrom325To360AndOn) {
   TKeyboard Keys;
   Keys.Hold(VK_NEXT);
-  SceneRotation = MakeVector(0, 325, 0);
-  for (int I = 0; I < 35; ++I) ApplyHeldKeys();
-  EXPECT_EQ(SceneRotation.y, 360.0f);
-  ApplyHeldKeys();
-  EXPECT_EQ(SceneRotation.y, 361.0f);
+  TScene S;
+  S.SceneRotation = MakeVector(0, 325, 0);
+  for (int I = 0; I < 35; ++I) ApplyHeldKeys(S);
+  EXPECT_EQ(S.SceneRotation.y, 360.0f);
+  ApplyHeldKeys(S);
+  EXPECT_EQ(S.SceneRotation.y, 361.0f);
 }
 
 TEST(HeldKeys, PositionStepsAreFormedInExtendedPrecision) {
@@ -230,30 +270,32 @@ TEST(HeldKeys, PositionStepsAreFormedInExtendedPrecision) {
   ASSERT_NE(Start, 1.0f);
   TKeyboard Keys;
   Keys.Hold(VK_DOWN);
-  ModelPos = MakeVector(0, 0, Start);
-  ApplyHeldKeys();
-  EXPECT_EQ(ModelPos.z, static_cast<float>(static_cast<long double>(Start) + 0.025L));
-  EXPECT_NE(ModelPos.z, Start + 0.025f);
+  TScene S;
+  S.ModelPos = MakeVector(0, 0, Start);
+  ApplyHeldKeys(S);
+  EXPECT_EQ(S.ModelPos.z, static_cast<float>(static_cast<long double>(Start) + 0.025L));
+  EXPECT_NE(S.ModelPos.z, Start + 0.025f);
 
   // And over many frames the stored single follows the extended steps.
-  ModelPos = MakeVector(0, 0, 2);
+  S.ModelPos = MakeVector(0, 0, 2);
   float Extended = 2;
   for (int I = 0; I < 4000; ++I) {
-    ApplyHeldKeys();
+    ApplyHeldKeys(S);
     Extended = static_cast<float>(static_cast<long double>(Extended) + 0.025L);
   }
-  EXPECT_EQ(ModelPos.z, Extended);
-  EXPECT_NEAR(ModelPos.z, 102.0f, 0.01f);
+  EXPECT_EQ(S.ModelPos.z, Extended);
+  EXPECT_NEAR(S.ModelPos.z, 102.0f, 0.01f);
 }
 
 TEST(OptionKeys, TheFiveLowercaseLettersToggleTheirOption) {
   TForm1 Form;
+  TScene& S = Form.Scene;
   struct Case {
     char Key;
     bool* Option;
-  } Cases[] = {{'c', &UseClipPlane}, {'m', &ShowMirrorSurface}, {'r', &ShowRoom}, {'s', &UseStencil},
-               {'w', &Wireframe}};
-  bool* All[] = {&UseClipPlane, &ShowMirrorSurface, &ShowRoom, &UseStencil, &Wireframe};
+  } Cases[] = {{'c', &S.UseClipPlane}, {'m', &S.ShowMirrorSurface}, {'r', &S.ShowRoom}, {'s', &S.UseStencil},
+               {'w', &S.Wireframe}};
+  bool* All[] = {&S.UseClipPlane, &S.ShowMirrorSurface, &S.ShowRoom, &S.UseStencil, &S.Wireframe};
   for (const Case& C : Cases) {
     for (bool* O : All) *O = false;
     char Key = C.Key;
@@ -271,10 +313,10 @@ TEST(OptionKeys, TheFiveLowercaseLettersToggleTheirOption) {
 TEST(Caption, ExactlyOneBracketedCountAfterAnyNumberOfTicks) {
   StartProgram();
   for (int Frames : {75, 0, 3, 120}) {
-    FrameCount = Frames;
+    Scene().FrameCount = Frames;
     Form1->FPSTimerTimer(Form1);
     EXPECT_EQ(Form1->Caption(), "Kelvarin - Beispielprogramm [" + std::to_string(Frames) + "fps]");
-    EXPECT_EQ(FrameCount, 0);
+    EXPECT_EQ(Scene().FrameCount, 0);
   }
   EXPECT_EQ(std::string(SDL_GetWindowTitle(Form1->Handle())), Form1->Caption());
 }
@@ -295,7 +337,7 @@ TEST(FrameLoop, DoneFalseDrawsAgainWithoutWaiting) {
       SDL_PushEvent(&Wake);
     }
   });
-  FrameCount = 0;
+  Scene().FrameCount = 0;
   auto Begin = std::chrono::steady_clock::now();
   for (int I = 0; I < 10; ++I) Application.HandleMessage();
   auto Took = std::chrono::steady_clock::now() - Begin;
@@ -306,8 +348,8 @@ TEST(FrameLoop, DoneFalseDrawsAgainWithoutWaiting) {
   Finished.notify_all();
   Watchdog.join();
   EXPECT_LT(Took, std::chrono::seconds(2));
-  EXPECT_GE(FrameCount, 8);
-  EXPECT_GT(CurrentTime, 0.0f);
+  EXPECT_GE(Scene().FrameCount, 8);
+  EXPECT_GT(Scene().CurrentTime, 0.0f);
   EXPECT_FALSE(ContextIsCurrent());
 }
 
@@ -315,9 +357,9 @@ TEST(FrameLoop, AnExceptionInAFrameReachesTheHandlerAndTheLoopGoesOn) {
   StartProgram();
   std::vector<std::string> Shown;
   Application.OnException = [&](TObject*, const std::exception& E) { Shown.push_back(E.what()); };
-  HDC Saved = WindowDC;
-  WindowDC = nullptr;  // the next frame's activation fails
-  FrameCount = 0;
+  HDC Saved = Form1->WindowDC;
+  Form1->WindowDC = nullptr;  // the next frame's activation fails
+  Scene().FrameCount = 0;
   Form1->FPSTimer->SetEnabled(false);
   Application.ProcessMessages();
   // The failed pass leaves Done true, so the loop waits: wake it.
@@ -334,12 +376,12 @@ TEST(FrameLoop, AnExceptionInAFrameReachesTheHandlerAndTheLoopGoesOn) {
   EXPECT_GE(Waited, std::chrono::milliseconds(250)) << "after a failed frame the loop waits";
   ASSERT_EQ(Shown.size(), 1u);
   EXPECT_EQ(Shown[0], "DC must not be 0");
-  EXPECT_EQ(FrameCount, 0);
+  EXPECT_EQ(Scene().FrameCount, 0);
 
-  WindowDC = Saved;
+  Form1->WindowDC = Saved;
   Application.HandleMessage();
   Application.HandleMessage();
-  EXPECT_GE(FrameCount, 1) << "the loop goes on drawing";
+  EXPECT_GE(Scene().FrameCount, 1) << "the loop goes on drawing";
   EXPECT_EQ(Shown.size(), 1u);
   Application.OnException = nullptr;
 }
@@ -356,12 +398,10 @@ TEST(FrameLoop, TheTimerWritesTheFrameRateIntoTheCaption) {
 TEST(FrameLoop, WithoutAContextTheLoopSkipsTheFrame) {
   TForm1 Form;
   bool Done = true;
-  WindowDC = nullptr;
-  RenderContext = nullptr;
-  FrameCount = 0;
   Form.ApplicationEvents1Idle(&Form, Done);
   EXPECT_TRUE(Done);
-  EXPECT_EQ(FrameCount, 0);
+  EXPECT_EQ(Form.Scene.FrameCount, 0);
+  EXPECT_EQ(Form.RenderContext, nullptr);
 }
 
 TEST(Keyboard, TypedTextArrivesAsEightBitCharacters) {

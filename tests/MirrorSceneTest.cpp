@@ -52,7 +52,7 @@ TEST_F(MirrorScene, TheMirrorShows45PercentTextureOver55PercentReflection) {
   Write("wall.jpg", Flat(150, 150, 30));
   StartProgram(Dir.Path());
   const TFrame With = DrawFrame();
-  ShowMirrorSurface = false;
+  Scene().ShowMirrorSurface = false;
   const TFrame Without = DrawFrame();
   ASSERT_EQ(With.Stencil, Without.Stencil);
 
@@ -82,7 +82,7 @@ TEST_F(MirrorScene, TheMirrorShows45PercentTextureOver55PercentReflection) {
 
 TEST_F(MirrorScene, RoomOffLeavesTheClearColourOutsideTheMirror) {
   StartWithSampleTextures();
-  ShowRoom = false;
+  Scene().ShowRoom = false;
   TFrame F = DrawFrame();
   std::size_t Tinted = 0;
   for (std::size_t I = 0; I < F.Colour.size(); ++I) {
@@ -94,7 +94,7 @@ TEST_F(MirrorScene, RoomOffLeavesTheClearColourOutsideTheMirror) {
   }
   EXPECT_GT(Tinted, 0u) << "the mirror surface is blended over the blue";
 
-  ShowMirrorSurface = false;
+  Scene().ShowMirrorSurface = false;
   F = DrawFrame();
   for (const TRGBA& P : F.Colour) ASSERT_TRUE(IsBlue(P)) << P;
 }
@@ -103,9 +103,9 @@ TEST_F(MirrorScene, WithoutTheStencilTestTheReflectionIsNotConfined) {
   StartWithSampleTextures();
   // From behind the mirror the eye stands inside the reflected room, and
   // below the front wall the direct world shows nothing.
-  SceneRotation.y = 145;
+  Scene().SceneRotation.y = 145;
   const TFrame Confined = DrawFrame();
-  UseStencil = false;
+  Scene().UseStencil = false;
   const TFrame Free = DrawFrame();
   for (std::uint8_t S : Free.Stencil) ASSERT_EQ(S, 0) << "the stencil test was enabled for the mask pass";
 
@@ -121,7 +121,7 @@ TEST_F(MirrorScene, WithoutTheStencilTestTheReflectionIsNotConfined) {
 TEST_F(MirrorScene, WireframeDrawsLinesAndMasksOnlyTheMirrorOutline) {
   StartWithSampleTextures();
   const TFrame Filled = DrawFrame();
-  Wireframe = true;
+  Scene().Wireframe = true;
   const TFrame Lines = DrawFrame();
   auto Count = [](const TFrame& F, auto Predicate) {
     std::size_t N = 0;
@@ -136,7 +136,7 @@ TEST_F(MirrorScene, WireframeDrawsLinesAndMasksOnlyTheMirrorOutline) {
   const std::size_t LinesMask = Count(Lines, [&](std::size_t I) { return Lines.Stencil[I] == 1; });
   EXPECT_GT(LinesMask, 100u);
   EXPECT_LT(LinesMask, FilledMask / 20) << "only the outline of the quad is masked";
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   GLint Mode[2];
   glGetIntegerv(GL_POLYGON_MODE, Mode);
   EXPECT_EQ(Mode[0], GL_LINE);
@@ -145,13 +145,13 @@ TEST_F(MirrorScene, WireframeDrawsLinesAndMasksOnlyTheMirrorOutline) {
 
 TEST_F(MirrorScene, TheGLStateOnReturn) {
   StartWithSampleTextures();
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   GLfloat Colour[4];
   glGetFloatv(GL_CURRENT_COLOR, Colour);
   EXPECT_EQ(Colour[3], 1.0f) << "before the first mirror surface the colour is the default";
   DeactivateContext();
   DrawFrame();
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
 
   GLint V = 0;
   glGetIntegerv(GL_MATRIX_MODE, &V);
@@ -213,15 +213,15 @@ TEST_F(MirrorScene, TheGLStateOnReturn) {
   EXPECT_EQ(Colour[2], 1.0f);
   EXPECT_FLOAT_EQ(Colour[3], 0.45f);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &V);
-  EXPECT_EQ(V, GLint(WallTexture->TextureID)) << "the direct room binds the wall texture last";
+  EXPECT_EQ(V, GLint(Scene().WallTexture->TextureID)) << "the direct room binds the wall texture last";
   DeactivateContext();
 }
 
 TEST_F(MirrorScene, WithoutTheMirrorSurfaceTheColourIsNotTouched) {
   StartWithSampleTextures();
-  ShowMirrorSurface = false;
+  Scene().ShowMirrorSurface = false;
   DrawFrame();
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   GLfloat Colour[4];
   glGetFloatv(GL_CURRENT_COLOR, Colour);
   EXPECT_EQ(Colour[3], 1.0f);
@@ -248,8 +248,8 @@ TEST_F(MirrorScene, AMissingFloorTextureLeavesWhateverWasBound) {
   StartProgram(Dir.Path());
   const TFrame F = DrawFrame();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no message";
-  EXPECT_EQ(FloorTexture->TextureID, 0u);
-  EXPECT_TRUE(FloorTexture->Pixels.empty());
+  EXPECT_EQ(Scene().FloorTexture->TextureID, 0u);
+  EXPECT_TRUE(Scene().FloorTexture->Pixels.empty());
   // In the direct room the floor comes after the mirror surface, which left
   // the mirror texture bound.
   for (TScreenPoint P : {Project(8, 0, 4), Project(-3, 0, 3)}) {

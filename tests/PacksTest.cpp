@@ -84,7 +84,6 @@ protected:
   }
   void TearDown() override {
     SceneFiles.Clear();
-    ViewerOptions = TViewerOptions{};
     fs::current_path(Saved);
   }
   // BuildSceneFiles as start-up calls it; the player's data path.
@@ -113,12 +112,14 @@ TEST_F(Packs, TheProgramWearsTheTopSourcesImages) {
   WriteZip(Dir.File("game/pak1-patch.pk3"),
            {{"models/players/kel/legs.jpg", Picture(20)}, {"Models/Players/KEL/TORSO.JPG", Picture(21)}});
   Dir.Write("game/models/players/kel/legs.jpg", Picture(30));
-  ViewerOptions.PlayerFolder = Build({Dir.File("game")}, "", "kel");
-  EXPECT_EQ(ViewerOptions.PlayerFolder, "models/players/kel/");
+  TViewerOptions Options;
+  Options.PlayerFolder = Build({Dir.File("game")}, "", "kel");
+  EXPECT_EQ(Options.PlayerFolder, "models/players/kel/");
   EXPECT_EQ(SceneFiles.SourceNames(), (std::vector<std::string>{".", "pak0.pk3", "pak1-patch.pk3", Dir.File("game")}));
 
   TReportCapture Report;
-  StartProgram();
+  StartProgram({}, Options);
+  const Q3Player& Player = Scene().Player;
   EXPECT_EQ(WidthOf(Player.Lower, "l_legs"), 30) << "the loose file over both archives";
   EXPECT_EQ(WidthOf(Player.Upper, "u_torso"), 21) << "the patch's, named in other case";
   EXPECT_EQ(WidthOf(Player.Upper, "u_arms"), 21);
@@ -136,7 +137,6 @@ TEST_F(Packs, TheProgramWearsTheTopSourcesImages) {
         "animations pak0.pk3:models/players/kel/animation.cfg: 25 rows read, 11 lines skipped",
            "head: 2 of 2 meshes textured"})
     EXPECT_TRUE(Report.Has(Line)) << Line << "\n" << Report.All();
-  ViewerOptions = TViewerOptions{};
 }
 
 // A skin image that its archive refuses (here an encrypted entry) leaves its
@@ -150,11 +150,13 @@ TEST_F(Packs, AnEntryTheArchiveRefusesLeavesTheRestOfThePlayer) {
   std::vector<sample::TZipEntry> Entries;
   for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data, 8, Name.ends_with("/torso.jpg") ? "secret" : ""});
   sample::WriteFile(Dir.File("game/pak0.pk3"), sample::EncodeZip(Entries));
-  ViewerOptions.PlayerFolder = Build({Dir.File("game")}, "", "kel");
+  TViewerOptions Options;
+  Options.PlayerFolder = Build({Dir.File("game")}, "", "kel");
   const int Shown = Application.ExceptionsShown;
 
   TReportCapture Report;
-  StartProgram();
+  StartProgram({}, Options);
+  const Q3Player& Player = Scene().Player;
   EXPECT_EQ(WidthOf(Player.Upper, "u_torso"), -1) << "the refused picture";
   EXPECT_EQ(WidthOf(Player.Head, "h_head"), 12) << "the skin lines after it still load";
   EXPECT_EQ(WidthOf(Player.Head, "h_visor"), 64);
@@ -166,7 +168,6 @@ TEST_F(Packs, AnEntryTheArchiveRefusesLeavesTheRestOfThePlayer) {
            "animations pak0.pk3:models/players/kel/animation.cfg: 25 rows read, 11 lines skipped",
            "head: 2 of 2 meshes textured"})
     EXPECT_TRUE(Report.Has(Line)) << Line << "\n" << Report.All();
-  ViewerOptions = TViewerOptions{};
 }
 
 // Every player of a folder of archives once, under the top source's

@@ -98,7 +98,6 @@ protected:
   TTempDir Dir;
   Q3Player Player;
   void SetUp() override {
-    BuildNormalTable();
     LoadModel(Player.Lower, Dir.Write("lower.md3", sample::EncodeMD3(Part("l", 3, "tag_torso"))));
     LoadModel(Player.Upper, Dir.Write("upper.md3", sample::EncodeMD3(Part("u", 2, "tag_head"))));
     LoadModel(Player.Head, Dir.Write("head.md3", sample::EncodeMD3(Part("h", 1, ""))));
@@ -379,26 +378,26 @@ protected:
     sample::WriteRoomTextures(Dir.Path().string());
     sample::WriteSamplePlayer(Dir.Path().string());
     StartProgram(Dir.Path());
-    CurrentTime = 0;  // the pose stays put: no frame steps at time 0
-    ShowRoom = false;
-    ShowMirrorSurface = false;
+    Scene().CurrentTime = 0;  // the pose stays put: no frame steps at time 0
+    Scene().ShowRoom = false;
+    Scene().ShowMirrorSurface = false;
   }
   // The direct player alone, drawn as the frame draws it.
   std::vector<bool> DirectPlayer() {
-    ActivateContext(WindowDC, RenderContext);
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0, -4, -25);
     glRotatef(10, 1, 0, 0);
-    glRotatef(SceneRotation.y, 0, 1, 0);
-    glTranslatef(ModelPos.x, 2.35f, ModelPos.z);
+    glRotatef(Scene().SceneRotation.y, 0, 1, 0);
+    glTranslatef(Scene().ModelPos.x, 2.35f, Scene().ModelPos.z);
     glScalef(0.1f, 0.1f, 0.1f);
-    glRotatef(ModelYaw, 0, 1, 0);
+    glRotatef(Scene().ModelYaw, 0, 1, 0);
     glRotatef(90, -1, 0, 0);
     glRotatef(90, 0, 0, 1);
     glColor4f(1, 1, 1, 1);
-    DrawPlayer(Player, CurrentTime);
+    DrawPlayer(Scene().Player, Scene().CurrentTime);
     const std::vector<TRGBA> Pixels = ReadFramebuffer(Form1->ClientWidth(), Form1->ClientHeight());
     DeactivateContext();
     std::vector<bool> Mask;
@@ -425,14 +424,14 @@ protected:
 }  // namespace
 
 TEST_F(PlayerScene, TheReflectionStaysInsideTheMirrorQuad) {
-  ShowRoom = ShowMirrorSurface = true;
+  Scene().ShowRoom = Scene().ShowMirrorSurface = true;
   SavePicture("player_start", DrawFrame());
-  Wireframe = true;
+  Scene().Wireframe = true;
   SavePicture("player_wireframe", DrawFrame());
-  Wireframe = false;
-  ShowRoom = false;
+  Scene().Wireframe = false;
+  Scene().ShowRoom = false;
   SavePicture("player_room_off", DrawFrame());
-  ShowMirrorSurface = false;
+  Scene().ShowMirrorSurface = false;
   const TFrame F = DrawFrame();
   const TCounts C = Count(F, DirectPlayer(), F.Stencil);
   EXPECT_GT(C.Direct, 2000u) << "the direct player shows";
@@ -442,11 +441,11 @@ TEST_F(PlayerScene, TheReflectionStaysInsideTheMirrorQuad) {
 
 TEST_F(PlayerScene, WithoutTheStencilTestTheReflectionShowsOutsideTheQuad) {
   // Beside the mirror its reflection stands behind the right wall piece.
-  ModelPos.x = 7.5f;
+  Scene().ModelPos.x = 7.5f;
   const TFrame Masked = DrawFrame();
   const std::vector<bool> Direct = DirectPlayer();
   const TCounts On = Count(Masked, Direct, Masked.Stencil);
-  UseStencil = false;
+  Scene().UseStencil = false;
   const TFrame Free = DrawFrame();
   SavePicture("player_beside_mirror_no_stencil", Free);
   const TCounts Off = Count(Free, Direct, Masked.Stencil);
@@ -456,12 +455,12 @@ TEST_F(PlayerScene, WithoutTheStencilTestTheReflectionShowsOutsideTheQuad) {
 
 TEST_F(PlayerScene, TheClipPlaneCutsWhatLiesInFrontOfTheMirror) {
   // Behind the mirror plane the player's reflection stands in front of it.
-  ModelPos.z = -0.5f;
+  Scene().ModelPos.z = -0.5f;
   const std::vector<bool> Direct = DirectPlayer();
   const TFrame Clipped = DrawFrame();
   SavePicture("player_behind_mirror", Clipped);
   const TCounts On = Count(Clipped, Direct, Clipped.Stencil);
-  UseClipPlane = false;
+  Scene().UseClipPlane = false;
   const TFrame Unclipped = DrawFrame();
   SavePicture("player_behind_mirror_no_clip", Unclipped);
   const TCounts Off = Count(Unclipped, Direct, Clipped.Stencil);
@@ -485,8 +484,8 @@ TEST_F(PlayerScene, TheClipPlaneCutsWhatLiesInFrontOfTheMirror) {
 
   // Only what lies behind the plane survives: with the player entirely
   // behind the mirror, its reflection lies entirely in front and is gone.
-  UseClipPlane = true;
-  ModelPos.z = -3.0f;
+  Scene().UseClipPlane = true;
+  Scene().ModelPos.z = -3.0f;
   const TCounts Gone = Count(DrawFrame(), DirectPlayer(), Clipped.Stencil);
   EXPECT_EQ(Gone.ReflectedInside + Gone.ReflectedOutside, 0u);
 }
@@ -495,24 +494,24 @@ TEST_F(PlayerScene, TagAxesScaledByTheExporterDrawThePlayerAtItsSize) {
   const std::string Folder = Dir.Path().string() + "/md3/";
   // Still, and then blended part of the way toward the next key frame.
   auto Poses = [&] {
-    Q3Player& P = Player;
+    Q3Player& P = Scene().Player;
     for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) *M = TMD3Model{};
     P.Animations = {};
-    ActivateContext(WindowDC, RenderContext);
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
     LoadPlayer(P, Folder, "default");
     SetAnimation(P, 22);
     SetAnimation(P, 11);
     DeactivateContext();
     std::vector<std::vector<bool>> Masks;
     for (float T : {2.0f, 2.04f}) {
-      CurrentTime = T;
+      Scene().CurrentTime = T;
       Masks.push_back(DirectPlayer());
     }
-    CurrentTime = 0;
+    Scene().CurrentTime = 0;
     return Masks;
   };
   const std::vector<std::vector<bool>> Plain = Poses();
-  ShowRoom = ShowMirrorSurface = true;
+  Scene().ShowRoom = Scene().ShowMirrorSurface = true;
   SavePicture("player_plain_tags", DrawFrame());
   // Every tag axis of the legs and the torso made three times as long.
   for (const char* Name : {"lower.md3", "upper.md3"}) {

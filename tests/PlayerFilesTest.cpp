@@ -1,5 +1,6 @@
 // Finding a player's files as player packs name them, and the load report
 // that tells what became of each file.
+#include "DataFiles.h"
 #include "ImageFiles.h"
 #include "LoadReport.h"
 #include "SampleData.h"
@@ -238,7 +239,7 @@ TEST(LoadReportTest, EveryFileAndWhatBecameOfIt) {
   EXPECT_EQ(Joined(Report.Lines), Joined(Want));
 
   // Without the option nothing is written.
-  LoadReportEnabled = false;
+  SceneFiles.Report.Enabled = false;
   Q3Player Quiet;
   LoadPlayer(Quiet, Folder, "default");
   EXPECT_EQ(Report.Lines.size(), Want.size());

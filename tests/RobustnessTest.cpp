@@ -44,7 +44,6 @@ TBytes Mutate(TBytes File, std::mt19937& Random, std::size_t Span) {
 
 TEST(Robustness, ForgedModelsLoadOrRaiseAndDrawInsideTheirArrays) {
   TGLTestContext GL;
-  BuildNormalTable();
   sample::TMD3Layout Model;
   Model.NumFrames = 3;
   for (int F = 0; F < 3; ++F) {
@@ -263,12 +262,6 @@ TEST(Robustness, OutOfMemoryInTheLoadersIsTheRunTimesError) {
 
 namespace {
 
-void ForgetPlayer() {
-  for (TMD3Model* M : {&Player.Lower, &Player.Upper, &Player.Head}) *M = TMD3Model{};
-  Player.Animations = {};
-  Player.LegsAnimation = Player.TorsoAnimation = 0;
-}
-
 std::string ReadText(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(In), {});
@@ -330,42 +323,37 @@ TEST(Robustness, StartUpWithABrokenPlayerFileKeepsTheRoomTheOptionsAndTheCaption
     sample::WriteRoomTextures(Dir.Path().string());
     sample::WriteSamplePlayer(Dir.Path().string());
     const std::string Message = C.Break(Dir.Path() / "md3");
-    ForgetPlayer();
-    // Nothing left from an earlier start.
-    MirrorTexture.reset(), FloorTexture.reset(), WallTexture.reset();
-    UseStencil = UseClipPlane = ShowRoom = ShowMirrorSurface = false;
-    BaseCaption.clear();
-    ModelPos = SceneRotation = TVector{};
+    // A fresh start: nothing is left from an earlier one.
     testing::internal::CaptureStderr();
     StartProgram(Dir.Path());
     const std::string Shown = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Shown, "kelvarin: " + Message + "\n");
     // The room and the rest of start-up.
-    for (const auto* Texture : {&MirrorTexture, &FloorTexture, &WallTexture}) {
+    TScene& S = Scene();
+    for (const auto* Texture : {&S.MirrorTexture, &S.FloorTexture, &S.WallTexture}) {
       ASSERT_NE(*Texture, nullptr);
       EXPECT_NE((*Texture)->TextureID, 0u);
     }
-    EXPECT_TRUE(UseStencil && UseClipPlane && ShowRoom && ShowMirrorSurface);
-    EXPECT_EQ(BaseCaption, "Kelvarin - Beispielprogramm");
-    FrameCount = 0;
+    EXPECT_TRUE(S.UseStencil && S.UseClipPlane && S.ShowRoom && S.ShowMirrorSurface);
+    EXPECT_EQ(Form1->BaseCaption, "Kelvarin - Beispielprogramm");
+    S.FrameCount = 0;
     Form1->FPSTimerTimer(Form1);
     EXPECT_EQ(Form1->Caption(), "Kelvarin - Beispielprogramm [0fps]");
     EXPECT_FALSE(ContextIsCurrent());
-    EXPECT_EQ(ModelPos.z, 2.0f);
-    EXPECT_EQ(SceneRotation.y, 325.0f);
+    EXPECT_EQ(S.ModelPos.z, 2.0f);
+    EXPECT_EQ(S.SceneRotation.y, 325.0f);
     // What loaded before the failure stays, and is assembled.
+    const Q3Player& Player = S.Player;
     ASSERT_FALSE(Player.Lower.Meshes.empty());
     EXPECT_TRUE(Player.Lower.Meshes[0].Valid);
     EXPECT_EQ(Player.Lower.Meshes[0].HasTexture, C.LegsTextured);
     EXPECT_EQ(Player.Lower.Links[0], &Player.Upper);
     EXPECT_EQ(Player.LegsAnimation, 22);
     EXPECT_EQ(Player.TorsoAnimation, 11);
-    CurrentTime = 0.5f;
+    S.CurrentTime = 0.5f;
     const TFrame Frame = DrawFrame();  // draws what there is, inside its arrays
-    CurrentTime = 0;
     std::size_t Room = 0;
     for (const TRGBA& P : Frame.Colour) Room += !(P.r == 0 && P.g == 0 && P.b == 255);
     EXPECT_GT(Room, Frame.Colour.size() / 2) << "the room is drawn";
   }
-  ForgetPlayer();
 }

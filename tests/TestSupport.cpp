@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include "DataFiles.h"
-#include "LoadReport.h"
 #include "SampleWriters.h"
 #include "Screenshot.h"
 #include "Viewer.h"
@@ -31,38 +30,27 @@
 
 namespace {
 
-// The scene's state as the program holds it before start-up. Until the
-// scene is one record that a test makes afresh, its globals are put back
-// here one by one; its textures go while their context is current, so that
-// their names are freed in the context that made them (deleted later, in
-// another context, they would free that context's textures of the same
-// numbers).
-void ForgetScene() {
-  const bool Drawable = WindowDC && RenderContext;
-  if (Drawable) ActivateContext(WindowDC, RenderContext);
-  MirrorTexture.reset();
-  FloorTexture.reset();
-  WallTexture.reset();
-  for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head}) *Part = TMD3Model{};
-  Player.Animations = {};
-  Player.LegsAnimation = 0;
-  Player.TorsoAnimation = 0;
-  if (Drawable) {
+// The program of the last start goes: its form with the scene record, and
+// the form's context. The record's textures go first, while that context is
+// current, so that their names are freed in the context that made them
+// (freed later, in another context, they would free that context's
+// textures of the same numbers); then the context, then the window.
+void ForgetProgram() {
+  if (Form1 && Form1->WindowDC && Form1->RenderContext) {
+    const HGLRC RC = Form1->RenderContext;
+    ActivateContext(Form1->WindowDC, RC);
+    TScene& S = Form1->Scene;
+    S.MirrorTexture.reset();
+    S.FloorTexture.reset();
+    S.WallTexture.reset();
+    for (TMD3Model* Part : {&S.Player.Lower, &S.Player.Upper, &S.Player.Head})
+      for (TMesh& Mesh : Part->Meshes) Mesh.Texture.reset();
     DeactivateContext();
-    DestroyContext(RenderContext);
+    DestroyContext(RC);
+    Form1->RenderContext = nullptr;
   }
-  WindowDC = nullptr;
-  RenderContext = nullptr;
-  ModelPos = {};
-  SceneRotation = {};
-  ModelYaw = 0;
-  CurrentTime = 0;
-  FrameCount = 0;
-  BaseCaption.clear();
-  UseClipPlane = UseStencil = ShowRoom = ShowMirrorSurface = Wireframe = false;
-  AfterRenderScene = nullptr;
-  ViewerOptions = TViewerOptions{};
-  Viewer = TViewerState{};
+  Application.DestroyForms();
+  Form1 = nullptr;
 }
 
 std::filesystem::path StartFolder;
@@ -88,18 +76,16 @@ class TFreshStart : public ::testing::EmptyTestEventListener {
 void StartAfresh() {
   // A test that stopped half-way may have left its context current.
   while (ContextIsCurrent()) DeactivateContext();
-  ForgetScene();
   // The forms go before the events: closing their windows posts some.
-  Application.DestroyForms();
-  Form1 = nullptr;
+  ForgetProgram();
   Application.OnException = nullptr;
   Application.ExceptionsShown = 0;
   if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   SetKeyStateSource(nullptr);
   SceneFiles.Clear();
   SceneFiles.OnMessage = nullptr;
-  LoadReportEnabled = false;
-  LoadReportSink = nullptr;
+  SceneFiles.Report.Enabled = false;
+  SceneFiles.Report.Sink = nullptr;
   // The start folder is restored even when a test removed the folder it
   // had moved to.
   std::error_code Error;
@@ -248,13 +234,17 @@ bool TFailAllocation::Fired() const { return FailFired.load(); }
 
 // ---------------------------------------------------------------- the program
 
-void StartProgram(const std::filesystem::path& Folder) {
+void StartProgram(const std::filesystem::path& Folder, const TViewerOptions& Options) {
   if (!Folder.empty()) std::filesystem::current_path(Folder);
   Application.Initialize();
   Application.OnException = nullptr;
-  Application.CreateForm(Form1);
+  Application.DestroyForms();
+  Form1 = nullptr;
+  Application.CreateForm(Form1, Options);
   Form1->FormResize(Form1);
 }
+
+TScene& Scene() { return Form1->Scene; }
 
 namespace {
 GLdouble LastModelview[16], LastProjection[16];
@@ -265,8 +255,8 @@ TFrame DrawFrame() {
   TFrame F;
   F.Width = Form1->ClientWidth();
   F.Height = Form1->ClientHeight();
-  ActivateContext(WindowDC, RenderContext);
-  RenderScene();
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  RenderScene(Form1->Scene);
   F.Colour = ReadFramebuffer(F.Width, F.Height);
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());
@@ -347,13 +337,13 @@ double MirrorPlaneDepth(double WindowX, double WindowY) {
 }
 
 TReportCapture::TReportCapture() {
-  LoadReportEnabled = true;
-  LoadReportSink = [this](const std::string& Line) { Lines.push_back(Line); };
+  SceneFiles.Report.Enabled = true;
+  SceneFiles.Report.Sink = [this](const std::string& Line) { Lines.push_back(Line); };
 }
 
 TReportCapture::~TReportCapture() {
-  LoadReportEnabled = false;
-  LoadReportSink = nullptr;
+  SceneFiles.Report.Enabled = false;
+  SceneFiles.Report.Sink = nullptr;
 }
 
 bool TReportCapture::Has(const std::string& Line) const {

@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "GLTestContext.h"
 #include "OpenGL12.h"
+#include "ViewerOptions.h"
 
 #include <array>
 #include <cstdint>
@@ -92,8 +93,13 @@ public:
 };
 
 // Starts the program as its entry does, on the headless driver, with the
-// working directory in Folder (when given), and runs its first resize.
-void StartProgram(const std::filesystem::path& Folder = {});
+// working directory in Folder (when given) and the viewer's Options, and
+// runs its first resize. Every start is a fresh one: the forms of an
+// earlier start are gone, and the new form (Form1) has a new scene record.
+void StartProgram(const std::filesystem::path& Folder = {}, const TViewerOptions& Options = {});
+// The scene record of the program started last (Scene.h).
+struct TScene;
+TScene& Scene();
 
 // Draws one frame with RenderScene into the program's context and reads
 // back colour and stencil (bottom row first). Leaves the context released.

@@ -1,3 +1,4 @@
+#include "ImportMD3.h"
 #include "SampleData.h"
 #include "TestSupport.h"
 #include "Viewer.h"
@@ -56,9 +57,11 @@ protected:
     Dir.Write("md3/paint.tga", sample::EncodeTGA(Paint));
     Dir.Write("md3/cut.tga", TBytes{0, 0, 2});
   }
-  void Start() { StartProgram(Dir.Path()); }
+  // The options the program starts with.
+  TViewerOptions Options;
+  void Start() { StartProgram(Dir.Path(), Options); }
   int TorsoTextureWidth() {
-    for (const TMesh& Mesh : Player.Upper.Meshes)
+    for (const TMesh& Mesh : Scene().Player.Upper.Meshes)
       if (CharsToString(Mesh.Header.Name) == "u_torso") return Mesh.Texture ? Mesh.Texture->Width : -1;
     return -2;
   }
@@ -69,12 +72,12 @@ TFrame DrawViewedFrame() {
   TFrame F;
   F.Width = Form1->ClientWidth();
   F.Height = Form1->ClientHeight();
-  ActivateContext(WindowDC, RenderContext);
-  RenderScene();
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  RenderScene(Scene());
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());
-  ShowBufferView();
+  ShowBufferView(Scene());
   F.Colour = ReadFramebuffer(F.Width, F.Height);
   DeactivateContext();
   return F;
@@ -82,7 +85,7 @@ TFrame DrawViewedFrame() {
 
 std::vector<double> Camera() {
   std::vector<double> M(16);
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
   DeactivateContext();
   return M;
@@ -91,7 +94,7 @@ std::vector<double> Camera() {
 // The camera as the frame sets it, with the given turn, tilt and distance.
 std::vector<double> ExpectedCamera(float Turn, float Tilt, float Distance) {
   std::vector<double> M(16);
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
@@ -160,45 +163,45 @@ TEST_F(Viewing, StartUpTakesTheOptions) {
   sample::WriteSamplePlayer(Other.Path().string());
   std::filesystem::copy(Dir.File("md3/upper_red.skin"), Other.File("md3/upper_red.skin"));
   std::filesystem::copy(Dir.File("md3/paint.tga"), Other.File("md3/paint.tga"));
-  ViewerOptions.PlayerFolder = Other.File("md3");  // without its separator
-  ViewerOptions.Skin = "red";
-  ViewerOptions.LegsRow = 15;
-  ViewerOptions.TorsoRow = 7;
-  ViewerOptions.ClientWidth = 400;
-  ViewerOptions.ClientHeight = 300;
-  ViewerOptions.SizeChosen = true;
-  ViewerOptions.Keys = "sbl";
+  Options.PlayerFolder = Other.File("md3");  // without its separator
+  Options.Skin = "red";
+  Options.LegsRow = 15;
+  Options.TorsoRow = 7;
+  Options.ClientWidth = 400;
+  Options.ClientHeight = 300;
+  Options.SizeChosen = true;
+  Options.Keys = "sbl";
   Start();
   EXPECT_TRUE(Form1->KeepClientSize) << "--size is the client's";
   EXPECT_EQ(Form1->ClientWidth(), 400);
   EXPECT_EQ(Form1->ClientHeight(), 300);
   EXPECT_EQ(TorsoTextureWidth(), 8) << "the red skin's picture";
   // The keys came after the options were set: "s" turned the stencil off.
-  EXPECT_FALSE(UseStencil);
-  EXPECT_TRUE(UseClipPlane && ShowRoom && ShowMirrorSurface);
-  EXPECT_EQ(Viewer.View, TBufferView::Stencil);
-  EXPECT_EQ(Player.LegsAnimation, 16) << "15, then one \"l\"";
-  EXPECT_EQ(Player.TorsoAnimation, 7);
-  const TAnimation& Back = Player.Animations[16];
-  EXPECT_EQ(Player.Lower.Anim.StartFrame, Back.FirstFrame);
-  EXPECT_EQ(Player.Lower.Anim.EndFrame, Back.FirstFrame + Back.NumFrames);
-  EXPECT_EQ(Player.Upper.Anim.StartFrame, Player.Animations[7].FirstFrame);
+  EXPECT_FALSE(Scene().UseStencil);
+  EXPECT_TRUE(Scene().UseClipPlane && Scene().ShowRoom && Scene().ShowMirrorSurface);
+  EXPECT_EQ(Scene().Viewer.View, TBufferView::Stencil);
+  EXPECT_EQ(Scene().Player.LegsAnimation, 16) << "15, then one \"l\"";
+  EXPECT_EQ(Scene().Player.TorsoAnimation, 7);
+  const TAnimation& Back = Scene().Player.Animations[16];
+  EXPECT_EQ(Scene().Player.Lower.Anim.StartFrame, Back.FirstFrame);
+  EXPECT_EQ(Scene().Player.Lower.Anim.EndFrame, Back.FirstFrame + Back.NumFrames);
+  EXPECT_EQ(Scene().Player.Upper.Anim.StartFrame, Scene().Player.Animations[7].FirstFrame);
 }
 
 TEST_F(Viewing, WithTheDefaultsStartUpIsTheProgramsOwn) {
   Start();
-  EXPECT_EQ(ViewerPlayerFolder(), PlayerFolder);
+  EXPECT_EQ(ViewerPlayerFolder(Scene().ViewerOptions), PlayerFolder);
   EXPECT_EQ(Form1->Width, 808);
   EXPECT_EQ(Form1->Height, 634);
   EXPECT_FALSE(Form1->KeepClientSize) << "808 x 634 is the outer frame";
-  EXPECT_EQ(Player.LegsAnimation, 22);
-  EXPECT_EQ(Player.TorsoAnimation, 11);
+  EXPECT_EQ(Scene().Player.LegsAnimation, 22);
+  EXPECT_EQ(Scene().Player.TorsoAnimation, 11);
   EXPECT_EQ(TorsoTextureWidth(), 128) << "the default skin's picture";
-  EXPECT_EQ(Viewer.View, TBufferView::Picture);
-  EXPECT_FALSE(Viewer.Paused);
+  EXPECT_EQ(Scene().Viewer.View, TBufferView::Picture);
+  EXPECT_FALSE(Scene().Viewer.Paused);
   for (float T : {0.0f, 0.016f, 1234.567f, 86400.0f}) {
-    CurrentTime = T;
-    EXPECT_EQ(AnimationTime(), T);
+    Scene().CurrentTime = T;
+    EXPECT_EQ(AnimationTime(Scene()), T);
   }
 }
 
@@ -217,32 +220,32 @@ TEST_F(Viewing, TheAnimationKeysWalkTheRowsInOrderAndWrap) {
       {'T', &Q3Player::TorsoAnimation, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 12, 11}},
   };
   for (const TWalk& W : Walks) {
-    SetAnimation(Player, 22);
-    SetAnimation(Player, 11);
+    SetAnimation(Scene().Player, 22);
+    SetAnimation(Scene().Player, 11);
     for (std::int32_t Row : W.Rows) {
       // What SetAnimation itself makes of the same state.
       Q3Player Expected;
-      Expected.Animations = Player.Animations;
-      Expected.Lower.Anim = Player.Lower.Anim;
-      Expected.Upper.Anim = Player.Upper.Anim;
-      Expected.LegsAnimation = Player.LegsAnimation;
-      Expected.TorsoAnimation = Player.TorsoAnimation;
+      Expected.Animations = Scene().Player.Animations;
+      Expected.Lower.Anim = Scene().Player.Lower.Anim;
+      Expected.Upper.Anim = Scene().Player.Upper.Anim;
+      Expected.LegsAnimation = Scene().Player.LegsAnimation;
+      Expected.TorsoAnimation = Scene().Player.TorsoAnimation;
       SetAnimation(Expected, static_cast<std::uint32_t>(Row));
-      const TAnimState Head = Player.Head.Anim;
+      const TAnimState Head = Scene().Player.Head.Anim;
       Type(std::string(1, W.Key));
-      ASSERT_EQ(Player.*W.Field, Row) << W.Key;
-      EXPECT_EQ(Player.Lower.Anim, Expected.Lower.Anim) << W.Key << " " << Row;
-      EXPECT_EQ(Player.Upper.Anim, Expected.Upper.Anim) << W.Key << " " << Row;
-      EXPECT_EQ(Player.LegsAnimation, Expected.LegsAnimation);
-      EXPECT_EQ(Player.TorsoAnimation, Expected.TorsoAnimation);
-      EXPECT_EQ(Player.Head.Anim, Head);
+      ASSERT_EQ(Scene().Player.*W.Field, Row) << W.Key;
+      EXPECT_EQ(Scene().Player.Lower.Anim, Expected.Lower.Anim) << W.Key << " " << Row;
+      EXPECT_EQ(Scene().Player.Upper.Anim, Expected.Upper.Anim) << W.Key << " " << Row;
+      EXPECT_EQ(Scene().Player.LegsAnimation, Expected.LegsAnimation);
+      EXPECT_EQ(Scene().Player.TorsoAnimation, Expected.TorsoAnimation);
+      EXPECT_EQ(Scene().Player.Head.Anim, Head);
     }
   }
   // A BOTH_ row is on both walks: from legs at row 0 the torso steps on to 1.
-  SetAnimation(Player, 0);
+  SetAnimation(Scene().Player, 0);
   Type("t");
-  EXPECT_EQ(Player.TorsoAnimation, 1);
-  EXPECT_EQ(Player.LegsAnimation, 1);
+  EXPECT_EQ(Scene().Player.TorsoAnimation, 1);
+  EXPECT_EQ(Scene().Player.LegsAnimation, 1);
 }
 
 TEST_F(Viewing, TheSkinKeysWalkTheCompleteSkinsAlphabetically) {
@@ -250,7 +253,7 @@ TEST_F(Viewing, TheSkinKeysWalkTheCompleteSkinsAlphabetically) {
   EXPECT_TRUE(SkinsIn(Dir.File("nothing") + "/").empty());
   Start();
   Type("k");
-  EXPECT_EQ(Viewer.Skin, "red");
+  EXPECT_EQ(Scene().Viewer.Skin, "red");
   EXPECT_EQ(TorsoTextureWidth(), 8);
   EXPECT_FALSE(ContextIsCurrent());
   // "blue" names a cut-off picture: the message as start-up shows it, one
@@ -260,7 +263,7 @@ TEST_F(Viewing, TheSkinKeysWalkTheCompleteSkinsAlphabetically) {
   testing::internal::CaptureStderr();
   Type("k");
   const std::string Out = testing::internal::GetCapturedStdout(), Err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Viewer.Skin, "blue") << "after the last, the first";
+  EXPECT_EQ(Scene().Viewer.Skin, "blue") << "after the last, the first";
   EXPECT_FALSE(ContextIsCurrent()) << "a skin image that fails to load releases the context";
   EXPECT_EQ(Out, "skin: blue failed to load, \"red\" is worn again\n");
   EXPECT_EQ(Application.ExceptionsShown, Shown + 1);
@@ -268,11 +271,11 @@ TEST_F(Viewing, TheSkinKeysWalkTheCompleteSkinsAlphabetically) {
   EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
   EXPECT_EQ(TorsoTextureWidth(), 8) << "the red skin's picture is back";
   Type("K");
-  EXPECT_EQ(Viewer.Skin, "red");
+  EXPECT_EQ(Scene().Viewer.Skin, "red");
   Type("KK");
-  EXPECT_EQ(Viewer.Skin, "blue");
+  EXPECT_EQ(Scene().Viewer.Skin, "blue");
   Type("K");
-  EXPECT_EQ(Viewer.Skin, "red") << "before the first, the last";
+  EXPECT_EQ(Scene().Viewer.Skin, "red") << "before the first, the last";
 }
 
 // Names that differ only in case are one skin to the lookup, which ignores case.
@@ -319,57 +322,57 @@ TEST_F(Viewing, AChosenPlayerOrSkinThatIsNotThereIsOneLine) {
 
 TEST_F(Viewing, PauseHoldsThePoseAndResumesWithoutAJump) {
   Start();
-  CurrentTime = 10.0f;
+  Scene().CurrentTime = 10.0f;
   DrawFrame();
-  CurrentTime = 10.05f;
+  Scene().CurrentTime = 10.05f;
   DrawFrame();
   Type(" ");
-  ASSERT_TRUE(Viewer.Paused);
+  ASSERT_TRUE(Scene().Viewer.Paused);
   const TFrame Held = DrawFrame();
-  const TAnimState Legs = Player.Lower.Anim, Torso = Player.Upper.Anim;
+  const TAnimState Legs = Scene().Player.Lower.Anim, Torso = Scene().Player.Upper.Anim;
   for (float T : {11.0f, 30.0f, 100.0f}) {
-    CurrentTime = T;
+    Scene().CurrentTime = T;
     const TFrame Later = DrawFrame();
-    EXPECT_EQ(Player.Lower.Anim, Legs) << T;
-    EXPECT_EQ(Player.Upper.Anim, Torso) << T;
+    EXPECT_EQ(Scene().Player.Lower.Anim, Legs) << T;
+    EXPECT_EQ(Scene().Player.Upper.Anim, Torso) << T;
     EXPECT_EQ(Later.Colour, Held.Colour) << T;
   }
   // 100 s later the clock goes on from 10.05: the next frame 0.02 s on does
   // not step (the sample's idle and stand play at 10 frames a second).
   Type(" ");
-  ASSERT_FALSE(Viewer.Paused);
-  CurrentTime = 100.02f;
+  ASSERT_FALSE(Scene().Viewer.Paused);
+  Scene().CurrentTime = 100.02f;
   DrawFrame();
-  EXPECT_EQ(Player.Lower.Anim.CurrentFrame, Legs.CurrentFrame);
-  EXPECT_EQ(Player.Upper.Anim.CurrentFrame, Torso.CurrentFrame);
-  EXPECT_NEAR(Player.Lower.Anim.Interpolation, Legs.Interpolation + 0.02f, 1e-4);
-  EXPECT_NEAR(AnimationTime(), 10.07f, 1e-4);
+  EXPECT_EQ(Scene().Player.Lower.Anim.CurrentFrame, Legs.CurrentFrame);
+  EXPECT_EQ(Scene().Player.Upper.Anim.CurrentFrame, Torso.CurrentFrame);
+  EXPECT_NEAR(Scene().Player.Lower.Anim.Interpolation, Legs.Interpolation + 0.02f, 1e-4);
+  EXPECT_NEAR(AnimationTime(Scene()), 10.07f, 1e-4);
   // And it steps once the key-frame interval has passed on the clock.
-  CurrentTime = 100.2f;
+  Scene().CurrentTime = 100.2f;
   DrawFrame();
-  EXPECT_EQ(Player.Lower.Anim.CurrentFrame, Legs.NextFrame);
+  EXPECT_EQ(Scene().Player.Lower.Anim.CurrentFrame, Legs.NextFrame);
 }
 
 TEST_F(Viewing, DotStepsEveryPartOneKeyFrameWhilePaused) {
   Start();
-  CurrentTime = 3.0f;
+  Scene().CurrentTime = 3.0f;
   DrawFrame();
-  const TAnimState Before = Player.Lower.Anim;
+  const TAnimState Before = Scene().Player.Lower.Anim;
   Type(".");
-  EXPECT_EQ(Player.Lower.Anim, Before) << "not paused: nothing";
+  EXPECT_EQ(Scene().Player.Lower.Anim, Before) << "not paused: nothing";
   Type(" ");
   for (int Step = 0; Step < 20; ++Step) {
-    const TAnimState Legs = Player.Lower.Anim, Torso = Player.Upper.Anim;
+    const TAnimState Legs = Scene().Player.Lower.Anim, Torso = Scene().Player.Upper.Anim;
     Type(".");
-    for (const auto& [Now, Was] : {std::pair{Player.Lower.Anim, Legs}, std::pair{Player.Upper.Anim, Torso}}) {
+    for (const auto& [Now, Was] : {std::pair{Scene().Player.Lower.Anim, Legs}, std::pair{Scene().Player.Upper.Anim, Torso}}) {
       EXPECT_EQ(Now.CurrentFrame, Was.NextFrame);
       EXPECT_EQ(Now.NextFrame, Was.NextFrame + 1 > Was.EndFrame ? Was.StartFrame : Was.NextFrame + 1);
       EXPECT_EQ(Now.Interpolation, 0.0f) << "the key frame itself shows";
     }
-    CurrentTime += 1.0f;
+    Scene().CurrentTime += 1.0f;
     DrawFrame();
-    EXPECT_EQ(Player.Lower.Anim.CurrentFrame, Legs.NextFrame) << "the drawing holds the stepped pose";
-    EXPECT_EQ(Player.Lower.Anim.Interpolation, 0.0f);
+    EXPECT_EQ(Scene().Player.Lower.Anim.CurrentFrame, Legs.NextFrame) << "the drawing holds the stepped pose";
+    EXPECT_EQ(Scene().Player.Lower.Anim.Interpolation, 0.0f);
   }
 }
 
@@ -381,14 +384,14 @@ TEST_F(Viewing, TheBufferKeyCyclesTheViews) {
                                   TBufferView::Stencil};
   for (TBufferView View : Expected) {
     Type("b");
-    EXPECT_EQ(Viewer.View, View);
+    EXPECT_EQ(Scene().Viewer.View, View);
   }
 }
 
 TEST_F(Viewing, TheStencilViewIsWhiteExactlyInsideTheMirrorQuad) {
   Start();
   const TFrame Picture = DrawViewedFrame();
-  Viewer.View = TBufferView::Stencil;
+  Scene().Viewer.View = TBufferView::Stencil;
   const TFrame View = DrawViewedFrame();
   ASSERT_EQ(View.Stencil, Picture.Stencil) << "the frame is drawn in full either way";
   const TRGBA White{255, 255, 255, 255}, Black{0, 0, 0, 255};
@@ -417,12 +420,12 @@ TEST_F(Viewing, TheStencilViewIsWhiteExactlyInsideTheMirrorQuad) {
 TEST_F(Viewing, TheDepthViewDarkensAlongTheFloorAndLeavesTheStateAsItWas) {
   Start();
   DrawFrame();
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   GLint Before[4];
   glGetIntegerv(GL_VIEWPORT, Before);
   DeactivateContext();
   const std::vector<double> CameraBefore = Camera();
-  Viewer.View = TBufferView::Depth;
+  Scene().Viewer.View = TBufferView::Depth;
   const TFrame View = DrawViewedFrame();
   // Along a line on the floor leading away from the eye, beside the player.
   std::vector<int> Greys;
@@ -438,7 +441,7 @@ TEST_F(Viewing, TheDepthViewDarkensAlongTheFloorAndLeavesTheStateAsItWas) {
   // Linear over the whole of 0.1 to 1024 this stretch would differ by 3 greys.
   EXPECT_GT(Greys.front() - Greys.back(), 25) << "the room is readable, not all white";
   // Nothing the next frame relies on has changed.
-  ActivateContext(WindowDC, RenderContext);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
@@ -464,9 +467,9 @@ TEST_F(Viewing, WithoutMouseInputTheCameraIsTheProgramsOwn) {
 TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
   Start();
   Drag(100, 100, 140, 80);
-  EXPECT_EQ(SceneRotation.y, 345.0f) << "40 pixels right, half a degree each";
-  EXPECT_EQ(Viewer.Tilt, -10.0f) << "20 pixels up";
-  EXPECT_FALSE(Viewer.Dragging);
+  EXPECT_EQ(Scene().SceneRotation.y, 345.0f) << "40 pixels right, half a degree each";
+  EXPECT_EQ(Scene().Viewer.Tilt, -10.0f) << "20 pixels up";
+  EXPECT_FALSE(Scene().Viewer.Dragging);
   DrawFrame();
   EXPECT_EQ(Camera(), ExpectedCamera(345, 0, 25));
 
@@ -476,15 +479,15 @@ TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
   Right.button.button = SDL_BUTTON_RIGHT;
   Push(Right);
   Push(Motion(200, 200, SDL_BUTTON_RMASK));
-  EXPECT_EQ(SceneRotation.y, 345.0f);
-  EXPECT_EQ(Viewer.Tilt, -10.0f);
+  EXPECT_EQ(Scene().SceneRotation.y, 345.0f);
+  EXPECT_EQ(Scene().Viewer.Tilt, -10.0f);
 
   // The tilt stops at 80 degrees either way.
   Drag(0, 0, 0, 1000);
-  EXPECT_EQ(StartTilt + Viewer.Tilt, 80.0f);
+  EXPECT_EQ(StartTilt + Scene().Viewer.Tilt, 80.0f);
   Drag(0, 1000, 0, 0);
   Drag(0, 1000, 0, 0);
-  EXPECT_EQ(StartTilt + Viewer.Tilt, -80.0f);
+  EXPECT_EQ(StartTilt + Scene().Viewer.Tilt, -80.0f);
 
   // A double click returns to the start view.
   Push(Button(SDL_MOUSEBUTTONDOWN, 50, 50));
@@ -496,11 +499,11 @@ TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
 
   // The wheel: nearer away from the user, within the limits.
   Push(Wheel(2));
-  EXPECT_EQ(StartDistance - Viewer.Nearer, 22.0f);
+  EXPECT_EQ(StartDistance - Scene().Viewer.Nearer, 22.0f);
   for (int I = 0; I < 30; ++I) Push(Wheel(1));
-  EXPECT_EQ(StartDistance - Viewer.Nearer, MinDistance);
+  EXPECT_EQ(StartDistance - Scene().Viewer.Nearer, MinDistance);
   for (int I = 0; I < 30; ++I) Push(Wheel(-1));
-  EXPECT_EQ(StartDistance - Viewer.Nearer, MaxDistance);
+  EXPECT_EQ(StartDistance - Scene().Viewer.Nearer, MaxDistance);
   DrawFrame();
   EXPECT_EQ(Camera(), ExpectedCamera(325, 10, MaxDistance));
 
@@ -515,8 +518,8 @@ TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
 std::array<double, 3> EyeOfCamera() { return EyeOfMatrix(Camera().data()); }
 
 TEST_F(Viewing, AtEveryTiltAndTurnTheEyeStaysInTheRoom) {
-  ViewerOptions.ClientWidth = 64;  // only the camera counts here
-  ViewerOptions.ClientHeight = 48;
+  Options.ClientWidth = 64;  // only the camera counts here
+  Options.ClientHeight = 48;
   Start();
   bool Held = false;
   for (int Notches : {-30, 0, 30}) {  // as far as the wheel goes either way, and the start distance
@@ -526,10 +529,10 @@ TEST_F(Viewing, AtEveryTiltAndTurnTheEyeStaysInTheRoom) {
           Type("0");
           for (int I = 0; I < std::abs(Notches); ++I) Push(Wheel(Notches > 0 ? 1 : -1));
           Drag(0, 0, 0, Pixels);
-          SceneRotation.y = Exact;
+          Scene().SceneRotation.y = Exact;
           DrawFrame();
           const std::array<double, 3> Eye = EyeOfCamera();
-          const float Tilt = StartTilt + Viewer.Tilt;
+          const float Tilt = StartTilt + Scene().Viewer.Tilt;
           ASSERT_EQ(Tilt, std::clamp(StartTilt + Pixels * DragDegreesPerPixel, -MaxTilt, MaxTilt));
           const char* Side[3] = {"x", "y", "z"};
           for (int I = 0; I < 3; ++I) {
@@ -537,8 +540,8 @@ TEST_F(Viewing, AtEveryTiltAndTurnTheEyeStaysInTheRoom) {
             EXPECT_LE(Eye[I], RoomHigh[I] - RoomMargin + 1e-3) << Side[I] << " tilt " << Tilt << " turn " << Exact;
           }
           // The distance asked stays what the wheel set, within its limits.
-          EXPECT_EQ(Viewer.Distance, std::clamp(StartDistance - Notches * WheelStep, MinDistance, MaxDistance));
-          const std::array<double, 3> Free = EyeOf(Exact, Tilt, Viewer.Distance);
+          EXPECT_EQ(Scene().Viewer.Distance, std::clamp(StartDistance - Notches * WheelStep, MinDistance, MaxDistance));
+          const std::array<double, 3> Free = EyeOf(Exact, Tilt, Scene().Viewer.Distance);
           Held = Held || std::abs(Free[2] - Eye[2]) > 0.1;
         }
       }
@@ -564,9 +567,9 @@ TEST_F(Viewing, ATiltThatHoldsTheEyeKeepsTheDistanceAsked) {
     Type("0");
     Drag(0, 0, 0, C.TiltPixels);
     for (int I = 0; I < std::abs(C.Notches); ++I) Push(Wheel(C.Notches > 0 ? 1 : -1));
-    EXPECT_EQ(Viewer.Distance, C.Distance) << C.TiltPixels;
+    EXPECT_EQ(Scene().Viewer.Distance, C.Distance) << C.TiltPixels;
     Drag(0, C.TiltPixels, 0, 0);
-    EXPECT_EQ(StartTilt + Viewer.Tilt, StartTilt);
+    EXPECT_EQ(StartTilt + Scene().Viewer.Tilt, StartTilt);
     DrawFrame();
     EXPECT_EQ(Camera(), ExpectedCamera(325, 10, C.Distance)) << C.TiltPixels << " " << C.Notches;
   }
@@ -622,8 +625,8 @@ TEST_F(Viewing, ThePlaceKeyPutsThePlayerInFrontBehindAndBesideTheMirror) {
   const float Places[][2] = {{0, -2}, {-7, 2}, {0, 2}, {0, -2}};
   for (const auto& P : Places) {
     Type("p");
-    EXPECT_EQ(ModelPos.x, P[0]);
-    EXPECT_EQ(ModelPos.z, P[1]);
+    EXPECT_EQ(Scene().ModelPos.x, P[0]);
+    EXPECT_EQ(Scene().ModelPos.z, P[1]);
   }
 }
 

@@ -140,11 +140,7 @@ std::string ApplySkin(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
-// The rows of the format: 0 to 5 both parts, 6 to 12 the torso, 13 to 24 the legs.
-enum class TPart { Both, Torso, Legs };
-TPart PartOf(std::int32_t Row) { return Row <= 5 ? TPart::Both : Row <= 12 ? TPart::Torso : TPart::Legs; }
-
-std::string AnimationRow(const std::string& Value, TPart Wanted, std::int32_t& Row) {
+std::string AnimationRow(const std::string& Value, TAnimationPart Wanted, std::int32_t& Row) {
   const std::string_view Number = Value[0] == '-' ? std::string_view(Value).substr(1) : std::string_view(Value);
   if (const std::optional<long long> N = Digits(Number)) {
     if (Value[0] == '-' || *N >= static_cast<long long>(AnimationNames.size()))
@@ -155,20 +151,20 @@ std::string AnimationRow(const std::string& Value, TPart Wanted, std::int32_t& R
   } else {
     return "unknown animation " + Quoted(Value);
   }
-  const TPart Part = PartOf(Row);
+  const TAnimationPart Part = PartOfRow(Row);
   const std::string Name = std::string(AnimationNames[static_cast<std::size_t>(Row)]) + " (row " +
                            std::to_string(Row) + ")";
-  if (Wanted == TPart::Legs && Part == TPart::Torso) return Name + " is a torso animation";
-  if (Wanted == TPart::Torso && Part == TPart::Legs) return Name + " is a legs animation";
+  if (Wanted == TAnimationPart::Legs && Part == TAnimationPart::Torso) return Name + " is a torso animation";
+  if (Wanted == TAnimationPart::Torso && Part == TAnimationPart::Legs) return Name + " is a legs animation";
   return {};
 }
 
 std::string ApplyLegs(const std::string& Value, TCommandLine& Options) {
-  return AnimationRow(Value, TPart::Legs, Options.Viewer.LegsRow);
+  return AnimationRow(Value, TAnimationPart::Legs, Options.Viewer.LegsRow);
 }
 
 std::string ApplyTorso(const std::string& Value, TCommandLine& Options) {
-  return AnimationRow(Value, TPart::Torso, Options.Viewer.TorsoRow);
+  return AnimationRow(Value, TAnimationPart::Torso, Options.Viewer.TorsoRow);
 }
 
 std::string ApplyKeys(const std::string& Value, TCommandLine& Options) {
@@ -355,8 +351,8 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
   // A BOTH_ row belongs to both parts: it sets the other part unless that
   // was chosen too, and then the two must agree.
   const std::int32_t Legs = Options.Viewer.LegsRow, Torso = Options.Viewer.TorsoRow;
-  const bool LegsBoth = WasGiven("--legs") && PartOf(Legs) == TPart::Both;
-  const bool TorsoBoth = WasGiven("--torso") && PartOf(Torso) == TPart::Both;
+  const bool LegsBoth = WasGiven("--legs") && PartOfRow(Legs) == TAnimationPart::Both;
+  const bool TorsoBoth = WasGiven("--torso") && PartOfRow(Torso) == TAnimationPart::Both;
   if ((LegsBoth || TorsoBoth) && WasGiven("--legs") && WasGiven("--torso") && Legs != Torso)
     return TCommandLineError{std::string("--torso: ") + AnimationNames[static_cast<std::size_t>(Torso)] +
                              " does not go with --legs " + AnimationNames[static_cast<std::size_t>(Legs)] +

@@ -4,7 +4,7 @@
 // line that says what is wrong.
 #pragma once
 
-#include "Viewer.h"
+#include "ViewerOptions.h"
 
 #include <string>
 #include <string_view>

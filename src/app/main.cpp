@@ -41,10 +41,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
-  LoadReportEnabled = Options.Verbose;
+  SceneFiles.Report.Enabled = Options.Verbose;
   // A batch run must not wait for someone to close a message box.
   Application.MessageBoxes = Options.Screenshot.empty() && !Options.ListPlayers;
-  ViewerOptions = Options.Viewer;
+  // What the viewer starts with; the form takes it once the stack is built.
+  TViewerOptions ViewerOptions = Options.Viewer;
 
   // Every path of the command line is absolute by now.
   const std::string& Screenshot = Options.Screenshot;
@@ -74,19 +75,19 @@ int main(int argc, char** argv) {
   }
   // A chosen player or skin that is not there stops the run as a bad value does.
   const bool PlayerGiven = !Options.Viewer.PlayerFolder.empty() || !Options.PlayerName.empty();
-  if (const std::string Wrong =
-          PlayerChoiceError(ViewerPlayerFolder(), Options.PlayerName.empty() ? Options.Viewer.PlayerFolder : Options.PlayerName,
-                            PlayerGiven, ViewerOptions.Skin, Options.SkinChosen);
+  const std::string& Shown = Options.PlayerName.empty() ? Options.Viewer.PlayerFolder : Options.PlayerName;
+  if (const std::string Wrong = PlayerChoiceError(ViewerPlayerFolder(ViewerOptions), Shown, PlayerGiven,
+                                                  ViewerOptions.Skin, Options.SkinChosen);
       !Wrong.empty()) {
     std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
     return CommandLineErrorStatus;
   }
   // A player without a "default" skin wears its first one.
   if (!Options.SkinChosen) {
-    const std::string Instead = SkinInstead(ViewerPlayerFolder(), ViewerOptions.Skin);
+    const std::string Instead = SkinInstead(ViewerPlayerFolder(ViewerOptions), ViewerOptions.Skin);
     if (!Instead.empty()) {
-      LoadReport("skin: the player " + ViewerPlayerFolder() + " has no \"" + ViewerOptions.Skin + "\" skin, \"" +
-                 Instead + "\" is used");
+      LoadReport("skin: the player " + ViewerPlayerFolder(ViewerOptions) + " has no \"" + ViewerOptions.Skin +
+                 "\" skin, \"" + Instead + "\" is used");
       std::printf("skin: %s (the player has no \"%s\" skin)\n", Instead.c_str(), ViewerOptions.Skin.c_str());
       std::fflush(stdout);
       ViewerOptions.Skin = Instead;
@@ -113,27 +114,29 @@ int main(int argc, char** argv) {
   int Status = 0;
   int Drawn = 0;
   bool Written = false;
-  if (!Screenshot.empty()) {
-    AfterRenderScene = [&] {
-      if (++Drawn < Options.Frames) return;
-      Written = true;
-      try {
-        WritePNG(Screenshot, Form1->ClientWidth(), Form1->ClientHeight(),
-                 ReadPicture(Form1->ClientWidth(), Form1->ClientHeight()));
-      } catch (const std::exception& E) {
-        std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", Screenshot.c_str(), E.what());
-        Status = 1;
-      }
-      AfterRenderScene = nullptr;
-      Application.Terminate();
-    };
-  }
-  Application.CreateForm(Form1);
-  if (!Screenshot.empty() && !RenderContext) {
+  Application.CreateForm(Form1, ViewerOptions);
+  if (!Screenshot.empty() && !Form1->RenderContext) {
     // Without a window the message is out already; say only why no picture.
     if (!Application.MainFormFailed())
       std::fprintf(stderr, "kelvarin: no picture: start-up made no rendering context\n");
     return 1;
+  }
+  if (!Screenshot.empty()) {
+    TForm1& Form = *Form1;
+    Form.AfterRenderScene = [&] {
+      if (++Drawn < Options.Frames) return;
+      Written = true;
+      try {
+        const int Width = Form.ClientWidth(), Height = Form.ClientHeight();
+        WritePNG(Screenshot, Width, Height, ReadPicture(Width, Height));
+      } catch (const std::exception& E) {
+        std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", Screenshot.c_str(), E.what());
+        Status = 1;
+      }
+      Application.Terminate();
+      // Last, as it destroys this very function.
+      Form.AfterRenderScene = nullptr;
+    };
   }
   Application.Run();
   if (Application.MainFormFailed()) return 1;

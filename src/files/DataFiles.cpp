@@ -526,6 +526,31 @@ std::vector<std::string> TDataFiles::List(std::string_view Folder) const {
   return Result;
 }
 
+std::string SkinFileName(std::string_view Part, std::string_view Skin) {
+  return std::string(Part) + "_" + std::string(Skin) + ".skin";
+}
+
+std::vector<std::string> CompleteSkins(const std::vector<std::string>& Entries,
+                                       const std::function<bool(const std::string& FileName)>& Exists) {
+  const std::string Prefix = std::string(SkinParts[0]) + "_", Suffix = ".skin";
+  std::vector<std::string> Names;
+  for (const std::string& File : Entries) {
+    const std::string Lower = LowerCase(File);
+    if (Lower.size() <= Prefix.size() + Suffix.size() || !StartsWith(Lower, Prefix) || !EndsWith(Lower, Suffix))
+      continue;
+    const std::string Name = File.substr(Prefix.size(), File.size() - Prefix.size() - Suffix.size());
+    if (std::all_of(SkinParts.begin(), SkinParts.end(), [&](const char* Part) {
+          return Exists(Part == SkinParts[0] ? File : SkinFileName(Part, Name));
+        }))
+      Names.push_back(Name);
+  }
+  std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) {
+    const std::string LowerA = LowerCase(A), LowerB = LowerCase(B);
+    return LowerA != LowerB ? LowerA < LowerB : A < B;
+  });
+  return Names;
+}
+
 std::vector<TPlayerInfo> TDataFiles::ListPlayers() const {
   std::vector<TPlayerInfo> Players;
   for (const std::string& Entry : List("models/players/")) {
@@ -538,21 +563,16 @@ std::vector<TPlayerInfo> TDataFiles::ListPlayers() const {
       if (auto Model = Find(Base + Part))
         if (std::find(Player.ModelSources.begin(), Player.ModelSources.end(), Model->Source) == Player.ModelSources.end())
           Player.ModelSources.push_back(Model->Source);
-    for (const std::string& File : List(Base)) {
+    const std::vector<std::string> Files = List(Base);
+    Player.Skins = CompleteSkins(Files, [&](const std::string& File) { return Exists(Base + File); });
+    for (const std::string& File : Files) {
       const std::string Lower = LowerCase(File);
-      if (!StartsWith(Lower, "lower_")) continue;
-      if (EndsWith(Lower, ".skin") && Lower.size() > 11) {
-        const std::string Skin = File.substr(6, File.size() - 11);
-        if (Exists(Base + "upper_" + Skin + ".skin") && Exists(Base + "head_" + Skin + ".skin"))
-          Player.Skins.push_back(Skin);
-      } else if (EndsWith(Lower, ".md3") && Lower.size() > 10 && Lower.size() <= 12) {
+      if (StartsWith(Lower, "lower_") && EndsWith(Lower, ".md3") && Lower.size() > 10 && Lower.size() <= 12) {
         const std::string Digits = Lower.substr(6, Lower.size() - 10);
         if (Digits.find_first_not_of("0123456789") == std::string::npos && std::stoi(Digits) > 0)
           Player.Levels.push_back(std::stoi(Digits));
       }
     }
-    std::sort(Player.Skins.begin(), Player.Skins.end(),
-              [](const std::string& A, const std::string& B) { return LowerCase(A) < LowerCase(B); });
     std::sort(Player.Levels.begin(), Player.Levels.end());
     Player.Levels.erase(std::unique(Player.Levels.begin(), Player.Levels.end()), Player.Levels.end());
     Players.push_back(std::move(Player));

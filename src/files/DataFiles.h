@@ -12,8 +12,10 @@
 // inflated when it is read, bounded by MaxEntrySize.
 #pragma once
 
+#include "LoadReport.h"
 #include "RunTime.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -55,6 +57,18 @@ struct TPlayerInfo {
   std::vector<int> Levels;                // levels of detail N >= 1 with lower_N.md3
 };
 
+// The skin files of a player: a skin NAME is the three files
+// lower_NAME.skin, upper_NAME.skin and head_NAME.skin of its folder, one
+// for each part, read in that order.
+inline constexpr std::array<const char*, 3> SkinParts = {"lower", "upper", "head"};
+// "lower_NAME.skin" for the part "lower".
+std::string SkinFileName(std::string_view Part, std::string_view Skin);
+// The skins among a folder's entries (as List gives them: each name once
+// ignoring case) whose three files Exists finds, alphabetically: ASCII case
+// ignored, ties in byte order.
+std::vector<std::string> CompleteSkins(const std::vector<std::string>& Entries,
+                                       const std::function<bool(const std::string& FileName)>& Exists);
+
 // True for a path that may be looked up: relative, '/' between non-empty
 // parts none of which is "." or "..", and no backslash, colon or NUL.
 bool IsDataPath(std::string_view Path);
@@ -73,6 +87,9 @@ public:
   // path that is neither folder nor archive); stderr, after the program's
   // name, when empty.
   std::function<void(const std::string& Line)> OnMessage;
+  // The load report of what the program reads; only the program's own
+  // stack (SceneFiles) is ever asked for it, by LoadReport.
+  TLoadReport Report;
 
   // A plain folder on top of the stack; paths are relative to it. A folder
   // that does not exist simply holds nothing. With a Mount ("models/

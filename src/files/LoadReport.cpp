@@ -1,16 +1,17 @@
 #include "LoadReport.h"
 
+#include "DataFiles.h"
+
 #include <cstdio>
 
-bool LoadReportEnabled = false;
-std::function<void(const std::string& Line)> LoadReportSink;
-
-void LoadReport(const std::string& Line) {
-  if (!LoadReportEnabled) return;
-  if (LoadReportSink) {
-    LoadReportSink(Line);
+void TLoadReport::Write(const std::string& Line) const {
+  if (!Enabled) return;
+  if (Sink) {
+    Sink(Line);
     return;
   }
   std::fprintf(stderr, "%s\n", Line.c_str());
   std::fflush(stderr);
 }
+
+void LoadReport(const std::string& Line) { SceneFiles.Report.Write(Line); }

@@ -4,19 +4,31 @@
 
 #include "RunTime.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <new>
 #include <string>
+#include <utility>
 
-// Set by the command line (--verbose); off by default.
-extern bool LoadReportEnabled;
+// A report's switch and where its lines go. The program's report is part
+// of its data-file stack (SceneFiles.Report): the command line turns it
+// on, the tests capture it.
+struct TLoadReport {
+  bool Enabled = false;  // --verbose; off by default
+  // Where the lines go: stderr when empty.
+  std::function<void(const std::string& Line)> Sink;
+  // Writes one line (without its line end) when enabled.
+  void Write(const std::string& Line) const;
+};
 
-// Writes one line of the report (without its line end) when enabled.
+// Writes one line of the program's report (SceneFiles.Report).
 void LoadReport(const std::string& Line);
 
-// Where the lines go: stderr when empty (tests capture them here).
-extern std::function<void(const std::string& Line)> LoadReportSink;
+// "1 tag", "3 meshes".
+inline std::string Counted(std::int64_t N, const char* One, const char* Many) {
+  return std::to_string(N) + " " + (N == 1 ? One : Many);
+}
 
 // Runs one file's loading: a failure is reported (Line, then "failed" and
 // why) and passes on, out of memory as EOutOfMemory rather than
@@ -32,4 +44,10 @@ void ReportedAs(const std::string& Line, TAction&& Action) {
     LoadReport(Line + "failed (" + E.what() + ")");
     throw;
   }
+}
+
+// The same with the line "KIND PLACE: ".
+template <class TAction>
+void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
+  ReportedAs(Kind + " " + At.Describe() + ": ", std::forward<TAction>(Action));
 }

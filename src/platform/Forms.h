@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The window system could not make a form's window (for example no GL
@@ -147,12 +148,12 @@ public:
   void Initialize(bool AllowHeadless = false);
   bool Initialized() const { return Initialized_; }
 
-  // Constructs the form, assigns it to the reference, and runs its OnCreate;
-  // an exception out of OnCreate goes to the default handler. The first form
-  // becomes the main form.
-  template <class TF>
-  void CreateForm(TF*& Reference) {
-    auto Form = std::make_unique<TF>();
+  // Constructs the form (from Args), assigns it to the reference, and runs
+  // its OnCreate; an exception out of OnCreate goes to the default handler.
+  // The first form becomes the main form.
+  template <class TF, class... TArgs>
+  void CreateForm(TF*& Reference, TArgs&&... Args) {
+    auto Form = std::make_unique<TF>(std::forward<TArgs>(Args)...);
     Reference = Form.get();
     TForm* Created = Form.get();
     Forms_.push_back(std::move(Form));

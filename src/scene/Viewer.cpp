@@ -1,38 +1,15 @@
 #include "Viewer.h"
 
 #include "DataFiles.h"
-#include "kelvarin_main.h"
+#include "ImportMD3.h"
 #include "RunTime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <numbers>
-
-TViewerOptions ViewerOptions;
-
-const std::array<const char*, 25> AnimationNames = {
-    "BOTH_DEATH1",   "BOTH_DEAD1",   "BOTH_DEATH2",   "BOTH_DEAD2",  "BOTH_DEATH3", "BOTH_DEAD3",  "TORSO_GESTURE",
-    "TORSO_ATTACK",  "TORSO_ATTACK2", "TORSO_DROP",   "TORSO_RAISE", "TORSO_STAND", "TORSO_STAND2", "LEGS_WALKCR",
-    "LEGS_WALK",     "LEGS_RUN",     "LEGS_BACK",     "LEGS_SWIM",   "LEGS_JUMP",   "LEGS_LAND",   "LEGS_JUMPB",
-    "LEGS_LANDB",    "LEGS_IDLE",    "LEGS_IDLECR",   "LEGS_TURN",
-};
-
-std::optional<std::int32_t> AnimationRowOf(std::string_view Text) {
-  if (!Text.empty() && Text.size() <= 2 && Text.find_first_not_of("0123456789") == std::string_view::npos) {
-    const int Row = std::stoi(std::string(Text));
-    if (Row <= 24) return Row;
-    return std::nullopt;
-  }
-  const std::string Wanted = UpperCase(Text);
-  for (std::size_t Row = 0; Row < AnimationNames.size(); ++Row)
-    if (Wanted == AnimationNames[Row]) return static_cast<std::int32_t>(Row);
-  return std::nullopt;
-}
-
-// ---------------------------------------------------------------- the viewer
-
-TViewerState Viewer;
+#include <optional>
 
 namespace {
 
@@ -60,7 +37,7 @@ std::ptrdiff_t IndexOf(const std::vector<std::int32_t>& Rows, std::int32_t Row) 
   return It == Rows.end() ? -1 : It - Rows.begin();
 }
 
-std::string RowLine(std::int32_t Row) {
+std::string RowLine(const Q3Player& Player, std::int32_t Row) {
   const TAnimation& A = Player.Animations[static_cast<std::size_t>(Row)];
   const std::int64_t Last = std::int64_t(A.FirstFrame) + A.NumFrames;
   return std::string(AnimationNames[static_cast<std::size_t>(Row)]) + " (frames " + std::to_string(A.FirstFrame) +
@@ -68,30 +45,23 @@ std::string RowLine(std::int32_t Row) {
          " fps)";
 }
 
-void SelectRow(std::int32_t Row) {
+void SelectRow(Q3Player& Player, std::int32_t Row) {
   SetAnimation(Player, static_cast<std::uint32_t>(Row));
-  Say((Row <= 5 ? "legs and torso: " : Row <= 12 ? "torso: " : "legs: ") + RowLine(Row));
+  const TAnimationPart Part = PartOfRow(Row);
+  Say((Part == TAnimationPart::Both ? "legs and torso: " : Part == TAnimationPart::Torso ? "torso: " : "legs: ") +
+      RowLine(Player, Row));
 }
 
-// AdvanceFrame's step, without its timing: the next key frame becomes the
-// current one, and the pose shows it unblended.
-void StepState(TAnimState& S, float Time) {
-  S.CurrentFrame = S.NextFrame;
-  S.NextFrame = static_cast<std::int32_t>(static_cast<std::uint32_t>(S.NextFrame) + 1u);
-  if (S.NextFrame > S.EndFrame) S.NextFrame = S.StartFrame;
-  S.LastTime = Time;
-  S.Interpolation = 0;
-}
-
-std::array<double, 3> EyeShift();
+std::array<double, 3> EyeShift(const TScene& Scene);
 
 // What the camera shows; an event that leaves it as it was prints nothing.
-std::string CameraLine() {
-  std::string Line = "camera: turn " + Number(SceneRotation.y) + ", tilt " + Number(StartTilt + Viewer.Tilt) +
+std::string CameraLine(const TScene& Scene) {
+  const TViewerState& Viewer = Scene.Viewer;
+  std::string Line = "camera: turn " + Number(Scene.SceneRotation.y) + ", tilt " + Number(StartTilt + Viewer.Tilt) +
                      ", distance " + Number(Viewer.Distance);
-  const std::array<double, 3> Shift = EyeShift();
+  const std::array<double, 3> Shift = EyeShift(Scene);
   if (Shift[0] != 0 || Shift[1] != 0 || Shift[2] != 0) {
-    const std::array<double, 3> Eye = EyeOf(SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance);
+    const std::array<double, 3> Eye = EyeOf(Scene.SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance);
     Line += ", eye held in the room at x " + Number(float(Eye[0] + Shift[0])) + ", y " +
             Number(float(Eye[1] + Shift[1])) + ", z " + Number(float(Eye[2] + Shift[2]));
   }
@@ -109,45 +79,15 @@ const TPlace Places[] = {{0, 2, "start"}, {0, -2, "behind the mirror"}, {-7, 2, 
 
 }  // namespace
 
-const std::vector<std::int32_t>& LegsRows() {
-  static const std::vector<std::int32_t> Rows = {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
-  return Rows;
+float AnimationTime(const TScene& Scene) {
+  const TViewerState& Viewer = Scene.Viewer;
+  return Viewer.Paused ? Viewer.PausedAt : Scene.CurrentTime - Viewer.PausedFor;
 }
-
-const std::vector<std::int32_t>& TorsoRows() {
-  static const std::vector<std::int32_t> Rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  return Rows;
-}
-
-std::string ViewerPlayerFolder() {
-  std::string Folder = ViewerOptions.PlayerFolder;
-  if (Folder.empty()) return PlayerFolder;
-  if (Folder.back() != '/' && Folder.back() != PathSeparator) Folder += PathSeparator;
-  return Folder;
-}
-
-float AnimationTime() { return Viewer.Paused ? Viewer.PausedAt : CurrentTime - Viewer.PausedFor; }
 
 std::vector<std::string> SkinsIn(const std::string& Folder) {
   // Through the data files, so that the skins of the packs count too.
   const TFileScope Scope(Folder);
-  std::vector<std::string> Names;
-  const std::string Prefix = "lower_", Suffix = ".skin";
-  for (const std::string& File : Scope.List()) {
-    const std::string Lower = LowerCase(File);
-    if (Lower.size() <= Prefix.size() + Suffix.size() || Lower.compare(0, Prefix.size(), Prefix) != 0 ||
-        Lower.compare(Lower.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
-      continue;
-    const std::string Name = File.substr(Prefix.size(), File.size() - Prefix.size() - Suffix.size());
-    if (Scope.Find(File) && Scope.Find("upper_" + Name + ".skin") && Scope.Find("head_" + Name + ".skin"))
-      Names.push_back(Name);
-  }
-  // Alphabetical: ASCII case ignored, ties in byte order.
-  std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) {
-    const std::string LowerA = LowerCase(A), LowerB = LowerCase(B);
-    return LowerA != LowerB ? LowerA < LowerB : A < B;
-  });
-  return Names;
+  return CompleteSkins(Scope.List(), [&](const std::string& File) { return Scope.Find(File).has_value(); });
 }
 
 std::string SkinInstead(const std::string& Folder, const std::string& Skin) {
@@ -177,18 +117,20 @@ std::string PlayerChoiceError(const std::string& Folder, const std::string& Show
   return {};
 }
 
-void NextLegsAnimation(int Direction) {
+void NextLegsAnimation(TScene& Scene, int Direction) {
   const std::vector<std::int32_t>& Rows = LegsRows();
-  SelectRow(Rows[StepIn(Rows.size(), IndexOf(Rows, Player.LegsAnimation), Direction)]);
+  SelectRow(Scene.Player, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.LegsAnimation), Direction)]);
 }
 
-void NextTorsoAnimation(int Direction) {
+void NextTorsoAnimation(TScene& Scene, int Direction) {
   const std::vector<std::int32_t>& Rows = TorsoRows();
-  SelectRow(Rows[StepIn(Rows.size(), IndexOf(Rows, Player.TorsoAnimation), Direction)]);
+  SelectRow(Scene.Player, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.TorsoAnimation), Direction)]);
 }
 
-void NextSkin(int Direction) {
-  const std::string Folder = ViewerPlayerFolder();
+void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context) {
+  TViewerState& Viewer = Scene.Viewer;
+  const TViewerOptions& ViewerOptions = Scene.ViewerOptions;
+  const std::string Folder = ViewerPlayerFolder(ViewerOptions);
   const std::vector<std::string> Skins = SkinsIn(Folder);
   if (Skins.empty()) {
     Say("skin: no skin in \"" + Folder + "\" has all three skin files");
@@ -203,13 +145,9 @@ void NextSkin(int Direction) {
   const std::string Worn = Viewer.WornSkin.empty() ? ViewerOptions.Skin : Viewer.WornSkin;
   Viewer.Skin = Name;
   // The skins upload their images: the context must be current.
-  if (RenderContext) {
-    ActivateContext(WindowDC, RenderContext);
-    const auto Wear = [&](const std::string& Skin, TLoadPlace& At) {
-      LoadSkin(Player.Lower, Folder, "lower_" + Skin + ".skin", &At);
-      LoadSkin(Player.Upper, Folder, "upper_" + Skin + ".skin", &At);
-      LoadSkin(Player.Head, Folder, "head_" + Skin + ".skin", &At);
-    };
+  if (Context.RC) {
+    ActivateContext(Context.DC, Context.RC);
+    const auto Wear = [&](const std::string& Skin, TLoadPlace& At) { WearSkin(Scene.Player, Folder, Skin, At); };
     TLoadPlace At;
     std::optional<ELoadError> Failure;
     try {
@@ -242,32 +180,36 @@ void NextSkin(int Direction) {
   Say("skin: " + Name);
 }
 
-void TogglePause() {
+void TogglePause(TScene& Scene) {
+  TViewerState& Viewer = Scene.Viewer;
   if (Viewer.Paused) {
     // The clock goes on from where it stopped.
-    Viewer.PausedFor = CurrentTime - Viewer.PausedAt;
+    Viewer.PausedFor = Scene.CurrentTime - Viewer.PausedAt;
     Viewer.Paused = false;
     Say("resumed");
   } else {
-    Viewer.PausedAt = AnimationTime();
+    Viewer.PausedAt = AnimationTime(Scene);
     Viewer.Paused = true;
     Say("paused");
   }
 }
 
-void StepKeyFrame() {
+void StepKeyFrame(TScene& Scene) {
+  const TViewerState& Viewer = Scene.Viewer;
   if (!Viewer.Paused) {
     Say("step: only while paused (Space pauses)");
     return;
   }
-  StepState(Player.Lower.Anim, Viewer.PausedAt);
-  StepState(Player.Upper.Anim, Viewer.PausedAt);
-  StepState(Player.Head.Anim, Viewer.PausedAt);
+  // The clock's step, without its timing.
+  Q3Player& Player = Scene.Player;
+  for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head})
+    StepFrame(Part->Anim, Viewer.PausedAt, TFrameOverflow::Wrap);
   Say("step: legs frame " + std::to_string(Player.Lower.Anim.CurrentFrame) + ", torso frame " +
       std::to_string(Player.Upper.Anim.CurrentFrame));
 }
 
-void NextBufferView() {
+void NextBufferView(TScene& Scene) {
+  TViewerState& Viewer = Scene.Viewer;
   switch (Viewer.View) {
     case TBufferView::Picture: Viewer.View = TBufferView::Stencil; Say("view: stencil buffer"); break;
     case TBufferView::Stencil: Viewer.View = TBufferView::Depth; Say("view: depth buffer"); break;
@@ -275,11 +217,12 @@ void NextBufferView() {
   }
 }
 
-void NextPlace() {
+void NextPlace(TScene& Scene) {
+  TViewerState& Viewer = Scene.Viewer;
   Viewer.Place = static_cast<int>(StepIn(std::size(Places), Viewer.Place, 1));
   const TPlace& P = Places[Viewer.Place];
-  ModelPos.x = P.X;
-  ModelPos.z = P.Z;
+  Scene.ModelPos.x = P.X;
+  Scene.ModelPos.z = P.Z;
   Say(std::string("player: ") + P.Name + " (x " + Number(P.X) + ", z " + Number(P.Z) + ")");
 }
 
@@ -296,120 +239,110 @@ std::array<double, 3> EyeOf(float Turn, float Tilt, float Distance) {
 namespace {
 
 // The eye's shift that brings it RoomMargin inside every side.
-std::array<double, 3> EyeShift() {
+std::array<double, 3> EyeShift(const TScene& Scene) {
+  const TViewerState& Viewer = Scene.Viewer;
   std::array<double, 3> Shift{};
   if (!Viewer.CameraMoved) return Shift;
-  const std::array<double, 3> Eye = EyeOf(SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance);
+  const std::array<double, 3> Eye = EyeOf(Scene.SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance);
   for (int I = 0; I < 3; ++I)
     Shift[I] = std::clamp(Eye[I], RoomLow[I] + RoomMargin, RoomHigh[I] - RoomMargin) - Eye[I];
   return Shift;
 }
 
-void PlaceCamera() {
+void PlaceCamera(TViewerState& Viewer) {
   Viewer.CameraMoved = true;
   Viewer.Nearer = StartDistance - Viewer.Distance;
 }
 
 }  // namespace
 
-std::array<double, 3> HoldEyeInRoom() {
-  const std::array<double, 3> Shift = EyeShift();
-  if (Shift[0] != 0 || Shift[1] != 0 || Shift[2] != 0)
-    glTranslated(-Shift[0], -Shift[1], -Shift[2]);
-  return Shift;
+void HoldEyeInRoom(const TScene& Scene) {
+  const std::array<double, 3> Shift = EyeShift(Scene);
+  if (Shift[0] != 0 || Shift[1] != 0 || Shift[2] != 0) glTranslated(-Shift[0], -Shift[1], -Shift[2]);
 }
 
-void DragCamera(int DeltaX, int DeltaY) {
-  SceneRotation.y += static_cast<float>(DeltaX) * DragDegreesPerPixel;
+void DragCamera(TScene& Scene, int DeltaX, int DeltaY) {
+  TViewerState& Viewer = Scene.Viewer;
+  Scene.SceneRotation.y += static_cast<float>(DeltaX) * DragDegreesPerPixel;
   const float Tilt = std::clamp(StartTilt + Viewer.Tilt + static_cast<float>(DeltaY) * DragDegreesPerPixel,
                                 -MaxTilt, MaxTilt);
   Viewer.Tilt = Tilt - StartTilt;
-  PlaceCamera();
+  PlaceCamera(Viewer);
 }
 
-void MoveCameraNearer(float Units) {
+void MoveCameraNearer(TScene& Scene, float Units) {
+  TViewerState& Viewer = Scene.Viewer;
   Viewer.Distance = std::clamp(Viewer.Distance - Units, MinDistance, MaxDistance);
-  PlaceCamera();
+  PlaceCamera(Viewer);
 }
 
-void ResetCamera() {
-  const std::string Before = CameraLine();
-  SceneRotation.y = 325;
+void ResetCamera(TScene& Scene) {
+  TViewerState& Viewer = Scene.Viewer;
+  const std::string Before = CameraLine(Scene);
+  Scene.SceneRotation.y = 325;
   Viewer.Tilt = 0;
   Viewer.Nearer = 0;
   Viewer.Distance = StartDistance;
   Viewer.CameraMoved = false;
   Viewer.Dragging = false;
-  if (CameraLine() != Before) Say("camera: start view");
+  if (CameraLine(Scene) != Before) Say("camera: start view");
 }
 
 namespace {
 
-// The camera line at the press that began a drag.
-std::string DragStartLine;
-
-void SayCameraIfChanged(const std::string& Before) {
-  if (const std::string Now = CameraLine(); Now != Before) Say(Now);
+void SayCameraIfChanged(const TScene& Scene, const std::string& Before) {
+  if (const std::string Now = CameraLine(Scene); Now != Before) Say(Now);
 }
 
 }  // namespace
 
-void AttachViewerMouse(TForm& Form) {
-  Form.OnMouseDown = [](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+void AttachViewerMouse(TForm& Form, TScene& Scene) {
+  TViewerState& Viewer = Scene.Viewer;
+  Form.OnMouseDown = [&](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != TMouseButton::mbLeft) return;
     Viewer.Dragging = true;
-    DragStartLine = CameraLine();
+    Viewer.DragStartLine = CameraLine(Scene);
     Viewer.DragX = X;
     Viewer.DragY = Y;
   };
-  Form.OnMouseMove = [](TObject*, TShiftState Shift, int X, int Y) {
+  Form.OnMouseMove = [&](TObject*, TShiftState Shift, int X, int Y) {
     if (!Viewer.Dragging) return;
     if (!(Shift & ssLeft)) {  // released where the window did not see it
       Viewer.Dragging = false;
       return;
     }
-    DragCamera(X - Viewer.DragX, Y - Viewer.DragY);
+    DragCamera(Scene, X - Viewer.DragX, Y - Viewer.DragY);
     Viewer.DragX = X;
     Viewer.DragY = Y;
   };
-  Form.OnMouseUp = [](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  Form.OnMouseUp = [&](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != TMouseButton::mbLeft || !Viewer.Dragging) return;
-    DragCamera(X - Viewer.DragX, Y - Viewer.DragY);
+    DragCamera(Scene, X - Viewer.DragX, Y - Viewer.DragY);
     Viewer.Dragging = false;
-    SayCameraIfChanged(DragStartLine);
+    SayCameraIfChanged(Scene, Viewer.DragStartLine);
   };
-  Form.OnMouseWheel = [](TObject*, TShiftState, int Delta, int, int, bool& Handled) {
-    const std::string Before = CameraLine();
-    MoveCameraNearer(static_cast<float>(Delta) / WheelDelta * WheelStep);
+  Form.OnMouseWheel = [&](TObject*, TShiftState, int Delta, int, int, bool& Handled) {
+    const std::string Before = CameraLine(Scene);
+    MoveCameraNearer(Scene, static_cast<float>(Delta) / WheelDelta * WheelStep);
     Handled = true;
-    SayCameraIfChanged(Before);
+    SayCameraIfChanged(Scene, Before);
   };
-  Form.OnDblClick = [](TObject*) { ResetCamera(); };
+  Form.OnDblClick = [&](TObject*) { ResetCamera(Scene); };
 }
 
-void TypeStartKeys() {
-  for (char C : ViewerOptions.Keys) {
-    char Key = C;
-    Form1->FormKeyPress(Form1, Key);
-  }
-}
-
-void ViewerKeyPress(char Key) {
+void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {
   switch (Key) {
-    case 'l': NextLegsAnimation(1); break;
-    case 'L': NextLegsAnimation(-1); break;
-    case 't': NextTorsoAnimation(1); break;
-    case 'T': NextTorsoAnimation(-1); break;
-    case 'k': NextSkin(1); break;
-    case 'K': NextSkin(-1); break;
-    case ' ': TogglePause(); break;
-    case '.': StepKeyFrame(); break;
-    case 'b': NextBufferView(); break;
-    case 'p': NextPlace(); break;
-    case '0': ResetCamera(); break;
-    case '\x1b':
-      if (Form1) Form1->Close();
-      break;
+    case 'l': NextLegsAnimation(Scene, 1); break;
+    case 'L': NextLegsAnimation(Scene, -1); break;
+    case 't': NextTorsoAnimation(Scene, 1); break;
+    case 'T': NextTorsoAnimation(Scene, -1); break;
+    case 'k': NextSkin(Scene, 1, Context); break;
+    case 'K': NextSkin(Scene, -1, Context); break;
+    case ' ': TogglePause(Scene); break;
+    case '.': StepKeyFrame(Scene); break;
+    case 'b': NextBufferView(Scene); break;
+    case 'p': NextPlace(Scene); break;
+    case '0': ResetCamera(Scene); break;
     default: break;
   }
 }
@@ -449,15 +382,15 @@ void DepthGrey(const std::vector<float>& Depth, std::vector<std::uint8_t>& Grey)
 
 }  // namespace
 
-void ShowBufferView() {
+void ShowBufferView(TScene& Scene) {
+  TViewerState& Viewer = Scene.Viewer;
   if (Viewer.View == TBufferView::Picture) return;
   GLint Viewport[4];
   glGetIntegerv(GL_VIEWPORT, Viewport);
   const int X = Viewport[0], Y = Viewport[1], W = Viewport[2], H = Viewport[3];
   if (W <= 0 || H <= 0) return;
-  // Kept between frames: a view allocates only when the size changes.
-  static std::vector<std::uint8_t> Grey;
-  static std::vector<float> Depth;
+  std::vector<std::uint8_t>& Grey = Viewer.ViewGrey;
+  std::vector<float>& Depth = Viewer.ViewDepth;
   const std::size_t Count = std::size_t(W) * std::size_t(H);
   Grey.resize(Count);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);

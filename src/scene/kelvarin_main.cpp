@@ -1,32 +1,12 @@
 #include "kelvarin_main.h"
 
 #include "ImageFiles.h"
+#include "ImportMD3.h"
 #include "Viewer.h"
 
 TForm1* Form1 = nullptr;
 
-HDC WindowDC = nullptr;
-HGLRC RenderContext = nullptr;
-std::unique_ptr<TGLBMP> MirrorTexture;
-std::unique_ptr<TGLBMP> FloorTexture;
-std::unique_ptr<TGLBMP> WallTexture;
-Q3Player Player;
-TVector ModelPos{};
-TVector SceneRotation{};
-float ModelYaw = 0;
-float CurrentTime = 0;
-std::int32_t FrameCount = 0;
-std::string BaseCaption;
-bool UseClipPlane = false;
-bool UseStencil = false;
-bool ShowRoom = false;
-bool ShowMirrorSurface = false;
-bool Wireframe = false;
-
-std::function<void()> AfterRenderScene;
-
 const GLdouble MirrorClipPlane[4] = {0.0, 0.0, -1.0, 0.0};
-const std::string PlayerFolder = std::string("md3") + PathSeparator;
 
 namespace {
 
@@ -44,15 +24,13 @@ bool KeyHeld(int VirtualKey) {
 
 }  // namespace
 
-TVector MakeVector(float x, float y, float z) { return TVector{x, y, z}; }
-
-TForm1::TForm1() {
+TForm1::TForm1(const TViewerOptions& Options) : Scene(Options) {
   Left = 192;
   Top = 110;
   // Viewer: the outer frame 808 x 634, or the client size chosen.
-  Width = ViewerOptions.ClientWidth;
-  Height = ViewerOptions.ClientHeight;
-  KeepClientSize = ViewerOptions.SizeChosen;
+  Width = Options.ClientWidth;
+  Height = Options.ClientHeight;
+  KeepClientSize = Options.SizeChosen;
   SetCaption("Kelvarin - Beispielprogramm");
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
   OnKeyPress = [this](TObject* Sender, char& Key) { FormKeyPress(Sender, Key); };
@@ -61,27 +39,33 @@ TForm1::TForm1() {
   ApplicationEvents1->OnIdle = [this](TObject* Sender, bool& Done) { ApplicationEvents1Idle(Sender, Done); };
   FPSTimer = std::make_unique<TTimer>();
   FPSTimer->OnTimer = [this](TObject* Sender) { FPSTimerTimer(Sender); };
-  AttachViewerMouse(*this);  // Viewer: the mouse turns, tilts and moves the camera.
+  AttachViewerMouse(*this, Scene);  // Viewer: the mouse turns, tilts and moves the camera.
 }
 
 void TForm1::FormCreate(TObject*) {
-  InitScene();
+  InitScene(Scene, Handle(), WindowDC, RenderContext);
   BaseCaption = Caption();
-  UseStencil = true;
-  UseClipPlane = true;
-  ShowRoom = true;
-  ShowMirrorSurface = true;
-  TypeStartKeys();  // Viewer: the keys of the command line, before the first frame.
+  Scene.UseStencil = true;
+  Scene.UseClipPlane = true;
+  Scene.ShowRoom = true;
+  Scene.ShowMirrorSurface = true;
+  // Viewer: the keys of the command line, before the first frame, as if
+  // typed.
+  for (char C : Scene.ViewerOptions.Keys) {
+    char Key = C;
+    FormKeyPress(this, Key);
+  }
 }
 
 void TForm1::FormKeyPress(TObject*, char& Key) {
   switch (Key) {
-    case 'c': UseClipPlane = !UseClipPlane; break;
-    case 'm': ShowMirrorSurface = !ShowMirrorSurface; break;
-    case 'r': ShowRoom = !ShowRoom; break;
-    case 's': UseStencil = !UseStencil; break;
-    case 'w': Wireframe = !Wireframe; break;
-    default: ViewerKeyPress(Key); break;  // Viewer: its keys.
+    case 'c': Scene.UseClipPlane = !Scene.UseClipPlane; break;
+    case 'm': Scene.ShowMirrorSurface = !Scene.ShowMirrorSurface; break;
+    case 'r': Scene.ShowRoom = !Scene.ShowRoom; break;
+    case 's': Scene.UseStencil = !Scene.UseStencil; break;
+    case 'w': Scene.Wireframe = !Scene.Wireframe; break;
+    case '\x1b': Close(); break;  // Viewer: Escape closes the window.
+    default: ViewerKeyPress(Scene, Key, TWindowContext{WindowDC, RenderContext}); break;  // Viewer: its keys.
   }
 }
 
@@ -102,8 +86,8 @@ void TForm1::FormResize(TObject*) {
 }
 
 void TForm1::FPSTimerTimer(TObject*) {
-  SetCaption(BaseCaption + " [" + std::to_string(FrameCount) + "fps]");
-  FrameCount = 0;
+  SetCaption(BaseCaption + " [" + std::to_string(Scene.FrameCount) + "fps]");
+  Scene.FrameCount = 0;
 }
 
 void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
@@ -111,30 +95,30 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   // then waits for events instead of failing on every pass.
   if (!RenderContext) return;
   ActivateContext(WindowDC, RenderContext);
-  RenderScene();
-  ShowBufferView();  // Viewer: the stencil or depth buffer in place of the picture, when chosen.
+  RenderScene(Scene);
+  ShowBufferView(Scene);  // Viewer: the stencil or depth buffer in place of the picture, when chosen.
   if (AfterRenderScene) AfterRenderScene();
   SwapBuffers(WindowDC);
   DeactivateContext();
-  ++FrameCount;
-  CurrentTime = static_cast<float>(static_cast<long double>(GetTickCount()) / 1000.0L);
+  ++Scene.FrameCount;
+  Scene.CurrentTime = static_cast<float>(static_cast<long double>(GetTickCount()) / 1000.0L);
   Done = false;
-  ApplyHeldKeys();
+  ApplyHeldKeys(Scene);
 }
 
-void ApplyHeldKeys() {
-  if (KeyHeld(VK_LEFT)) Step(ModelPos.x, -PositionStep);
-  if (KeyHeld(VK_RIGHT)) Step(ModelPos.x, PositionStep);
-  if (KeyHeld(VK_UP)) Step(ModelPos.z, -PositionStep);
-  if (KeyHeld(VK_DOWN)) Step(ModelPos.z, PositionStep);
-  if (KeyHeld(VK_NEXT)) Step(SceneRotation.y, AngleStep);
-  if (KeyHeld(VK_PRIOR)) Step(SceneRotation.y, -AngleStep);
-  if (KeyHeld(VK_HOME)) Step(ModelYaw, AngleStep);
-  if (KeyHeld(VK_END)) Step(ModelYaw, -AngleStep);
+void ApplyHeldKeys(TScene& Scene) {
+  if (KeyHeld(VK_LEFT)) Step(Scene.ModelPos.x, -PositionStep);
+  if (KeyHeld(VK_RIGHT)) Step(Scene.ModelPos.x, PositionStep);
+  if (KeyHeld(VK_UP)) Step(Scene.ModelPos.z, -PositionStep);
+  if (KeyHeld(VK_DOWN)) Step(Scene.ModelPos.z, PositionStep);
+  if (KeyHeld(VK_NEXT)) Step(Scene.SceneRotation.y, AngleStep);
+  if (KeyHeld(VK_PRIOR)) Step(Scene.SceneRotation.y, -AngleStep);
+  if (KeyHeld(VK_HOME)) Step(Scene.ModelYaw, AngleStep);
+  if (KeyHeld(VK_END)) Step(Scene.ModelYaw, -AngleStep);
 }
 
-void InitScene() {
-  WindowDC = GetDC(Form1->Handle());
+void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) {
+  WindowDC = GetDC(Handle);
   HPALETTE Palette = nullptr;
   RenderContext = CreateContext(WindowDC, opDoubleBuffered, 32, 24, 8, 0, 0, 0, Palette);
   ActivateContext(WindowDC, RenderContext);
@@ -160,23 +144,24 @@ void InitScene() {
     Texture->UploadTexture(false);
     return Texture;
   };
-  MirrorTexture = RoomTexture("texture02.jpg");
-  FloorTexture = RoomTexture("floor.jpg");
-  WallTexture = RoomTexture("wall.jpg");
+  Scene.MirrorTexture = RoomTexture("texture02.jpg");
+  Scene.FloorTexture = RoomTexture("floor.jpg");
+  Scene.WallTexture = RoomTexture("wall.jpg");
 
   // Viewer: the chosen player, skin and rows (by default "md3/", "default",
   // 22 and 11).
+  const TViewerOptions& Options = Scene.ViewerOptions;
   try {
-    LoadPlayer(Player, ViewerPlayerFolder(), ViewerOptions.Skin, ViewerOptions.LevelOfDetail);
+    LoadPlayer(Scene.Player, ViewerPlayerFolder(Options), Options.Skin, Options.LevelOfDetail);
   } catch (const ELoadError& E) {
     Application.HandleException(E);
   }
-  SetAnimation(Player, static_cast<std::uint32_t>(ViewerOptions.LegsRow));
-  SetAnimation(Player, static_cast<std::uint32_t>(ViewerOptions.TorsoRow));
+  SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.LegsRow));
+  SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.TorsoRow));
 
   DeactivateContext();
-  ModelPos = MakeVector(0, 0, 2);
-  SceneRotation = MakeVector(0, 325, 0);
+  Scene.ModelPos = MakeVector(0, 0, 2);
+  Scene.SceneRotation = MakeVector(0, 325, 0);
 }
 
 namespace {
@@ -218,8 +203,8 @@ const TCorner WallCorners[] = {
 
 // The player's fixed turns take the model's axes to the room's: model +x
 // to room -z, +y to -x, +z (up) to +y.
-void PlacePlayer() {
-  glRotatef(ModelYaw, 0, 1, 0);
+void PlacePlayer(const TScene& Scene) {
+  glRotatef(Scene.ModelYaw, 0, 1, 0);
   glRotatef(90, -1, 0, 0);
   glRotatef(90, 0, 0, 1);
 }
@@ -232,8 +217,8 @@ void DrawMirror() {
   glEnd();
 }
 
-void DrawRoom() {
-  BindTexture(FloorTexture);
+void DrawRoom(const TScene& Scene) {
+  BindTexture(Scene.FloorTexture);
   glBegin(GL_QUADS);
   glNormal3f(0, 1, 0);
   SendQuads(FloorCorners, std::size(FloorCorners));
@@ -241,28 +226,28 @@ void DrawRoom() {
   SendQuads(CeilingCorners, std::size(CeilingCorners));
   glEnd();
   // The walls carry the ceiling's normal: no lighting, so it shows nowhere.
-  BindTexture(WallTexture);
+  BindTexture(Scene.WallTexture);
   glBegin(GL_QUADS);
   SendQuads(WallCorners, std::size(WallCorners));
   glEnd();
 }
 
-void RenderScene() {
+void RenderScene(TScene& Scene) {
   // Camera and clear.
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glPolygonMode(GL_FRONT_AND_BACK, Wireframe ? GL_LINE : GL_FILL);
+  glPolygonMode(GL_FRONT_AND_BACK, Scene.Wireframe ? GL_LINE : GL_FILL);
   // Viewer: the mouse's offsets, both 0 (the very same calls) until it moves.
-  glTranslatef(0, -4, -25 + Viewer.Nearer);
-  glRotatef(10 + Viewer.Tilt, 1, 0, 0);
-  glRotatef(SceneRotation.y, 0, 1, 0);
-  HoldEyeInRoom();  // Viewer: the mouse's camera stays inside the room.
+  glTranslatef(0, -4, -25 + Scene.Viewer.Nearer);
+  glRotatef(10 + Scene.Viewer.Tilt, 1, 0, 0);
+  glRotatef(Scene.SceneRotation.y, 0, 1, 0);
+  HoldEyeInRoom(Scene);  // Viewer: the mouse's camera stays inside the room.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // The mirror quad into the stencil buffer as a mask of 1s; colour and
   // depth stay untouched.
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  if (UseStencil) glEnable(GL_STENCIL_TEST);
+  if (Scene.UseStencil) glEnable(GL_STENCIL_TEST);
   glStencilFunc(GL_ALWAYS, 1, 1);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glDisable(GL_DEPTH_TEST);
@@ -276,40 +261,40 @@ void RenderScene() {
 
   // The reflected world: scaled by -1 along z, inside the mask, and cut at
   // the mirror plane (given under the camera matrix alone: the world plane).
-  if (UseClipPlane) glEnable(GL_CLIP_PLANE0);
+  if (Scene.UseClipPlane) glEnable(GL_CLIP_PLANE0);
   glClipPlane(GL_CLIP_PLANE0, MirrorClipPlane);
   glPushMatrix();
   glEnable(GL_TEXTURE_2D);
-  glTranslatef(ModelPos.x, 2.25f, -ModelPos.z);
+  glTranslatef(Scene.ModelPos.x, 2.25f, -Scene.ModelPos.z);
   glScalef(0.1f, 0.1f, -0.1f);
-  PlacePlayer();
-  DrawPlayer(Player, AnimationTime());  // Viewer: CurrentTime until paused
+  PlacePlayer(Scene);
+  DrawPlayer(Scene.Player, AnimationTime(Scene));  // Viewer: CurrentTime until paused
   glPopMatrix();
   glPushMatrix();
   glScalef(1, 1, -1);
-  if (ShowRoom) DrawRoom();
+  if (Scene.ShowRoom) DrawRoom(Scene);
   glPopMatrix();
   glDisable(GL_CLIP_PLANE0);
   glDisable(GL_STENCIL_TEST);
 
   // The translucent mirror surface: 45 % texture over the reflection. The
   // colour is never set back.
-  if (ShowMirrorSurface) {
+  if (Scene.ShowMirrorSurface) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 1, 0.45f);
-    BindTexture(MirrorTexture);
+    BindTexture(Scene.MirrorTexture);
     DrawMirror();
     glDisable(GL_BLEND);
   }
 
   // The direct world.
-  if (ShowRoom) DrawRoom();
+  if (Scene.ShowRoom) DrawRoom(Scene);
   glPushMatrix();
   glEnable(GL_TEXTURE_2D);
-  glTranslatef(ModelPos.x, 2.35f, ModelPos.z);
+  glTranslatef(Scene.ModelPos.x, 2.35f, Scene.ModelPos.z);
   glScalef(0.1f, 0.1f, 0.1f);
-  PlacePlayer();
-  DrawPlayer(Player, AnimationTime());  // Viewer: CurrentTime until paused
+  PlacePlayer(Scene);
+  DrawPlayer(Scene.Player, AnimationTime(Scene));  // Viewer: CurrentTime until paused
   glPopMatrix();
 }

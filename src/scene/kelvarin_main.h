@@ -1,29 +1,34 @@
-// The main window, its handlers and the frame loop; start-up; the scene
-// state; and the composition of each frame with the stencil mirror.
+// The main window, its handlers and the frame loop; start-up; and the
+// composition of each frame with the stencil mirror. The form owns the
+// scene record and the window's GL context.
 #pragma once
 
-#include "ImportMD3.h"
-#include "glBMP.h"
 #include "Forms.h"
 #include "OpenGL12.h"
+#include "Scene.h"
+#include "ViewerOptions.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-struct TVector {
-  float x, y, z;
-};
-
-TVector MakeVector(float x, float y, float z);
-
 class TForm1 : public TForm {
 public:
-  TForm1();
+  // The viewer's options are those the command line chose.
+  explicit TForm1(const TViewerOptions& Options = {});
 
   std::unique_ptr<TApplicationEvents> ApplicationEvents1;
   std::unique_ptr<TTimer> FPSTimer;
+
+  TScene Scene;
+  // The window's contexts, made by start-up.
+  HDC WindowDC = nullptr;
+  HGLRC RenderContext = nullptr;
+  // The caption without the frame rate.
+  std::string BaseCaption;
+  // Called after each frame is drawn, before the buffers are swapped, when
+  // set (the screenshot mode of the command line uses it).
+  std::function<void()> AfterRenderScene;
 
   void FormCreate(TObject* Sender);
   void FormKeyPress(TObject* Sender, char& Key);
@@ -32,44 +37,22 @@ public:
   void ApplicationEvents1Idle(TObject* Sender, bool& Done);
 };
 
+// The form of the framework's pattern: Application.CreateForm sets it.
 extern TForm1* Form1;
-
-// Scene state.
-extern HDC WindowDC;
-extern HGLRC RenderContext;
-extern std::unique_ptr<TGLBMP> MirrorTexture;
-extern std::unique_ptr<TGLBMP> FloorTexture;
-extern std::unique_ptr<TGLBMP> WallTexture;
-extern Q3Player Player;
-extern TVector ModelPos;
-extern TVector SceneRotation;
-extern float ModelYaw;
-extern float CurrentTime;
-extern std::int32_t FrameCount;
-extern std::string BaseCaption;
-extern bool UseClipPlane;
-extern bool UseStencil;
-extern bool ShowRoom;
-extern bool ShowMirrorSurface;
-extern bool Wireframe;
 
 // The plane z = 0 as a x + b y + c z + d >= 0, keeping z <= 0.
 extern const GLdouble MirrorClipPlane[4];
 
-// The player's folder, relative to the working directory.
-extern const std::string PlayerFolder;
-
-// Start-up: context, GL state, textures, player, start values.
-void InitScene();
-// Called after each frame is drawn, before the buffers are swapped, when
-// set (the screenshot mode of the command line uses it).
-extern std::function<void()> AfterRenderScene;
+// Start-up: the context on the window Handle (WindowDC and RenderContext,
+// left released), the GL state, the room's textures, the player and the
+// start values of the scene.
+void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext);
 
 // The held keys, polled once per frame.
-void ApplyHeldKeys();
+void ApplyHeldKeys(TScene& Scene);
 // Draws one frame into the back buffer.
-void RenderScene();
+void RenderScene(TScene& Scene);
 // The mirror quad in the plane z = 0.
 void DrawMirror();
 // Floor, ceiling and walls around the mirror.
-void DrawRoom();
+void DrawRoom(const TScene& Scene);

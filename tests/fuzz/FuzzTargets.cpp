@@ -30,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of this process's own, removed at exit. Memory-backed when the
-// system has /dev/shm: every input is written to a file there.
+// A folder of this process's own, removed at exit, for the skin target's fixed
+// player and its input. Memory-backed when the system has /dev/shm.
 class TScratch {
 public:
   TScratch() {
@@ -70,12 +70,6 @@ void WriteBytes(const std::string& Path, TInput Bytes) {
   if (std::fclose(F) != 0 || !Ok) throw std::runtime_error("cannot write " + Path);
 }
 
-std::string WriteInput(const std::string& Name, TInput Bytes) {
-  const std::string Path = Scratch().Folder() + Name;
-  WriteBytes(Path, Bytes);
-  return Path;
-}
-
 // Runs one step; the program's own run-time errors are a correct outcome.
 // Anything else (std::bad_alloc, std::length_error, ...) leaves the target
 // and is a finding.
@@ -98,10 +92,6 @@ bool CheckIsOn(const std::string& Name) {
     return Entries;
   }();
   return !Off.contains(Name);
-}
-
-void EnsureNormals() {
-  if (NormalTable[0][0][2] != 1.0f) BuildNormalTable();
 }
 
 // Wraps as the 32-bit frame counters do.
@@ -215,10 +205,8 @@ TFixture& Fixture() {
 struct TFixturePlayer {
   Q3Player Player;
   TFixturePlayer() {
-    EnsureNormals();
-    LoadModel(Player.Lower, Fixture().ModelPath);
-    LoadModel(Player.Upper, Fixture().ModelPath);
-    LoadModel(Player.Head, Fixture().ModelPath);
+    const sample::TBytes Model = FixtureModel();
+    for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head}) ParseModel(*Part, Model, "fixture.md3");
     LinkModel(Player.Lower, "tag_torso", Player.Upper);
     LinkModel(Player.Upper, "tag_head", Player.Head);
   }
@@ -324,12 +312,10 @@ std::vector<std::string> KnownOpenEntries() {
 
 TOutcome RunModel(TInput Input) {
   TOutcome Outcome;
-  EnsureNormals();
-  const std::string Path = WriteInput("input.md3", Input);
   TMD3Model Model, Child;
   // After a failure the program goes on drawing whatever was read, so the
   // drawing walk runs in every case.
-  Guard(Outcome, [&] { LoadModel(Model, Path); });
+  Guard(Outcome, [&] { ParseModel(Model, Input, "input.md3"); });
   // Arrays of about twice the file's size at most (plus a fixed amount).
   if (CheckIsOn("model-memory-bound") && FileBytesHeld(Model) > 2 * Input.size() + 4096)
     Outcome.Violations.push_back("the model holds " + std::to_string(FileBytesHeld(Model)) + " bytes of a " +
@@ -358,7 +344,6 @@ TOutcome RunModel(TInput Input) {
 
 TOutcome RunSkin(TInput Input) {
   TOutcome Outcome;
-  EnsureNormals();
   const TFixture& F = Fixture();
   WriteBytes(F.Folder + "input.skin", Input);
   TMD3Model Model;
@@ -380,8 +365,7 @@ TOutcome RunAnimations(TInput Input) {
   P.Animations = {};
   P.LegsAnimation = P.TorsoAnimation = 0;
   for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) M->Anim = TAnimState{};
-  const std::string Path = WriteInput("animation.cfg", Input);
-  Guard(Outcome, [&] { LoadAnimations(P, Path); });
+  Guard(Outcome, [&] { ParseAnimations(P.Animations, Input, "animation.cfg"); });
   // Every row, each followed by a drawn step; then the rows that select
   // nothing, a clock that runs back (the tick count wraps) and a far time.
   float Time = 0.0f;

@@ -1,6 +1,7 @@
 // The readers' fuzz targets as plain functions: each runs its input through
-// the program's own code path, from a file in a scratch folder of its own
-// where that path reads one. The libFuzzer entries and the regression test
+// the program's own code path from memory, except the skin target, whose
+// fixed model and images lie in a scratch folder of its own, as the skin's
+// image lookup reads them. The libFuzzer entries and the regression test
 // call the same functions.
 #pragma once
 
@@ -25,12 +26,12 @@ struct TOutcome {
   int Pictures = 0;
 };
 
-// LoadModel, then the drawing walk with frames inside and outside the
+// ParseModel, then the drawing walk with frames inside and outside the
 // model's own.
 TOutcome RunModel(TInput Input);
 // LoadSkin on a fixed small model, with images in a fixed folder.
 TOutcome RunSkin(TInput Input);
-// LoadAnimations, SetAnimation of every row and a few drawn steps.
+// ParseAnimations, SetAnimation of every row and a few drawn steps.
 TOutcome RunAnimations(TInput Input);
 // The reader that the extension (".bmp", ".tga", ".jpg", ".png") chooses
 // in the table of kinds, over the input's bytes into a texture, then the

@@ -1,4 +1,4 @@
-// libFuzzer entry: LoadAnimations, every row selected, a few drawn steps.
+// libFuzzer entry: ParseAnimations, every row selected, a few drawn steps.
 #include "FuzzTargets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {

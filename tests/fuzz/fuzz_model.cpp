@@ -1,4 +1,4 @@
-// libFuzzer entry: LoadModel and the drawing walk.
+// libFuzzer entry: ParseModel and the drawing walk.
 #include "FuzzTargets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {

@@ -1,0 +1,112 @@
+#include "AnimationConfig.h"
+
+#include "ByteReader.h"
+#include "DataFiles.h"
+#include "LoadReport.h"
+
+#include <new>
+
+namespace {
+
+// The text between two TABs; empty when the closing TAB is missing.
+std::string Field(const std::string& Line, std::size_t Open, std::size_t Close) {
+  if (Open == std::string::npos || Close == std::string::npos) return "";
+  return Line.substr(Open + 1, Close - Open - 1);
+}
+
+std::int32_t Minus(std::int32_t A, std::int32_t B) {  // wraps, as 32-bit registers do
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
+}
+
+// The lines of File (a TLineReader) into the table; At follows the lines.
+template <class TText>
+void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& FileName, TLoadPlace& At) {
+  std::size_t Row = 0;
+  std::int32_t Skipped = 0, Beyond = 0;
+  std::string Line;
+  while (File.ReadLine(Line)) {
+    At = TLoadPlace{FileName, File.LineNumber()};
+    if (Pos("sex", Line) || Pos("headoffset", Line) || Pos("footsteps", Line) || Line.empty() || Pos("//", Line) < 6) {
+      ++Skipped;
+      continue;
+    }
+    // The table has AnimationRows rows; further data lines have no place and
+    // are ignored.
+    if (Row >= AnimationRows) {
+      ++Beyond;
+      continue;
+    }
+    const std::size_t T1 = Line.find('\t');
+    const std::size_t T2 = T1 == std::string::npos ? T1 : Line.find('\t', T1 + 1);
+    const std::size_t T3 = T2 == std::string::npos ? T2 : Line.find('\t', T2 + 1);
+    const std::size_t T4 = T3 == std::string::npos ? T3 : Line.find('\t', T3 + 1);
+    TAnimation& A = Table[Row];
+    A.FirstFrame = StrToInt(T1 == std::string::npos ? "" : Line.substr(0, T1));
+    A.NumFrames = StrToInt(Field(Line, T1, T2));
+    A.LoopingFrames = StrToInt(Field(Line, T2, T3));
+    A.FPS = StrToInt(T3 == std::string::npos ? "" : Line.substr(T3 + 1, T4 == std::string::npos ? std::string::npos : T4 - T3 - 1));
+    ++Row;
+  }
+  At = TLoadPlace{FileName, 0};
+  File.Close();
+  std::string Report = "animations " + FileName + ": " + Counted(std::int64_t(Row), "row", "rows") + " read, " +
+                       Counted(Skipped, "line", "lines") + " skipped";
+  if (Beyond > 0) Report += ", " + Counted(Beyond, "data line", "data lines") + " beyond the table ignored";
+  LoadReport(Report);
+}
+
+// Runs the reading: a failure is reported with its place and passes on,
+// out of memory as EOutOfMemory; after a reading the table is finished.
+template <class TRead>
+void ReadReported(TAnimationTable& Table, const TLoadPlace& At, TRead&& Read) {
+  try {
+    Read();
+  } catch (const std::bad_alloc&) {
+    LoadReport("animations " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
+    throw EOutOfMemory();
+  } catch (const std::exception& E) {
+    LoadReport("animations " + At.Describe() + ": failed (" + E.what() + ")");
+    throw;
+  }
+  FinishAnimationTable(Table);
+}
+
+}  // namespace
+
+void LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPlace* Place) {
+  TLoadPlace Own;
+  TLoadPlace& At = Place ? *Place : Own;
+  At = TLoadPlace{FileName, 0};
+  const auto [Folder, Name] = SplitFileName(FileName);
+  const TFileScope Scope(Folder);
+  const auto Found = Scope.Find(Name);
+  if (!Found) {
+    LoadReport("animations " + FileName + ": missing");
+    return;
+  }
+  At = TLoadPlace{Scope.NameOf(*Found), 0};
+  ReadReported(Table, At, [&] {
+    TDataTextFile File(Scope.Files(), *Found);
+    ReadAnimationRows(Table, File, At.FileName, At);
+  });
+}
+
+void ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_t> Bytes, const std::string& FileName,
+                     TLoadPlace* Place) {
+  TLoadPlace Own;
+  TLoadPlace& At = Place ? *Place : Own;
+  At = TLoadPlace{FileName, 0};
+  ReadReported(Table, At, [&] {
+    TLineReader<TByteReader> File(Bytes);
+    ReadAnimationRows(Table, File, FileName, At);
+  });
+}
+
+void FinishAnimationTable(TAnimationTable& Table) {
+  // The legs' first row follows the torso's rows in the file's numbering,
+  // and starts where the torso's first row starts in the legs' own.
+  const std::int32_t Shift = Minus(Table[FirstLegsRow].FirstFrame, Table[FirstTorsoRow].FirstFrame);
+  for (std::size_t R = FirstLegsRow; R < AnimationRows; ++R) Table[R].FirstFrame = Minus(Table[R].FirstFrame, Shift);
+  for (TAnimation& A : Table)
+    if (A.NumFrames > 0) --A.NumFrames;
+}

@@ -1,0 +1,60 @@
+#include "Animation.h"
+
+#include <algorithm>
+
+void SetAnimation(Q3Player& Player, std::uint32_t Row) {
+  if (Row >= AnimationNames.size()) return;
+  const TAnimation& A = Player.Animations[Row];
+  const std::int32_t End = static_cast<std::int32_t>(static_cast<std::uint32_t>(A.FirstFrame) +
+                                                     static_cast<std::uint32_t>(A.NumFrames));
+  auto Select = [&](TAnimState& S, bool SetNext) {
+    S.FPS = A.FPS;
+    if (SetNext) S.NextFrame = A.FirstFrame;
+    S.StartFrame = A.FirstFrame;
+    S.EndFrame = End;
+  };
+  switch (PartOfRow(static_cast<std::int32_t>(Row))) {
+    case TAnimationPart::Both:
+      Select(Player.Lower.Anim, false);
+      Select(Player.Upper.Anim, false);
+      Player.LegsAnimation = Player.TorsoAnimation = static_cast<std::int32_t>(Row);
+      break;
+    case TAnimationPart::Torso:
+      Select(Player.Upper.Anim, true);
+      Player.TorsoAnimation = static_cast<std::int32_t>(Row);
+      break;
+    case TAnimationPart::Legs:
+      Select(Player.Lower.Anim, true);
+      Player.LegsAnimation = static_cast<std::int32_t>(Row);
+      break;
+  }
+}
+
+void StepFrame(TAnimState& State, float Time, TFrameOverflow Overflow) {
+  State.CurrentFrame = State.NextFrame;
+  if (Overflow == TFrameOverflow::StartOver) {
+    const std::int64_t Next = std::int64_t{State.NextFrame} + 1;
+    State.NextFrame = Next > State.EndFrame ? State.StartFrame : static_cast<std::int32_t>(Next);
+  } else {
+    State.NextFrame = static_cast<std::int32_t>(static_cast<std::uint32_t>(State.NextFrame) + 1u);
+    if (State.NextFrame > State.EndFrame) State.NextFrame = State.StartFrame;
+  }
+  State.LastTime = Time;
+  // The time since the step just made: the drawing blends from the new
+  // current frame, starting at weight 0.
+  State.Interpolation = 0;
+}
+
+void AdvanceFrame(TAnimState& State, float Time) {
+  State.Interpolation = Time - State.LastTime;
+  // The interval is formed in extended precision (a rate of 0 gives an
+  // infinite one, which never passes; a negative rate steps every time).
+  if (1.0L / static_cast<long double>(State.FPS) >= static_cast<long double>(State.Interpolation)) return;
+  StepFrame(State, Time, TFrameOverflow::StartOver);
+}
+
+double BlendWeight(const TAnimState& State) {
+  if (State.FPS <= 0) return 0.0;
+  const double Weight = static_cast<double>(State.Interpolation) * State.FPS;
+  return Weight > 0.0 ? std::min(Weight, 1.0) : 0.0;  // NaN gives 0 too
+}

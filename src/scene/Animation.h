@@ -1,0 +1,30 @@
+// The player's animation: choosing the rows its legs and torso play, and
+// stepping each part through its key frames, by the clock or one at a time.
+#pragma once
+
+#include "Player.h"
+
+#include <cstdint>
+
+// Selects a named row (0 to 24; others change nothing): a BOTH_ row for
+// the legs and the torso, a torso row for the torso, a legs row for the
+// legs. The head is never given one.
+void SetAnimation(Q3Player& Player, std::uint32_t Row);
+
+// How the step from the frame 2^31 - 1, the last a 32-bit counter holds,
+// goes on: StartOver counts the next frame in 64 bits, which lies past
+// every end frame, so the row starts over; Wrap counts it in 32 bits, which
+// wraps to -2^31, no end frame's past, so the count goes on from there.
+enum class TFrameOverflow { StartOver, Wrap };
+
+// One key-frame step at Time: the next key frame becomes the current one,
+// the frame after it (past the row's end frame: its start frame) the next,
+// and the pose shows the new current frame unblended.
+void StepFrame(TAnimState& State, float Time, TFrameOverflow Overflow);
+
+// The step by the clock: Interpolation becomes the time since the last
+// step, and once more than 1/FPS has passed the part steps (StartOver).
+void AdvanceFrame(TAnimState& State, float Time);
+
+// The fraction of the key-frame interval that has passed, in [0, 1].
+double BlendWeight(const TAnimState& State);

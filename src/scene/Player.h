@@ -1,0 +1,31 @@
+// The three-part player: legs, torso and head, each an MD3 model, joined
+// at their tags, with the table of animation rows and the rows its legs and
+// torso play.
+#pragma once
+
+#include "AnimationConfig.h"
+#include "MD3File.h"
+
+#include <cstdint>
+#include <string>
+
+struct Q3Player {
+  Q3Player() = default;
+  // The links point inside the record: it stays where it is.
+  Q3Player(const Q3Player&) = delete;
+  Q3Player& operator=(const Q3Player&) = delete;
+  Q3Player(Q3Player&&) = delete;
+  Q3Player& operator=(Q3Player&&) = delete;
+
+  TMD3Model Lower;
+  TMD3Model Upper;
+  TMD3Model Head;
+  TAnimationTable Animations{};
+  std::int32_t LegsAnimation = 0;
+  std::int32_t TorsoAnimation = 0;
+};
+
+// animation.cfg into the player's table (see AnimationConfig.h).
+inline void LoadAnimations(Q3Player& Player, const std::string& FileName, TLoadPlace* Place = nullptr) {
+  LoadAnimations(Player.Animations, FileName, Place);
+}

@@ -1,0 +1,26 @@
+// Drawing the player in immediate mode: each part blended on the CPU
+// between its two key frames, the torso and the head placed by the tags of
+// the part they hang on.
+#pragma once
+
+#include "Player.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// Steps the three parts by the clock (AdvanceFrame), then draws the legs
+// and what hangs on them.
+void DrawPlayer(Q3Player& Player, float Time);
+// A model and, at each linked tag, its child.
+void DrawModelTree(TMD3Model& Model);
+// A model's meshes at its current blend, on texture unit 0.
+void DrawMeshes(TMD3Model& Model);
+void DrawMeshFrames(TMD3Model& Model, std::int32_t FromFrame, std::int32_t ToFrame, double Weight);
+
+// The matrix that places the child at tag Tag (column-major, as
+// glMultMatrixf reads it): the tags of CurrentFrame and NextFrame blended
+// by BlendWeight, each axis then brought to unit length. A frame outside
+// the tags' frames takes frame 0. Tag must be below Links.size(), and the
+// model must have tags.
+std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag);

@@ -1,0 +1,84 @@
+// The state of the scene in one record: the player and its placement, the
+// camera's turn, the clock, the option switches, the room's textures, and
+// the viewer's options and state. The main form owns one; every unit that
+// draws or changes the scene is given it. A new record is a clean start.
+#pragma once
+
+#include "Player.h"
+#include "ViewerOptions.h"
+#include "glBMP.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TVector {
+  float x, y, z;
+};
+
+inline TVector MakeVector(float x, float y, float z) { return TVector{x, y, z}; }
+
+// What the window shows after drawing: the picture, or one of the buffers
+// that the mirror technique writes.
+enum class TBufferView { Picture, Stencil, Depth };
+
+struct TViewerState {
+  std::string Skin;          // the skin chosen last by k/K (also one that failed)
+  std::string WornSkin;      // the skin the player wears; empty: the option's
+  // The animation clock: CurrentTime less the time spent paused; held at
+  // PausedAt while paused.
+  bool Paused = false;
+  float PausedAt = 0;
+  float PausedFor = 0;
+  // The camera's offsets from the start view: degrees added to its tilt,
+  // units it stands nearer the mirror. Both 0 until the mouse moves it.
+  float Tilt = 0;
+  float Nearer = 0;
+  // The distance the wheel chose (always StartDistance - Nearer). Where the
+  // eye at this distance would stand outside the room, the frame moves it
+  // back inside (HoldEyeInRoom), keeping the distance asked.
+  float Distance = 25;
+  // Set by the first drag or wheel notch, cleared by the start view: only
+  // the mouse's camera is held inside the room; the program's own (and its
+  // Page Up/Page Down turn) stays as it is.
+  bool CameraMoved = false;
+  TBufferView View = TBufferView::Picture;
+  // The player's place among the viewer's preset places (0: the start).
+  int Place = 0;
+  bool Dragging = false;
+  int DragX = 0, DragY = 0;
+  // The camera line at the press that began a drag.
+  std::string DragStartLine;
+  // The buffer view's pixels, kept between frames: a view allocates only
+  // when the size changes.
+  std::vector<std::uint8_t> ViewGrey;
+  std::vector<float> ViewDepth;
+};
+
+struct TScene {
+  TScene() = default;
+  explicit TScene(const TViewerOptions& Options) : ViewerOptions(Options) {}
+  // The player's links point inside the record: it stays where it is.
+  TScene(const TScene&) = delete;
+  TScene& operator=(const TScene&) = delete;
+
+  Q3Player Player;
+  TVector ModelPos{};
+  float ModelYaw = 0;
+  TVector SceneRotation{};
+  // The clock in seconds, set after each frame, and the frames drawn since
+  // the caption last showed their count.
+  float CurrentTime = 0;
+  std::int32_t FrameCount = 0;
+  bool UseClipPlane = false;
+  bool UseStencil = false;
+  bool ShowRoom = false;
+  bool ShowMirrorSurface = false;
+  bool Wireframe = false;
+  std::unique_ptr<TGLBMP> MirrorTexture;
+  std::unique_ptr<TGLBMP> FloorTexture;
+  std::unique_ptr<TGLBMP> WallTexture;
+  TViewerOptions ViewerOptions;
+  TViewerState Viewer;
+};

@@ -1,0 +1,38 @@
+// The option table of the viewer: what the command line chose (the player,
+// skin and rows, keys, level of detail, window size), and through
+// AnimationRows.h the rows it may choose and their names. Needs neither GL
+// nor SDL, so that the command line stands without them.
+#pragma once
+
+#include "AnimationRows.h"
+#include "RunTime.h"
+
+#include <cstdint>
+#include <string>
+
+// The program's own player folder, relative to the working directory.
+inline constexpr char PlayerFolder[] = {'m', 'd', '3', PathSeparator, '\0'};
+
+// What the command line chose; the defaults are the program's own.
+struct TViewerOptions {
+  std::string PlayerFolder;        // empty: "md3/" under the data folder
+  std::string Skin = "default";
+  std::int32_t LegsRow = 22;       // LEGS_IDLE
+  std::int32_t TorsoRow = 11;      // TORSO_STAND
+  std::string Keys;                // typed once before the first frame
+  int LevelOfDetail = 0;           // 0, 1 or 2: lower_N.md3 ... where present
+  // The window's outer frame, 808 x 634 by default; --size gives the client
+  // area itself (SizeChosen).
+  int ClientWidth = 808;
+  int ClientHeight = 634;
+  bool SizeChosen = false;
+};
+
+// The player folder to load, ending in a path separator: the option's, or
+// the program's own.
+inline std::string ViewerPlayerFolder(const TViewerOptions& Options) {
+  std::string Folder = Options.PlayerFolder;
+  if (Folder.empty()) return ::PlayerFolder;
+  if (Folder.back() != '/' && Folder.back() != PathSeparator) Folder += PathSeparator;
+  return Folder;
+}

@@ -380,12 +380,12 @@ namespace {
 // begin with a control character made plain.
 std::string Roff(std::string_view Text) {
   std::string Out;
+  if (!Text.empty() && (Text[0] == '.' || Text[0] == '\'')) Out = "\\&";
   for (const char C : Text) {
     if (C == '\\') Out += "\\e";
     else if (C == '-') Out += "\\-";
     else Out += C;
   }
-  if (!Out.empty() && (Out[0] == '.' || Out[0] == '\'')) Out.insert(0, "\\&");
   return Out;
 }
 

@@ -29,11 +29,19 @@ std::string Shown(const std::string& Folder) {
   return Text;
 }
 
-std::string Quoted(const std::string& Folder) { return "\"" + Shown(Folder) + "\""; }
+std::string Quoted(const std::string& Folder) {
+  std::string Text = "\"";
+  Text += Shown(Folder);
+  Text += '"';
+  return Text;
+}
 
 std::string QuotedList(const std::vector<std::string>& Folders) {
   std::string Text;
-  for (const std::string& Folder : Folders) Text += (Text.empty() ? "" : ", ") + Quoted(Folder);
+  for (const std::string& Folder : Folders) {
+    if (!Text.empty()) Text += ", ";
+    Text += Quoted(Folder);
+  }
   return Text;
 }
 

@@ -10,12 +10,9 @@
 set -u
 program=$1 build=$2 data=$3 cmake=$4
 
-command -v convert >/dev/null 2>&1 || { echo "SKIP: convert is not installed"; exit 77; }
-# The GL libraries unload themselves at exit, which leaves the leak checker
-# unable to name their leaks; the unit tests check the program's own.
-export ASAN_OPTIONS=detect_leaks=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+e2e_begin convert
+# The names the program prints are the system's own.
 work=$(cd "$work" && pwd -P)
 data=$(cd "$data" && pwd -P)
 fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work/err" 2>/dev/null; exit 1; }

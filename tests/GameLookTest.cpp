@@ -1495,3 +1495,63 @@ TEST(GameLookFuzzTarget, WearsTheShadersOfItsSeed) {
   EXPECT_GE(Outcome.Pictures, 5);
   EXPECT_TRUE(SceneFiles.Empty()) << "the target leaves the scene's stack as it found it";
 }
+
+// ---------------------------------------------------------------- the light
+
+// The lighting takes the current key frame's normal, though the pose is
+// blended halfway to the next frame, whose normal points elsewhere: one
+// face toward the camera, white and lit, from the side where nothing of it
+// is reflected.
+TEST_F(GameLook, TheLightTakesTheCurrentKeyFramesNormal) {
+  const std::string Folder = "models/players/lit/";
+  sample::TMD3MeshLayout Face = Box("l_face", 0, 10);
+  Face.Vertices.erase(Face.Vertices.begin(), Face.Vertices.begin() + 4);
+  Face.Vertices.resize(4);
+  Face.TexCoords.resize(4);
+  Face.Triangles = {{0, 2, 1}, {0, 3, 2}};
+  Face.NumVerts = 4;
+  // Frame 1: the same corners, the normal straight down.
+  const auto Down = sample::PackNormal(0, 0, -1);
+  for (int K = 0; K < 4; ++K) {
+    auto V = Face.Vertices[std::size_t(K)];
+    V.Normal[0] = Down[0], V.Normal[1] = Down[1];
+    Face.Vertices.push_back(V);
+  }
+  Face.NumFrames = 2;
+  sample::TMD3Layout Lower;
+  Lower.NumFrames = 2;
+  Lower.Meshes = {Face};
+  const TBytes Pack = sample::EncodeZip({
+      {Folder + "lower.md3", sample::EncodeMD3(Lower)},
+      {Folder + "lower_default.skin", Text("l_face," + Folder + "face\r\n")},
+      {"scripts/lit.shader", Text("models/players/lit/face\n{\n\t{\n\t\tmap $whiteimage\n\t\trgbGen lightingDiffuse\n\t}\n}\n")},
+  });
+  TViewerOptions Options = PackOptions(Pack, "lit");
+  Options.TimeHeld = true;
+  Options.Time = 1;
+  StartProgram(Dir.Path(), Options);
+  Scene().ModelPos.x = 8;
+  // Halfway from frame 0 to frame 1: a tenth of a second of ten frames a
+  // second, half gone.
+  TAnimState& Anim = Scene().Player.Lower.Anim;
+  Anim = TAnimState{};
+  Anim.NextFrame = 1;
+  Anim.FPS = 10;
+  Anim.LastTime = 0.95f;
+  const TRGBA Centre = CentreOf(0);
+  EXPECT_NEAR(BlendWeight(Anim), 0.5, 1e-5);
+  const TV Eye = EyeOfCamera(Scene().SceneRotation.y);
+  const TV Stand{8, 2.35f, 2};
+  const TV Light = Unit(Unit(Eye - Stand) + TV{0, 0.5, 0});
+  const TRot Turn = About(1, 0) * About(0, -90) * About(2, 90);
+  auto Lit = [&](const std::array<std::uint8_t, 2>& Packed) {
+    const auto& N = NormalTable()[Packed[0]][Packed[1]];
+    const TV Room = Unit(Turn * TV{N[0], N[1], N[2]});
+    return 255 * std::min(1.0, 0.4 + 0.7 * std::max(0.0, Dot(Room, Light)));
+  };
+  const auto Toward = sample::PackNormal(-1, 0, 0);
+  EXPECT_NEAR(Centre.r, Lit(Toward), 1.0) << Centre;
+  EXPECT_EQ(Centre.r, Centre.g);
+  EXPECT_EQ(Centre.g, Centre.b);
+  EXPECT_GT(std::abs(Lit(Toward) - Lit(Down)), 20) << "the two frames' normals light the face differently";
+}

@@ -144,7 +144,7 @@ win --data "$app" --player 玩家 "$still" --size 808x634 --screenshot "$(zpath 
 [ "$rc" -eq 0 ] && cmp -s "$work/图片/玩家.png" "$work/win.png" || fail "--player 玩家: status $rc, or not the picture"
 win --data "$app" --pack Spiel-ü/玩家包.pk3 --player robot "$still" --size 480x360 --screenshot 图片/robot-ü.png
 [ "$rc" -eq 0 ] && cmp -s "$work/图片/robot-ü.png" "$work/robot.png" || fail "--pack Spiel-ü/玩家包.pk3: status $rc"
-win --data "$app" --pack Spiel-ü/机器人.pk3 --player 机器人 "$still" --size 808x634 --screenshot 图片/机器人.png
+win --data "$app" --pack Spiel-ü/机器人.pk3 --player 机器人 --look seed "$still" --size 808x634 --screenshot 图片/机器人.png
 [ "$rc" -eq 0 ] && cmp -s "$work/图片/机器人.png" "$work/win.png" || fail "--player 机器人 of a pack: status $rc"
 win --pack Spiel-ü/机器人.pk3 --list-players
 [ "$rc" -eq 0 ] && [ "$(cat "$work/out")" = "机器人  skins: default  models: 机器人.pk3  levels: 0" ] ||

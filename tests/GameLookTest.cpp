@@ -842,7 +842,7 @@ TFrame ReferenceFrame(const TFixture& F, TRefTextures& Textures, double Time) {
   Out.Height = Form1->ClientHeight();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glPolygonMode(GL_FRONT_AND_BACK, S.Wireframe ? GL_LINE : GL_FILL);
   glTranslatef(0, -4, -25);
   glRotatef(10, 1, 0, 0);
   glRotatef(S.SceneRotation.y, 0, 1, 0);
@@ -970,20 +970,20 @@ void Type(const std::string& Keys) {
 // ---------------------------------------------------------------- the reference
 
 // The fixture drawn by the program in the game look at two times against
-// the reference: from the start view, with the player turned about, and
-// from behind the mirror with the room off, where the reflected drawing
-// shows unhidden inside the mirror's frame.
+// the reference: from the start view, with the player turned about, from
+// behind the mirror with the room off, where the reflected drawing shows
+// unhidden inside the mirror's frame, and in wireframe.
 TEST_F(GameLook, DrawsTheFixturePackAsTheRulesSay) {
   const TFixture F = MakeFixture();
   const TBytes Pack = FixturePack(F);
   struct TView {
     const char* Name;
     float Yaw, Turn;
-    bool Room;
+    bool Room, Wireframe;
   };
   for (const double Time : {0.25, 1.75}) {
-    for (const TView& View : {TView{"start", 0, 325, true}, TView{"turned", 180, 325, true},
-                              TView{"behind", 0, 145, false}}) {
+    for (const TView& View : {TView{"start", 0, 325, true, false}, TView{"turned", 180, 325, true, false},
+                              TView{"behind", 0, 145, false, false}, TView{"wireframe", 0, 325, true, true}}) {
       TViewerOptions Options = PackOptions(Pack);
       Options.TimeHeld = true;
       Options.Time = Time;
@@ -992,6 +992,7 @@ TEST_F(GameLook, DrawsTheFixturePackAsTheRulesSay) {
       Scene().ModelYaw = View.Yaw;
       Scene().SceneRotation.y = View.Turn;
       Scene().ShowRoom = View.Room;
+      Scene().Wireframe = View.Wireframe;
       ASSERT_EQ(AnimationTime(Scene()), float(Time));
       // The first frame reads and uploads; the second starts from the
       // state a frame leaves, as the reference's does.

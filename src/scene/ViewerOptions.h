@@ -26,6 +26,9 @@ struct TViewerOptions {
   int ClientWidth = 808;
   int ClientHeight = 634;
   bool SizeChosen = false;
+  // The weapon in the hand (models/weapons2/NAME/, any case); empty: none.
+  std::string Weapon;
+  bool Flash = false;              // its muzzle flash on
 };
 
 // The player folder to load, ending in a path separator: the option's, or

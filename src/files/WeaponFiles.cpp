@@ -17,7 +17,9 @@ std::string Joined(const std::vector<std::string>& Items) {
 std::string WeaponFolder(std::string_view Name) { return std::string(WeaponsFolder) + std::string(Name) + "/"; }
 
 std::string WeaponModelName(std::string_view Name, std::string_view Part) {
-  return std::string(Name) + (Part.empty() ? "" : "_" + std::string(Part)) + ".md3";
+  std::string File(Name);
+  if (!Part.empty()) File.append("_").append(Part);
+  return File.append(".md3");
 }
 
 std::vector<TWeaponInfo> ListWeapons(const TDataFiles& Files) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -26,24 +27,30 @@ TBytes ReadBytes(const fs::path& Path) {
   return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
-// The files of tests/fuzz/KIND/TARGET, in name order.
+// The files of tests/fuzz/KIND/TARGET, in name order (none where the
+// target has no folder of that kind).
 std::vector<fs::path> Inputs(const std::string& Kind, const std::string& Target) {
   std::vector<fs::path> Files;
-  std::error_code Error;
-  for (const auto& E : fs::directory_iterator(FuzzFolder / Kind / Target, Error))
+  const fs::path Folder = FuzzFolder / Kind / Target;
+  if (!fs::exists(Folder)) return Files;
+  for (const auto& E : fs::directory_iterator(Folder))
     if (E.is_regular_file()) Files.push_back(E.path());
   std::sort(Files.begin(), Files.end());
   return Files;
 }
+
+// The committed inputs lie in these folders; a test that found none there
+// because a folder moved would pass while checking nothing.
+constexpr const char* Kinds[] = {"regressions", "seeds"};
 
 }  // namespace
 
 TEST(FuzzRegression, CommittedInputsLieInFoldersOfKnownTargets) {
   // An input under a misspelt folder would never run.
   const auto& Names = fuzz::TargetNames();
-  for (const char* Kind : {"regressions", "seeds"}) {
-    std::error_code Error;
-    for (const auto& E : fs::directory_iterator(FuzzFolder / Kind, Error)) {
+  for (const char* Kind : Kinds) {
+    ASSERT_TRUE(fs::is_directory(FuzzFolder / Kind)) << "no folder " << (FuzzFolder / Kind);
+    for (const auto& E : fs::directory_iterator(FuzzFolder / Kind)) {
       EXPECT_TRUE(E.is_directory()) << E.path();
       EXPECT_NE(std::find(Names.begin(), Names.end(), E.path().filename().string()), Names.end()) << E.path();
     }
@@ -90,9 +97,10 @@ TEST(FuzzRegression, EveryCommittedInputRunsCleanOnItsTarget) {
   TGLTestContext Context;  // uploads and drawing as in the program
   const std::vector<std::string> Listed = fuzz::KnownOpenEntries();
   const std::set<std::string> KnownOpen(Listed.begin(), Listed.end());
-  int Runs = 0;
+  std::map<std::string, int> Runs;
+  for (const char* Kind : Kinds) ASSERT_TRUE(fs::is_directory(FuzzFolder / Kind)) << "no folder " << (FuzzFolder / Kind);
   for (const std::string& Target : fuzz::TargetNames())
-    for (const char* Kind : {"regressions", "seeds"})
+    for (const char* Kind : Kinds)
       for (const fs::path& File : Inputs(Kind, Target)) {
         const std::string Name = Target + "/" + File.filename().string();
         if (std::string(Kind) == "regressions" && KnownOpen.contains(Name)) {
@@ -106,7 +114,7 @@ TEST(FuzzRegression, EveryCommittedInputRunsCleanOnItsTarget) {
         ASSERT_TRUE(fuzz::RunTarget(Target, Bytes, Outcome));
         for (const std::string& V : Outcome.Violations) ADD_FAILURE() << V;
         EXPECT_LT(Watch.Largest(), MallocLimit);
-        ++Runs;
+        ++Runs[Kind];
       }
-  EXPECT_GT(Runs, 0);
+  for (const char* Kind : Kinds) EXPECT_GT(Runs[Kind], 0) << "no input under " << (FuzzFolder / Kind);
 }

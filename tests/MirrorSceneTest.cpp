@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -154,16 +156,19 @@ TEST_F(MirrorScene, TheGLStateOnReturn) {
   GLint V = 0;
   glGetIntegerv(GL_MATRIX_MODE, &V);
   EXPECT_EQ(V, GL_MODELVIEW);
-  GLdouble Camera[16], Expected[16];
+  GLdouble Camera[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, Camera);
-  glPushMatrix();
-  glLoadIdentity();
-  glTranslatef(0, -4, -25);
-  glRotatef(10, 1, 0, 0);
-  glRotatef(325, 0, 1, 0);
-  glGetDoublev(GL_MODELVIEW_MATRIX, Expected);
-  glPopMatrix();
+  // The camera of the start view: 25 units back, 4 down, tilted 10 degrees,
+  // the scene turned 325 degrees.
+  const std::array<double, 16> Expected = CameraMatrix(325, 10, 25);
   for (int I = 0; I < 16; ++I) EXPECT_NEAR(Camera[I], Expected[I], 1e-6) << I;
+  // So the eye stands in front of the mirror and to its right, at
+  // 25 (cos 10 sin 35, sin 10, cos 10 cos 35) + 4 (-sin 10 sin 35, cos 10,
+  // -sin 10 cos 35), worked out by hand.
+  const std::array<double, 3> Eye = EyeOfMatrix(Camera);
+  EXPECT_NEAR(Eye[0], 13.7232, 1e-3);
+  EXPECT_NEAR(Eye[1], 8.2804, 1e-3);
+  EXPECT_NEAR(Eye[2], 19.5987, 1e-3);
   GLint Depth = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
   EXPECT_EQ(Depth, 1);
@@ -260,6 +265,25 @@ TEST_F(MirrorScene, StartStateScreenshot) {
   const TFrame F = DrawFrame();
   ASSERT_EQ(F.Width, 808);
   ASSERT_EQ(F.Height, 634);
+  // Written as --screenshot writes it, the file holds the pixels drawn, the
+  // top row first.
+  const std::string File = Dir.File("start.png");
+  WritePNG(File, F.Width, F.Height, FrameBytes(F));
+  const TPNGRead Back = ReadPNG(File);
+  ASSERT_EQ(Back.Width, F.Width);
+  ASSERT_EQ(Back.Height, F.Height);
+  ASSERT_EQ(Back.RGBA.size(), F.Colour.size() * 4);
+  std::size_t Wrong = 0;
+  for (int Y = 0; Y < F.Height; ++Y)
+    for (int X = 0; X < F.Width; ++X) {
+      const std::uint8_t* P = &Back.RGBA[(std::size_t(F.Height - 1 - Y) * F.Width + X) * 4];
+      Wrong += TRGBA{P[0], P[1], P[2], P[3]} != F.At(X, Y);
+    }
+  EXPECT_EQ(Wrong, 0u);
+  // The picture is the start state, not a flat one: the mirror's tint and
+  // the room both show.
+  std::set<std::uint32_t> Colours;
+  for (const TRGBA& P : F.Colour) Colours.insert(std::uint32_t(P.r) << 16 | std::uint32_t(P.g) << 8 | P.b);
+  EXPECT_GT(Colours.size(), 100u);
   SavePicture("mirror_start", F);
-  EXPECT_GT(std::filesystem::file_size(std::string(KELVARIN_SCREENSHOT_DIR) + "/mirror_start.png"), 10000u);
 }

@@ -9,12 +9,8 @@
 set -u
 program=$1 data=$2 weapon=$3
 
-for tool in identify timeout; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-export ASAN_OPTIONS=detect_leaks=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+e2e_begin identify timeout
 fail() { echo "FAIL: $*"; echo "--- stdout:"; cat "$work/out"; echo "--- stderr:"; cat "$work/err"; exit 1; }
 
 # run ARGS...: the program in $work on the sample data, without a display;

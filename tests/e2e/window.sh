@@ -10,21 +10,9 @@
 set -u
 program=$1 closer=$2 data=$3
 
-if [ -z "${KELVARIN_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool xwininfo import convert compare identify; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  # -noreset: the server would otherwise reset each time its last client
-  # leaves, and a program started in that moment finds no display.
-  KELVARIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
-fi
-
-# The GL libraries unload themselves at exit, which leaves the leak checker
-# unable to name their leaks; the unit tests check the program's own.
-export ASAN_OPTIONS=detect_leaks=0
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+e2e_begin Xvfb xdotool xwininfo import convert compare identify
+start_x_server
 fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work"/*.err 2>/dev/null; exit 1; }
 
 start() {  # start FOLDER NAME [box]: runs the program there, sets pid and win
@@ -42,13 +30,7 @@ start() {  # start FOLDER NAME [box]: runs the program there, sets pid and win
     [ -n "$box" ] || fail "no message box appeared"
     xdotool windowfocus "$box" key Return
   fi
-  win=
-  for _ in $(seq 200); do
-    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.05
-  done
-  [ -n "$win" ] || fail "no window appeared"
+  wait_window
 }
 
 wait_caption() {  # wait_caption REGEX

@@ -24,26 +24,21 @@ wine_run=$root/scripts/windows/wine-run
 # The fixed pose: paused at time 0.
 still='--keys= .'
 
-for tool in wine xvfb-run unzip zip cmp timeout; do
+for tool in wine Xvfb unzip zip cmp timeout; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 [ -f "$zip" ] || { echo "FAIL: no zip (scripts/windows-build makes it)"; exit 1; }
 
-# Outside: start an X server on a display number of our own, and run the
-# checks inside it. Wine ends there too, before the display goes.
-if [ -z "${KELVARIN_WINE_INSIDE:-}" ]; then
-  display=140
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  export KELVARIN_WINE_INSIDE=1
-  exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+# An X server of our own (tests/e2e/common.sh); Wine ends before it goes.
+source "$(dirname "$0")/common.sh"
+start_x_server
 
 export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wine}
 # The Unix names are UTF-8; Wine reads the command line and file names so.
 export LC_ALL=C.UTF-8
 export ASAN_OPTIONS=detect_leaks=0
 work=$(mktemp -d)
-finish() { wineserver -w 2>/dev/null; rm -rf "$work"; }
+finish() { wineserver -w 2>/dev/null; stop_x_server; rm -rf "$work"; }
 trap finish EXIT
 # A Wine started before without a display would be taken up again.
 wineserver -w 2>/dev/null

@@ -27,8 +27,8 @@ bool HasTag(const TMD3Model& Model, const std::string& Name) {
 }
 
 // Takes every link to Child out of Model.
-void Unlink(TMD3Model& Model, const TMD3Model& Child) {
-  std::replace(Model.Links.begin(), Model.Links.end(), const_cast<TMD3Model*>(&Child), static_cast<TMD3Model*>(nullptr));
+void Unlink(TMD3Model& Model, TMD3Model& Child) {
+  std::replace(Model.Links.begin(), Model.Links.end(), &Child, static_cast<TMD3Model*>(nullptr));
 }
 
 std::string LastPart(const std::string& Path) {

@@ -8,7 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -241,22 +244,68 @@ TEST_F(MirrorScene, WallsStandUpright) {
   EXPECT_GT(F.At(int(High.X), int(High.Y)).r, 215) << "the band under the ceiling samples its top";
 }
 
-TEST_F(MirrorScene, AMissingFloorTextureLeavesWhateverWasBound) {
+// A room texture that is missing is named in one line, and its surfaces
+// are drawn untextured (white), not with the texture bound before them
+// (the mirror's, or the player's skin).
+TEST_F(MirrorScene, AMissingRoomTextureIsNamedAndItsSurfacesDrawnWhite) {
+  const sample::TPicture Yellow = Flat(200, 200, 20), Green = Flat(20, 220, 20);
+  // Points of the room (x, y, z), projected with the frame's matrices.
+  using TPoints = std::vector<std::array<double, 3>>;
+  const TPoints Floor = {{8, 0, 4}, {-3, 0, 3}}, Wall = {{-8, 5, 0}};
+  struct Case {
+    const char* Missing;
+    const char* Surfaces;
+    TPoints White, Kept;
+    TRGBA KeptColour;
+  };
+  const Case Cases[] = {
+      {"floor.jpg", "the floor and the ceiling are", Floor, Wall, {20, 220, 20, 255}},
+      {"wall.jpg", "the walls are", Wall, Floor, {200, 200, 20, 255}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Missing);
+    TTempDir Here;
+    auto Put = [&](const char* Name, const sample::TPicture& Picture) {
+      if (std::string(Name) != C.Missing) Here.Write(Name, sample::EncodeJPEG(Picture, 100));
+    };
+    Put("texture02.jpg", Flat(220, 20, 20));
+    Put("floor.jpg", Yellow);
+    Put("wall.jpg", Green);
+    testing::internal::CaptureStderr();
+    StartProgram(Here.Path());
+    const TFrame F = DrawFrame();
+    const std::string Folder = std::filesystem::current_path().string();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("kelvarin: ") + C.Missing + ": missing (not in the data folder \"" + Folder + "\"), " +
+                  C.Surfaces + " drawn white\n");
+    for (const auto& [X, Y, Z] : C.White) {
+      const TScreenPoint P = Project(X, Y, Z);
+      ASSERT_TRUE(P.Inside(F.Width, F.Height)) << P.X << " " << P.Y;
+      const TRGBA& Got = F.At(int(P.X), int(P.Y));
+      EXPECT_TRUE(Got.r == 255 && Got.g == 255 && Got.b == 255) << Got;
+    }
+    for (const auto& [X, Y, Z] : C.Kept) {
+      const TScreenPoint P = Project(X, Y, Z);
+      ASSERT_TRUE(P.Inside(F.Width, F.Height)) << P.X << " " << P.Y;
+      const TRGBA& Got = F.At(int(P.X), int(P.Y));
+      EXPECT_LE(Near(Got.r, C.KeptColour.r) + Near(Got.g, C.KeptColour.g) + Near(Got.b, C.KeptColour.b), 12) << Got;
+    }
+  }
+}
+
+// A room texture whose file the readers reject (here one cut off in its
+// header) leaves the surfaces untextured too; --verbose says why.
+TEST_F(MirrorScene, ARejectedRoomTextureLeavesItsSurfacesWhite) {
   Write("texture02.jpg", Flat(220, 20, 20));
   Write("wall.jpg", Flat(20, 220, 20));
-  testing::internal::CaptureStderr();
+  Dir.Write("floor.jpg", std::string("\xff\xd8\xff"));
   StartProgram(Dir.Path());
   const TFrame F = DrawFrame();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no message";
   EXPECT_EQ(Scene().FloorTexture->TextureID, 0u);
-  EXPECT_TRUE(Scene().FloorTexture->Pixels.empty());
-  // In the direct room the floor comes after the mirror surface, which left
-  // the mirror texture bound.
   for (TScreenPoint P : {Project(8, 0, 4), Project(-3, 0, 3)}) {
     ASSERT_TRUE(P.Inside(F.Width, F.Height)) << P.X << " " << P.Y;
     const TRGBA& C = F.At(int(P.X), int(P.Y));
-    EXPECT_GT(C.r, 200) << C;
-    EXPECT_LT(C.g, 40) << C;
+    EXPECT_TRUE(C.r == 255 && C.g == 255 && C.b == 255) << C;
   }
 }
 

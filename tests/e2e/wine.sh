@@ -6,6 +6,8 @@
 #  - --version and --help print what the Linux program prints;
 #  - the still pose of the sample data at 808x634 is byte for byte the
 #    Linux program's picture;
+#  - started in another folder without --data, it finds the data beside
+#    the exe and draws the same picture;
 #  - a pack of scripts/make-packs given by a Windows path with backslashes
 #    (Z:\...) draws and is listed as on Linux;
 #  - names outside the ANSI code page (ä, ü, CJK letters) work in --data,
@@ -97,6 +99,15 @@ lin --data "$linux_data" "$still" --size 808x634 --screenshot lin.png
 same_output || fail "the still pose: not the Linux program's messages"
 cmp -s "$work/win.png" "$work/lin.png" || fail "the still pose differs from the Linux program's picture"
 echo "the still pose: the Linux program's picture, byte for byte"
+
+# --- from another folder without --data: the data beside the exe
+win "$still" --size 808x634 --screenshot anywhere.png
+[ "$rc" -eq 0 ] && [ ! -s "$work/err" ] || fail "from another folder without --data: status $rc, or a message"
+cmp -s "$work/anywhere.png" "$work/win.png" || fail "from another folder without --data: not the picture"
+win -v "$still" --size 808x634 --screenshot anywhere.png
+head -n 1 "$work/err" | grep -qE '^data folder "Z:\\.*\\kelvarin-[^\\]*-windows-x64": the working directory "Z:\\.*" holds no room texture and no md3/$' ||
+  fail "from another folder, -v: the data folder beside the exe is not named first"
+echo "from another folder without --data: the data beside the exe, the same picture"
 
 # --- a pack by a Windows path with backslashes
 bash "$root/scripts/make-packs" "$linux_data" "$work/packs/game" >/dev/null || fail "make-packs"

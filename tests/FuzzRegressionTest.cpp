@@ -2,6 +2,7 @@
 // hand-made seeds) runs through its target's code path, here with a real
 // GL context and under the test build's sanitizers: no crash, no broken
 // promise of the harness, no single allocation above the fuzzers' limit.
+#include "DataFiles.h"
 #include "FuzzTargets.h"
 #include "TestSupport.h"
 
@@ -62,20 +63,38 @@ TEST(FuzzRegression, CommittedInputsLieInFoldersOfKnownTargets) {
 }
 
 TEST(FuzzRegression, SkinTargetReachesTheImagesOfItsFolder) {
-  // The skin fuzzer is only as deep as its fixed folder: these lines give
-  // four of its meshes a picture (one of them named in other case), the
-  // rest name no mesh, a folder, an empty file, a path outside the folder
-  // and a tag.
+  // The skin fuzzer is only as deep as its fixed folder.
   TGLTestContext Context;
-  const std::string Skin =
-      "l_legs,models/players/x/legs.jpg\r\nh_visor,models/players/x/visor.tga\r\n"
-      "U_ARMS,models/players/x/plain.tga\nh_head,models/players/x/head.jpg\n"
-      "nomesh,models/players/x/legs.jpg\nu_torso,models/players/x/dir.tga\n"
-      "Mixed_Case,models/players/x/empty.jpg\nu_torso,models/../torso.jpg/..\ntag_torso,x/legs.jpg\n";
-  const fuzz::TOutcome Outcome = fuzz::RunSkin(TBytes(Skin.begin(), Skin.end()));
-  EXPECT_FALSE(Outcome.Raised) << Outcome.Message;
-  EXPECT_TRUE(Outcome.Violations.empty());
-  EXPECT_EQ(Outcome.Pictures, 4);
+  const struct {
+    const char* What;
+    std::string Skin;
+    int Pictures;
+  } Cases[] = {
+      // Four meshes get a picture by its name in the folder (one of them
+      // named in other case); the rest name no mesh, a folder, an empty
+      // file, a path outside the folder and a tag.
+      {"names in the folder",
+       "l_legs,models/players/x/legs.jpg\r\nh_visor,models/players/x/visor.tga\r\n"
+       "U_ARMS,models/players/x/plain.tga\nh_head,models/players/x/head.jpg\n"
+       "nomesh,models/players/x/legs.jpg\nu_torso,models/players/x/dir.tga\n"
+       "Mixed_Case,models/players/x/empty.jpg\nu_torso,models/../torso.jpg/..\ntag_torso,x/legs.jpg\n",
+       4},
+      // The sample player's paths from the root find the folder's images,
+      // and the file inside the folder named like an image.
+      {"paths from the root",
+       "u_torso,models/players/kelvarin/torso.jpg\nh_head,models/players/kelvarin/dir.tga/inner.tga\n"
+       "l_legs,models/players/kelvarin/cut.jpg\n",
+       2},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const fuzz::TOutcome Outcome = fuzz::RunSkin(TBytes(C.Skin.begin(), C.Skin.end()));
+    EXPECT_FALSE(Outcome.Raised) << Outcome.Message;
+    EXPECT_TRUE(Outcome.Violations.empty());
+    EXPECT_EQ(Outcome.Pictures, C.Pictures);
+    // The input's stack lives for its run alone.
+    EXPECT_TRUE(SceneFiles.Empty());
+  }
 }
 
 TEST(FuzzRegression, ShaderTargetReadsItsSeeds) {

@@ -63,6 +63,8 @@ struct TGoodCase {
   std::string PlayerName;
   bool ListPlayers = false;
   int Lod = 0;
+  std::string Weapon;
+  bool Flash = false, ListWeapons = false;
 };
 
 TGoodCase Good(std::vector<std::string> Args) {
@@ -143,10 +145,25 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--lod", "0"}, [](auto& C) { C.Lod = 0; }),
       Good({"--lod", "1"}, [](auto& C) { C.Lod = 1; }),
       Good({"--lod=2"}, [](auto& C) { C.Lod = 2; }),
+      // the weapon: a name as given (the stack is asked later, in any case)
+      Good({"--weapon", "machinegun"}, [](auto& C) { C.Weapon = "machinegun"; }),
+      Good({"--weapon=RailGun", "--flash"}, [](auto& C) { C.Weapon = "RailGun", C.Flash = true; }),
+      Good({"--flash", "--weapon", "-x"}, [](auto& C) { C.Weapon = "-x", C.Flash = true; }),
+      Good({"--list-weapons"}, [](auto& C) { C.ListWeapons = true; }),
+      Good({"--list-weapons", "--list-players", "--pack", "packs"},
+           [](auto& C) { C.ListWeapons = C.ListPlayers = true, C.Packs = {"@/packs"}; }),
       // accepted, but said to change nothing
       Good({"--frames", "5"}, [](auto& C) {
         C.Frames = 5;
         C.Notes = {"--frames has no effect without --screenshot"};
+      }),
+      Good({"--flash"}, [](auto& C) {
+        C.Flash = true;
+        C.Notes = {"--flash has no effect without --weapon"};
+      }),
+      Good({"--flash", "--frames", "2"}, [](auto& C) {
+        C.Flash = true, C.Frames = 2;
+        C.Notes = {"--frames has no effect without --screenshot", "--flash has no effect without --weapon"};
       }),
   };
   for (const TGoodCase& Case : Cases) {
@@ -184,6 +201,9 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_EQ(Got.PlayerName, Case.PlayerName);
     EXPECT_EQ(Got.ListPlayers, Case.ListPlayers);
     EXPECT_EQ(Got.Viewer.LevelOfDetail, Case.Lod);
+    EXPECT_EQ(Got.Viewer.Weapon, Case.Weapon);
+    EXPECT_EQ(Got.Viewer.Flash, Case.Flash);
+    EXPECT_EQ(Got.ListWeapons, Case.ListWeapons);
   }
   EXPECT_FALSE(fs::exists(Root.Path() / "shot.png")) << "the writability probe left a file behind";
   EXPECT_FALSE(fs::exists(Root.Path() / "pics" / "A.PNG")) << "the writability probe left a file behind";
@@ -276,6 +296,18 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--lod", "1", "--lod", "1"}, "--lod: given twice"},
       {{"--list-players=yes"}, "--list-players: takes no value"},
       {{"--list-players", "--list-players"}, "--list-players: given twice"},
+      // the weapon's name is one part of a path
+      {{"--weapon", "a/b"}, "--weapon: \"a/b\" is a path, not a weapon name"},
+      {{"--weapon", "gun/"}, "--weapon: \"gun/\" is a path, not a weapon name"},
+      {{"--weapon", "a\\b"}, "--weapon: \"a\\b\" is a path, not a weapon name"},
+      {{"--weapon", ".."}, "--weapon: \"..\" is a path, not a weapon name"},
+      {{"--weapon", "c:gun"}, "--weapon: \"c:gun\" is a path, not a weapon name"},
+      {{"--weapon"}, "--weapon: needs a value (NAME)"},
+      {{"--weapon="}, "--weapon: the value is empty"},
+      {{"--weapon", "a", "--weapon", "a"}, "--weapon: given twice"},
+      {{"--flash=on"}, "--flash: takes no value"},
+      {{"--flash", "--flash"}, "--flash: given twice"},
+      {{"--list-weapons=1"}, "--list-weapons: takes no value"},
       // skin, empty and missing values, flags with values
       {{"--skin", "a/b"}, "--skin: \"a/b\" is a path, not a skin name"},
       {{"--skin="}, "--skin: the value is empty"},
@@ -370,7 +402,7 @@ TEST_F(CommandLine, UsageHelpAndParserAgree) {
   }
   for (const char* Expected : {"--data", "--player", "--skin", "--legs", "--torso", "--keys", "--size", "--screenshot",
                                "--frames", "--verbose", "-v", "--help", "-h", "--version", "--pack", "--lod",
-                               "--list-players"})
+                               "--list-players", "--weapon", "--flash", "--list-weapons"})
     EXPECT_TRUE(Names.count(Expected)) << Expected << " is missing from " << Usage;
   EXPECT_NE(Help.find("--option=value"), std::string::npos);
 }

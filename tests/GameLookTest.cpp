@@ -1556,3 +1556,52 @@ TEST_F(GameLook, TheLightTakesTheCurrentKeyFramesNormal) {
   EXPECT_EQ(Centre.g, Centre.b);
   EXPECT_GT(std::abs(Lit(Toward) - Lit(Down)), 20) << "the two frames' normals light the face differently";
 }
+
+// ---------------------------------------------------------------- the weapon
+
+// The weapon in the hand is part of the player: in the game look its mesh
+// wears the shader its first shader record names (here flat green, which
+// the seed look, finding no image of that name, draws white), and it hangs
+// where the seed look hangs it.
+TEST_F(GameLook, TheWeaponWearsTheShaderOfItsShaderRecord) {
+  const std::string Player = "models/players/armed/", Gun = "models/weapons2/gun/";
+  sample::TMD3Layout Lower, Upper, Head, Weapon;
+  Lower.Meshes = {Box("l", 0, 10)};
+  Lower.Tags = {{TurnedTag("tag_torso", 0)}};
+  Upper.Meshes = {Box("u", 0, 10)};
+  sample::TMD3TagPose Hand = TurnedTag("tag_weapon", 0);
+  Hand.Origin[1] = -30;
+  Upper.Tags = {{TurnedTag("tag_head", 0), Hand}};
+  Head.Meshes = {Box("h", 0, 10)};
+  sample::TMD3MeshLayout Barrel = Box("w_gun", 0, 8);
+  Barrel.Shaders = {Gun + "green"};
+  Weapon.Meshes = {Barrel};
+  const TBytes Pack = sample::EncodeZip({
+      {Player + "lower.md3", sample::EncodeMD3(Lower)},
+      {Player + "upper.md3", sample::EncodeMD3(Upper)},
+      {Player + "head.md3", sample::EncodeMD3(Head)},
+      {Player + "lower_default.skin", Text("")},
+      {Player + "upper_default.skin", Text("")},
+      {Player + "head_default.skin", Text("")},
+      {Gun + "gun.md3", sample::EncodeMD3(Weapon)},
+      {"scripts/gun.shader", Text("models/weapons2/gun/green\n{\n\t{\n\t\tmap $whiteimage\n\t\trgbGen const ( 0 1 0 )\n\t}\n}\n")},
+  });
+  TViewerOptions Options = PackOptions(Pack, "armed");
+  Options.Weapon = "gun";
+  StartProgram(Dir.Path(), Options);
+  ASSERT_EQ(Scene().Player.Weapon.Name, "gun");
+  auto Green = [](const TFrame& F) {
+    std::size_t N = 0;
+    for (const TRGBA& P : F.Colour) N += P.r == 0 && P.g == 255 && P.b == 0;
+    return N;
+  };
+  DrawFrame();
+  const TFrame Game = DrawFrame();
+  EXPECT_GT(Green(Game), 300u);
+  TMesh& Mesh = Scene().Player.Weapon.Model.Meshes[0];
+  Mesh.Valid = false;
+  EXPECT_EQ(Green(DrawFrame()), 0u) << "the green is the gun's";
+  Mesh.Valid = true;
+  Scene().Look = TLook::Seed;
+  EXPECT_EQ(Green(DrawFrame()), 0u);
+}

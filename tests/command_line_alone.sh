@@ -23,6 +23,7 @@ cases=(
   "--torso BOTH_DEATH1 --legs LEGS_RUN" "--size 0x5" "--size 808" "--lod 3" "--skin a/b"
   "--keys" "--data /nonexistent/folder" "--frames 0" "--verbose=1" "--skin x --skin y"
   "--look plain" "--look" "--time -1" "--time 1e7" "--time nan" "--time 2s"
+  "--weapon a/b" "--weapon" "--flash=1" "--flash --list-weapons=x"
 )
 for args in "${cases[@]}"; do
   # shellcheck disable=SC2086  # the arguments are split on purpose

@@ -69,6 +69,16 @@ place the player in front of, behind or beside the mirror
 .B 0
 the camera back to the start view
 .TP
+.BR n ", " N
+next or previous weapon of the data folder and the packs, or none
+.TP
+.B f
+the weapon's muzzle flash on/off
+.TP
+.B g
+the player's look: the game look (its shader scripts, lit and culled as
+the games draw it) or the seed look
+.TP
 .B Escape
 close the window
 .PP

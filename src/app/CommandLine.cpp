@@ -205,6 +205,23 @@ std::string ApplyListPlayers(const std::string&, TCommandLine& Options) {
   return {};
 }
 
+std::string ApplyWeapon(const std::string& Value, TCommandLine& Options) {
+  // The name becomes a folder and file names under models/weapons2/.
+  if (!IsPlayerName(Value) || Value.back() == '/') return Quoted(Value) + " is a path, not a weapon name";
+  Options.Viewer.Weapon = Value;
+  return {};
+}
+
+std::string ApplyFlash(const std::string&, TCommandLine& Options) {
+  Options.Viewer.Flash = true;
+  return {};
+}
+
+std::string ApplyListWeapons(const std::string&, TCommandLine& Options) {
+  Options.ListWeapons = true;
+  return {};
+}
+
 std::string ApplyLevelOfDetail(const std::string& Value, TCommandLine& Options) {
   if (Value != "0" && Value != "1" && Value != "2") return Quoted(Value) + " is not 0, 1 or 2";
   Options.Viewer.LevelOfDetail = Value[0] - '0';
@@ -250,7 +267,7 @@ std::string ApplyVersion(const std::string&, TCommandLine& Options) {
   return {};
 }
 
-const std::array<TOption, 17> Table = {{
+const std::array<TOption, 20> Table = {{
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
     {"--pack", nullptr, "PATH",
      "read files from PATH too, over the data folder:\na .pk3/.zip archive, or a folder: its loose files\n"
@@ -281,9 +298,17 @@ const std::array<TOption, 17> Table = {{
     {"--time", nullptr, "SECONDS",
      "hold the animation and shader clock at SECONDS\n(0 to 1e6) from the start, as the pause does",
      ApplyTime},
+    {"--weapon", nullptr, "NAME",
+     "the weapon in the hand: models/weapons2/NAME/\nNAME.md3 of the data folder and packs (any\n"
+     "case) with its barrel; a NAME they lack is an\nerror",
+     ApplyWeapon},
+    {"--flash", nullptr, nullptr, "the weapon's muzzle flash on (NAME_flash.md3)", ApplyFlash},
     {"--list-players", nullptr, nullptr,
      "list the players of the data folder and packs\n(name, skins, where the models come from, levels\nof detail) and end",
      ApplyListPlayers},
+    {"--list-weapons", nullptr, nullptr,
+     "list the weapons of the data folder and packs\n(name, barrel and flash, where the models come\nfrom) and end",
+     ApplyListWeapons},
     {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyVerbose},
     {"--help", "-h", nullptr, "this text", ApplyHelp},
     {"--version", nullptr, nullptr, "the program's version", ApplyVersion},
@@ -343,7 +368,8 @@ std::string HelpText() {
       "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
       "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . one key\n"
       "frame, b picture/stencil/depth buffer, p place the player, 0 start view,\n"
-      "g game/seed look, Escape close; drag to turn and tilt, wheel to come nearer.\n";
+      "g game/seed look, n/N weapon, f muzzle flash, Escape close; drag to turn and\n"
+      "tilt, wheel to come nearer.\n";
   return Text;
 }
 
@@ -407,6 +433,7 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
 
   if (WasGiven("--frames") && !WasGiven("--screenshot"))
     Options.Notes.push_back("--frames has no effect without --screenshot");
+  if (WasGiven("--flash") && !WasGiven("--weapon")) Options.Notes.push_back("--flash has no effect without --weapon");
   return Options;
 }
 

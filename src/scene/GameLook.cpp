@@ -5,6 +5,7 @@
 #include "LoadReport.h"
 #include "ShaderEval.h"
 #include "Viewer.h"
+#include "WeaponFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,13 +134,17 @@ std::string LastPart(const std::string& Path) {
   return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
 }
 
-// Finds and uploads what a mesh wears; the player's folder is opened once
-// per frame, when something is to be found.
+// Finds and uploads what a mesh wears; the folder whose names the lookups
+// fall back on (the player's, the weapon's) is opened once per frame, when
+// something is to be found.
 class TResolver {
 public:
   TResolver(TGameLookState& Look, const std::string& Folder) : Look_(Look), Folder_(Folder) {}
 
-  void Resolve(const TMesh& Mesh, TMeshLook& Wear);
+  // Path is what names the mesh's look (its skin line's path, a weapon
+  // mesh's first shader record); SeedPicture says that the mesh's texture
+  // is the seed look's picture of that very path.
+  void Resolve(const TMesh& Mesh, const std::string& Path, bool SeedPicture, TMeshLook& Wear);
 
 private:
   const TFileScope& Scope() {
@@ -157,7 +162,8 @@ private:
 };
 
 const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipmaps) {
-  const std::string Key = Path + (Clamp ? "|clamp" : "|repeat") + (NoMipmaps ? "|nomipmaps" : "|mipmaps");
+  const std::string Key =
+      Folder_ + "|" + Path + (Clamp ? "|clamp" : "|repeat") + (NoMipmaps ? "|nomipmaps" : "|mipmaps");
   if (const auto It = Look_.Textures.find(Key); It != Look_.Textures.end()) return It->second.get();
   std::unique_ptr<TGLBMP>& Texture = Look_.Textures[Key];
   const TFileScope& In = Scope();
@@ -212,12 +218,12 @@ void TResolver::WearShader(const TShader& Shader, TMeshLook& Wear) {
   Wear.Shader = &Shader;
 }
 
-void TResolver::Resolve(const TMesh& Mesh, TMeshLook& Wear) {
+void TResolver::Resolve(const TMesh& Mesh, const std::string& Named, bool SeedPicture, TMeshLook& Wear) {
   Wear = TMeshLook{};
   Wear.Resolved = true;
-  Wear.SkinPath = Mesh.SkinPath;
+  Wear.SkinPath = Named;
   Wear.SkinTexture = Mesh.Texture.get();
-  const std::string Path = WithoutLeadingSlashes(Mesh.SkinPath);
+  const std::string Path = WithoutLeadingSlashes(Named);
   if (!Path.empty() && LowerCase(Path) == "null") {
     Wear.Hidden = true;
     return;
@@ -235,7 +241,7 @@ void TResolver::Resolve(const TMesh& Mesh, TMeshLook& Wear) {
   const TGLBMP* Texture = nullptr;
   if (!Path.empty()) {
     // The seed look's picture when it was read for this very path.
-    const bool SeedRead = Mesh.TexturePath == Mesh.SkinPath && Path == Mesh.SkinPath && Mesh.Texture;
+    const bool SeedRead = SeedPicture && Path == Named && Mesh.Texture;
     Texture = SeedRead ? Mesh.Texture.get() : Image(Path, false, false);
   }
   if (Usable(Texture)) {
@@ -257,27 +263,40 @@ struct TEntry {
   TMD3Model* Model = nullptr;
   const TMesh* Mesh = nullptr;
   const TMeshLook* Wear = nullptr;
-  std::array<std::pair<const TMD3Model*, std::size_t>, 3> Chain{};
+  std::array<std::pair<const TMD3Model*, std::size_t>, 4> Chain{};
   std::size_t Depth = 0;
   double Sort = 3;
 };
 
 const TShader& ShaderOf(const TMeshLook& Wear) { return Wear.Shader ? *Wear.Shader : Wear.Implicit; }
 
-// The tree walk of DrawModelTree, collecting the meshes to draw.
-void Collect(Q3Player& Player, TGameLookState& Look, TResolver& Resolver, TMD3Model& Model, TEntry Where,
+// The resolvers of the player's parts and of the weapon's models.
+struct TResolvers {
+  TResolver Player, Weapon;
+};
+
+// The tree walk of DrawModelTree, collecting the meshes to draw: the three
+// parts, and the weapon's model, barrel and flash where they hang.
+void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3Model& Model, TEntry Where,
              std::vector<TEntry>& Entries) {
-  const TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head};
+  TWeapon& Held = Player.Weapon;
+  const TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head, &Held.Model, &Held.Barrel, &Held.Flash};
   const auto Part = std::find(std::begin(Parts), std::end(Parts), &Model) - std::begin(Parts);
-  if (Part == 3) return;
+  if (Part == std::end(Parts) - std::begin(Parts)) return;
+  const bool OfWeapon = Part >= 3;
   std::vector<TMeshLook>& Wears = Look.Meshes[std::size_t(Part)];
   if (Wears.size() != Model.Meshes.size()) Wears.resize(Model.Meshes.size());
   for (std::size_t I = 0; I < Model.Meshes.size(); ++I) {
     const TMesh& Mesh = Model.Meshes[I];
     if (!Mesh.Valid) continue;
+    // A weapon has no skin: each mesh's first shader record names its look,
+    // and the seed look's picture is that record's.
+    const std::string Named =
+        OfWeapon ? (Mesh.Shaders.empty() ? std::string() : CharsToString(Mesh.Shaders[0].Name)) : Mesh.SkinPath;
+    const bool SeedPicture = OfWeapon || Mesh.TexturePath == Mesh.SkinPath;
     TMeshLook& Wear = Wears[I];
-    if (!Wear.Resolved || Wear.SkinPath != Mesh.SkinPath || Wear.SkinTexture != Mesh.Texture.get())
-      Resolver.Resolve(Mesh, Wear);
+    if (!Wear.Resolved || Wear.SkinPath != Named || Wear.SkinTexture != Mesh.Texture.get())
+      (OfWeapon ? Resolvers.Weapon : Resolvers.Player).Resolve(Mesh, Named, SeedPicture, Wear);
     if (Wear.Hidden) continue;
     TEntry Entry = Where;
     Entry.Model = &Model;
@@ -293,7 +312,7 @@ void Collect(Q3Player& Player, TGameLookState& Look, TResolver& Resolver, TMD3Mo
     if (!Child) continue;
     TEntry Below = Where;
     Below.Chain[Below.Depth++] = {&Model, I};
-    Collect(Player, Look, Resolver, *Child, Below, Entries);
+    Collect(Player, Look, Resolvers, *Child, Below, Entries);
   }
 }
 
@@ -479,6 +498,10 @@ void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
   AdvanceFrame(Player.Lower.Anim, Time);
   AdvanceFrame(Player.Upper.Anim, Time);
   AdvanceFrame(Player.Head.Anim, Time);
+  // The weapon moves with the torso that holds it.
+  TWeapon& Held = Player.Weapon;
+  for (TMD3Model* Carried : {&Held.Model, &Held.Barrel, &Held.Flash})
+    FollowFrames(Carried->Anim, Carried->Frames.size(), Player.Upper.Anim);
 
   // The room's placement of the legs: the modelview less the view, the
   // mirror's flip undone in the reflected drawing; the eye where the view
@@ -499,10 +522,10 @@ void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
 
   const TStateSaved Saved;
   if (!Look.Loaded) LoadScripts(Look);
-  TResolver Resolver(Look, ViewerPlayerFolder(Scene.ViewerOptions));
+  TResolvers Resolvers{{Look, ViewerPlayerFolder(Scene.ViewerOptions)}, {Look, WeaponFolder(Held.Name)}};
   std::vector<TEntry> Entries;
   Entries.reserve(16);
-  Collect(Player, Look, Resolver, Player.Lower, TEntry{}, Entries);
+  Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries);
   std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry& A, const TEntry& B) { return A.Sort < B.Sort; });
 
   if (OpenGL12::glActiveTextureARB) OpenGL12::glActiveTextureARB(GL_TEXTURE0_ARB);

@@ -11,9 +11,11 @@
 //   default culling), so that a paint mask in its alpha shows nothing. The
 //   path "null" and a shader with surfaceparm nodraw hide the mesh; a mesh
 //   without a skin line, or whose path names neither, is white and lit.
-//   Leading '/'s are dropped.
+//   Leading '/'s are dropped. A weapon in the hand has no skin: each mesh's
+//   first shader record is its path, its image found as the weapon's images
+//   are (from the data root, then by name in the weapon's folder).
 // - Each drawing (the reflected one, then the direct one) draws the meshes
-//   of the whole player ordered by their shaders' sort, the tree walk's
+//   of the whole player (and of the weapon it holds) ordered by their shaders' sort, the tree walk's
 //   order kept among equal sorts; each mesh once per stage with the stage's
 //   texture, wrap, blend, alpha test, depth function and mask, and colours,
 //   alphas and texture coordinates computed per vertex on the CPU.

@@ -27,8 +27,9 @@ struct TLookStage {
   std::vector<const TGLBMP*> Images;
 };
 
-// What a mesh wears, and what that was found for: its skin path and the
-// picture the seed look gave it (a skin change replaces both).
+// What a mesh wears, and what that was found for: its skin path (a weapon
+// mesh's first shader record) and the picture the seed look gave it (a
+// skin or weapon change replaces both).
 struct TMeshLook {
   bool Resolved = false;
   std::string SkinPath;
@@ -55,8 +56,9 @@ struct TGameLookState {
   std::map<std::string, std::unique_ptr<TGLBMP>> Textures;
   // The shaders whose load-report lines were written, by ShaderKey.
   std::set<std::string> Reported;
-  // Of the legs, torso and head, one per mesh.
-  std::array<std::vector<TMeshLook>, 3> Meshes;
+  // Of the legs, torso and head, and of the weapon's model, barrel and
+  // flash, one per mesh.
+  std::array<std::vector<TMeshLook>, 6> Meshes;
   // The frame's view transform (column-major), noted after the camera.
   std::array<double, 16> View{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   // The buffers of one mesh's drawing: blended positions (3 a vertex),

@@ -3,6 +3,7 @@
 #include "DataFiles.h"
 #include "ImportMD3.h"
 #include "RunTime.h"
+#include "Weapon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -343,6 +344,9 @@ void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {
     case 'b': NextBufferView(Scene); break;
     case 'p': NextPlace(Scene); break;
     case '0': ResetCamera(Scene); break;
+    case 'n': NextWeapon(Scene, 1, Context); break;
+    case 'N': NextWeapon(Scene, -1, Context); break;
+    case 'f': ToggleFlash(Scene); break;
     default: break;
   }
 }

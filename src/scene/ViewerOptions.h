@@ -31,6 +31,9 @@ struct TViewerOptions {
   int ClientWidth = 808;
   int ClientHeight = 634;
   bool SizeChosen = false;
+  // The weapon in the hand (models/weapons2/NAME/, any case); empty: none.
+  std::string Weapon;
+  bool Flash = false;              // its muzzle flash on
   TLook Look = TLook::Seed;
   // --time: the animation and shader clock held at Time seconds from the
   // start, as the pause holds it.

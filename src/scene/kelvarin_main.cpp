@@ -5,6 +5,7 @@
 #include "ImageFiles.h"
 #include "ImportMD3.h"
 #include "Viewer.h"
+#include "Weapon.h"
 
 #include <cstdio>
 
@@ -164,6 +165,7 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) 
   }
   SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.LegsRow));
   SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.TorsoRow));
+  LoadChosenWeapon(Scene);  // The weapon in the hand, when one was chosen.
 
   DeactivateContext();
   Scene.ModelPos = MakeVector(0, 0, 2);

@@ -83,6 +83,39 @@ bool TTextPanel::FontReady() {
   return Font_ != nullptr;
 }
 
+// A line's coverage (the text's alpha, one byte a pixel) as SDL2_ttf
+// renders it; a line it cannot render (an empty one has no width) stays
+// blank.
+void TTextPanel::RenderLine(const std::string& Line, TLineImage& Image) const {
+  TTF_Font* Font = Font_->Font.get();
+  Image.Text = Line;
+  Image.Rendered = true;
+  Image.Width = Image.Height = 0;
+  Image.Coverage.clear();
+  TSurface Surface;
+  if (!Line.empty()) Surface.reset(TTF_RenderUTF8_Blended(Font, Line.c_str(), SDL_Color{255, 255, 255, 255}));
+  if (Surface && (Surface->format->BytesPerPixel != 4 || Surface->format->Amask == 0)) Surface.reset();
+  if (!Surface) return;
+  SDL_Surface* S = Surface.get();
+  if (SDL_MUSTLOCK(S) && SDL_LockSurface(S) != 0) return;
+  // No line is wider or higher than the box can be.
+  Image.Width = std::min(S->w, MostTextPixels);
+  Image.Height = std::min(S->h, MostTextPixels);
+  Image.Coverage.resize(static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Height));
+  const Uint32 Mask = S->format->Amask;
+  const int Shift = S->format->Ashift;
+  for (int Y = 0; Y < Image.Height; ++Y) {
+    const auto* Row = static_cast<const std::uint8_t*>(S->pixels) + static_cast<std::size_t>(Y) * S->pitch;
+    std::uint8_t* Out = Image.Coverage.data() + static_cast<std::size_t>(Y) * Image.Width;
+    for (int X = 0; X < Image.Width; ++X) {
+      Uint32 Pixel;
+      std::memcpy(&Pixel, Row + static_cast<std::size_t>(X) * 4, 4);
+      Out[X] = static_cast<std::uint8_t>((Pixel & Mask) >> Shift);
+    }
+  }
+  if (SDL_MUSTLOCK(S)) SDL_UnlockSurface(S);
+}
+
 // The box with the lines on it as one picture, sent to the texture; called
 // with the panel's state saved and texture unit 0 active. Its texels are
 // premultiplied: white text of coverage c over the box is (c, c, c) and
@@ -95,19 +128,21 @@ void TTextPanel::Render() {
   // The box, padding included, within the largest texture.
   const int Most = std::min<int>(MostTextPixels, std::max<GLint>(MaxTexture, 64) - 2 * Padding);
 
-  std::vector<TSurface> Rendered;
+  // Each line's coverage, rendered again only when its text changed: an
+  // overlay whose frame numbers change every frame renders those lines
+  // alone.
+  std::size_t Count = 0;
   int Width = 0;
   for (const std::string& Line : Lines_) {
-    if (static_cast<int>(Rendered.size()) * Skip >= Most) break;
-    TSurface Surface;
-    // A line SDL2_ttf cannot render (an empty one has no width) stays blank.
-    if (!Line.empty()) Surface.reset(TTF_RenderUTF8_Blended(Font, Line.c_str(), SDL_Color{255, 255, 255, 255}));
-    if (Surface && (Surface->format->BytesPerPixel != 4 || Surface->format->Amask == 0)) Surface.reset();
-    if (Surface) Width = std::max(Width, Surface->w);
-    Rendered.push_back(std::move(Surface));
+    if (static_cast<int>(Count) * Skip >= Most) break;
+    if (Count >= Cache_.size()) Cache_.emplace_back();
+    TLineImage& Image = Cache_[Count++];
+    if (!Image.Rendered || Image.Text != Line) RenderLine(Line, Image);
+    Width = std::max(Width, Image.Width);
   }
+  Cache_.resize(Count);
   Width = std::min(Width, Most);
-  const int Height = std::min(static_cast<int>(Rendered.size()) * Skip, Most);
+  const int Height = std::min(static_cast<int>(Count) * Skip, Most);
   if (Width <= 0 || Height <= 0) {
     BoxWidth_ = BoxHeight_ = 0;
     return;
@@ -115,39 +150,26 @@ void TTextPanel::Render() {
   BoxWidth_ = Width + 2 * Padding;
   BoxHeight_ = Height + 2 * Padding;
 
-  std::vector<std::uint8_t> Coverage(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 0);
-  for (std::size_t I = 0; I < Rendered.size(); ++I) {
-    SDL_Surface* S = Rendered[I].get();
-    if (!S) continue;
-    const int Top = static_cast<int>(I) * Skip;
-    const int Rows = std::min(S->h, Height - Top), Columns = std::min(S->w, Width);
-    if (SDL_MUSTLOCK(S) && SDL_LockSurface(S) != 0) continue;
-    const Uint32 Mask = S->format->Amask;
-    const int Shift = S->format->Ashift;
-    for (int Y = 0; Y < Rows; ++Y) {
-      const auto* Row = static_cast<const std::uint8_t*>(S->pixels) + static_cast<std::size_t>(Y) * S->pitch;
-      std::uint8_t* Out = Coverage.data() + static_cast<std::size_t>(Top + Y) * Width;
-      for (int X = 0; X < Columns; ++X) {
-        Uint32 Pixel;
-        std::memcpy(&Pixel, Row + static_cast<std::size_t>(X) * 4, 4);
-        Out[X] = static_cast<std::uint8_t>((Pixel & Mask) >> Shift);
-      }
-    }
-    if (SDL_MUSTLOCK(S)) SDL_UnlockSurface(S);
-  }
   // Luminance and alpha, the box's opacity in the padding.
   std::vector<std::uint8_t> Box(static_cast<std::size_t>(BoxWidth_) * static_cast<std::size_t>(BoxHeight_) * 2);
   for (std::size_t I = 0; I < Box.size(); I += 2) {
     Box[I] = 0;
     Box[I + 1] = BoxAlpha;
   }
-  for (int Y = 0; Y < Height; ++Y)
-    for (int X = 0; X < Width; ++X) {
-      const int C = Coverage[static_cast<std::size_t>(Y) * Width + X];
-      std::uint8_t* Texel = Box.data() + (static_cast<std::size_t>(Y + Padding) * BoxWidth_ + (X + Padding)) * 2;
-      Texel[0] = static_cast<std::uint8_t>(C);
-      Texel[1] = static_cast<std::uint8_t>(BoxAlpha + ((255 - BoxAlpha) * C + 127) / 255);
+  for (std::size_t I = 0; I < Cache_.size(); ++I) {
+    const TLineImage& Image = Cache_[I];
+    const int Top = static_cast<int>(I) * Skip;
+    const int Rows = std::min(Image.Height, Height - Top), Columns = std::min(Image.Width, Width);
+    for (int Y = 0; Y < Rows; ++Y) {
+      const std::uint8_t* Row = Image.Coverage.data() + static_cast<std::size_t>(Y) * Image.Width;
+      std::uint8_t* Texel =
+          Box.data() + (static_cast<std::size_t>(Top + Y + Padding) * BoxWidth_ + static_cast<std::size_t>(Padding)) * 2;
+      for (int X = 0; X < Columns; ++X, Texel += 2) {
+        Texel[0] = Row[X];
+        Texel[1] = static_cast<std::uint8_t>(BoxAlpha + ((255 - BoxAlpha) * Row[X] + 127) / 255);
+      }
     }
+  }
 
   if (Texture_ == 0) glGenTextures(1, &Texture_);
   glBindTexture(GL_TEXTURE_2D, Texture_);

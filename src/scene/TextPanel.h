@@ -7,6 +7,7 @@
 
 #include "OpenGL12.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +73,15 @@ public:
   GLuint TextureName() const { return Texture_; }
 
 private:
+  struct TLineImage {
+    std::string Text;
+    bool Rendered = false;
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Coverage;  // the text's alpha, Width x Height, top row first
+  };
   void Render();
+  // The line rendered with the font into Image.
+  void RenderLine(const std::string& Line, TLineImage& Image) const;
 
   struct TFont;
   std::string FontFile_;
@@ -89,4 +98,6 @@ private:
   int BoxWidth_ = 0, BoxHeight_ = 0;
   TPanelRect LastRect_;
   unsigned Uploads_ = 0;
+  // The lines as rendered last, one each.
+  std::vector<TLineImage> Cache_;
 };

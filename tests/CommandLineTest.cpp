@@ -63,6 +63,7 @@ struct TGoodCase {
   std::string PlayerName;
   bool ListPlayers = false;
   int Lod = 0;
+  bool ListAnimations = false, Info = false, FramePlayer = false, Watch = false;
 };
 
 TGoodCase Good(std::vector<std::string> Args) {
@@ -143,6 +144,15 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--lod", "0"}, [](auto& C) { C.Lod = 0; }),
       Good({"--lod", "1"}, [](auto& C) { C.Lod = 1; }),
       Good({"--lod=2"}, [](auto& C) { C.Lod = 2; }),
+      // the viewer's flags
+      Good({"--list-animations"}, [](auto& C) { C.ListAnimations = true; }),
+      Good({"--list-animations", "--player", "players/robot"}, [&](auto& C) {
+        C.ListAnimations = true, C.Player = "@" + Sep + "players" + Sep + "robot" + Sep;
+      }),
+      Good({"--info"}, [](auto& C) { C.Info = true; }),
+      Good({"--frame-player"}, [](auto& C) { C.FramePlayer = true; }),
+      Good({"--watch"}, [](auto& C) { C.Watch = true; }),
+      Good({"--watch", "--info", "--frame-player"}, [](auto& C) { C.Watch = C.Info = C.FramePlayer = true; }),
       // accepted, but said to change nothing
       Good({"--frames", "5"}, [](auto& C) {
         C.Frames = 5;
@@ -184,6 +194,10 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_EQ(Got.PlayerName, Case.PlayerName);
     EXPECT_EQ(Got.ListPlayers, Case.ListPlayers);
     EXPECT_EQ(Got.Viewer.LevelOfDetail, Case.Lod);
+    EXPECT_EQ(Got.ListAnimations, Case.ListAnimations);
+    EXPECT_EQ(Got.Viewer.Info, Case.Info);
+    EXPECT_EQ(Got.Viewer.FramePlayer, Case.FramePlayer);
+    EXPECT_EQ(Got.Viewer.Watch, Case.Watch);
   }
   EXPECT_FALSE(fs::exists(Root.Path() / "shot.png")) << "the writability probe left a file behind";
   EXPECT_FALSE(fs::exists(Root.Path() / "pics" / "A.PNG")) << "the writability probe left a file behind";
@@ -276,6 +290,10 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--lod", "1", "--lod", "1"}, "--lod: given twice"},
       {{"--list-players=yes"}, "--list-players: takes no value"},
       {{"--list-players", "--list-players"}, "--list-players: given twice"},
+      {{"--list-animations=1"}, "--list-animations: takes no value"},
+      {{"--info", "--info"}, "--info: given twice"},
+      {{"--frame-player=yes"}, "--frame-player: takes no value"},
+      {{"--watch", "--watch"}, "--watch: given twice"},
       // skin, empty and missing values, flags with values
       {{"--skin", "a/b"}, "--skin: \"a/b\" is a path, not a skin name"},
       {{"--skin="}, "--skin: the value is empty"},
@@ -370,7 +388,7 @@ TEST_F(CommandLine, UsageHelpAndParserAgree) {
   }
   for (const char* Expected : {"--data", "--player", "--skin", "--legs", "--torso", "--keys", "--size", "--screenshot",
                                "--frames", "--verbose", "-v", "--help", "-h", "--version", "--pack", "--lod",
-                               "--list-players"})
+                               "--list-players", "--list-animations", "--info", "--frame-player", "--watch"})
     EXPECT_TRUE(Names.count(Expected)) << Expected << " is missing from " << Usage;
   EXPECT_NE(Help.find("--option=value"), std::string::npos);
 }

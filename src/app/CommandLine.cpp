@@ -203,6 +203,26 @@ std::string ApplyListPlayers(const std::string&, TCommandLine& Options) {
   return {};
 }
 
+std::string ApplyListAnimations(const std::string&, TCommandLine& Options) {
+  Options.ListAnimations = true;
+  return {};
+}
+
+std::string ApplyInfo(const std::string&, TCommandLine& Options) {
+  Options.Viewer.Info = true;
+  return {};
+}
+
+std::string ApplyFramePlayer(const std::string&, TCommandLine& Options) {
+  Options.Viewer.FramePlayer = true;
+  return {};
+}
+
+std::string ApplyWatch(const std::string&, TCommandLine& Options) {
+  Options.Viewer.Watch = true;
+  return {};
+}
+
 std::string ApplyLevelOfDetail(const std::string& Value, TCommandLine& Options) {
   if (Value != "0" && Value != "1" && Value != "2") return Quoted(Value) + " is not 0, 1 or 2";
   Options.Viewer.LevelOfDetail = Value[0] - '0';
@@ -224,7 +244,7 @@ std::string ApplyVersion(const std::string&, TCommandLine& Options) {
   return {};
 }
 
-const std::array<TOption, 15> Table = {{
+const std::array<TOption, 19> Table = {{
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
     {"--pack", nullptr, "PATH",
      "read files from PATH too, over the data folder:\na .pk3/.zip archive, or a folder: its loose files\n"
@@ -251,6 +271,16 @@ const std::array<TOption, 15> Table = {{
     {"--list-players", nullptr, nullptr,
      "list the players of the data folder and packs\n(name, skins, where the models come from, levels\nof detail) and end",
      ApplyListPlayers},
+    {"--list-animations", nullptr, nullptr,
+     "list the player's 25 animation rows (name, first\nframe as animation.cfg gives it, frames, looping\n"
+     "frames, fps, the parts that play it) and end",
+     ApplyListAnimations},
+    {"--info", nullptr, nullptr, "show the info overlay from the start (key i)", ApplyInfo},
+    {"--frame-player", nullptr, nullptr, "frame the camera on the player at the first\nframe (key z)",
+     ApplyFramePlayer},
+    {"--watch", nullptr, nullptr,
+     "read the player's files again when one of them\nchanges (as F5 does), checked twice a second",
+     ApplyWatch},
     {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyVerbose},
     {"--help", "-h", nullptr, "this text", ApplyHelp},
     {"--version", nullptr, nullptr, "the program's version", ApplyVersion},
@@ -306,9 +336,11 @@ std::string HelpText() {
       "picture was written (Escape among --keys), ends with status 1.\n"
       "Keys: c clip plane, s stencil, r room, m mirror surface, w wireframe;\n"
       "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
-      "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . one key\n"
-      "frame, b picture/stencil/depth buffer, p place the player, 0 start view,\n"
-      "Escape close; drag to turn and tilt, wheel to come nearer.\n";
+      "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . and , one\n"
+      "key frame on and back, [ and ] speed, b picture/stencil/depth buffer, p place\n"
+      "the player, i info overlay, x helpers (tags, boxes, normals), z frame the\n"
+      "player, 0 start view, F5 read the player again, F12 screenshot, Escape close;\n"
+      "drag to turn and tilt, right or middle drag to pan, wheel to come nearer.\n";
   return Text;
 }
 

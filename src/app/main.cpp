@@ -8,6 +8,7 @@
 // (headless where there is no display).
 // The entry is our own main on every platform, not SDL's replacement.
 #define SDL_MAIN_HANDLED
+#include "AnimationConfig.h"
 #include "CommandLine.h"
 #include "DataFiles.h"
 #include "LoadReport.h"
@@ -22,6 +23,29 @@
 #include <system_error>
 #include <variant>
 #include <vector>
+
+namespace {
+
+// --list-animations: the rows of the player's animation.cfg as the file
+// gives them; a player without one says so, and both end with status 0.
+int ListAnimations(const std::string& PlayerFolder) {
+  TAnimationTable Rows{};
+  TLoadPlace At;
+  try {
+    if (!LoadAnimationRows(Rows, PlayerFolder + "animation.cfg", &At)) {
+      std::fprintf(stderr, "kelvarin: the player %s has no animation.cfg\n", PlayerFolder.c_str());
+      return 0;
+    }
+  } catch (const std::exception& E) {
+    // Named as a failed file always is: the file and the line, then why.
+    Application.HandleException(ELoadError(At, E.what()));
+    return 1;
+  }
+  for (const std::string& Line : AnimationListLines(Rows)) std::printf("%s\n", Line.c_str());
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   SDL_SetMainReady();
@@ -43,7 +67,7 @@ int main(int argc, char** argv) {
   for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
   SceneFiles.Report.Enabled = Options.Verbose;
   // A batch run must not wait for someone to close a message box.
-  Application.MessageBoxes = Options.Screenshot.empty() && !Options.ListPlayers;
+  Application.MessageBoxes = Options.Screenshot.empty() && !Options.ListPlayers && !Options.ListAnimations;
   // What the viewer starts with; the form takes it once the stack is built.
   TViewerOptions ViewerOptions = Options.Viewer;
 
@@ -82,6 +106,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
     return CommandLineErrorStatus;
   }
+  if (Options.ListAnimations) return ListAnimations(ViewerPlayerFolder(ViewerOptions));
   // A player without a "default" skin wears its first one.
   if (!Options.SkinChosen) {
     const std::string Instead = SkinInstead(ViewerPlayerFolder(ViewerOptions), ViewerOptions.Skin);

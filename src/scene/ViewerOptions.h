@@ -26,6 +26,9 @@ struct TViewerOptions {
   int ClientWidth = 808;
   int ClientHeight = 634;
   bool SizeChosen = false;
+  bool Info = false;         // --info: the overlay from the start
+  bool FramePlayer = false;  // --frame-player: the camera framed on the player at the first frame
+  bool Watch = false;        // --watch: the player read again when its files change
 };
 
 // The player folder to load, ending in a path separator: the option's, or

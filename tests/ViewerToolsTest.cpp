@@ -1105,3 +1105,13 @@ TEST(FilesFound, AreToldByTheFileOnDiskThatHoldsThem) {
   ASSERT_EQ(Scene.size(), 1u);
   EXPECT_TRUE(fs::equivalent(Scene[0], Dir.File("loose/a.txt")));
 }
+
+TEST_F(ViewerTools, F12WritesIntoTheFolderTheProgramWasStartedIn) {
+  TTempDir Started;
+  Options.ScreenshotFolder = Started.Path().string();
+  Start();
+  Press(VK_F12);
+  EXPECT_EQ(Said([] { LoopFrame(); }), "screenshot: kelvarin-0001.png\n");
+  EXPECT_TRUE(fs::exists(Started.Path() / "kelvarin-0001.png"));
+  EXPECT_FALSE(fs::exists(Dir.Path() / "kelvarin-0001.png")) << "not into the data folder";
+}

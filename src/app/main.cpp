@@ -71,8 +71,14 @@ int main(int argc, char** argv) {
   // What the viewer starts with; the form takes it once the stack is built.
   TViewerOptions ViewerOptions = Options.Viewer;
 
-  // Every path of the command line is absolute by now.
+  // Every path of the command line is absolute by now. F12's screenshots go
+  // where the program was started, as a relative --screenshot would.
   const std::string& Screenshot = Options.Screenshot;
+  {
+    std::error_code Error;
+    const std::filesystem::path Start = std::filesystem::current_path(Error);
+    if (!Error) ViewerOptions.ScreenshotFolder = Utf8Name(Start);
+  }
   if (!Options.Data.empty()) {
     std::error_code Error;
     std::filesystem::current_path(Utf8Path(Options.Data), Error);

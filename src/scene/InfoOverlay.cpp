@@ -35,7 +35,7 @@ std::vector<std::string> InfoLines(const TScene& Scene) {
   const Q3Player& Player = Scene.Player;
   std::vector<std::string> Lines;
   const std::string& Skin = Viewer.WornSkin.empty() ? Scene.ViewerOptions.Skin : Viewer.WornSkin;
-  Lines.push_back("player: " + ViewerPlayerFolder(Scene.ViewerOptions) + ", skin " + Skin);
+  Lines.push_back("player: " + ShownPlayerFolder(Scene.ViewerOptions) + ", skin " + Skin);
   Lines.push_back(PartLine(Player, "legs", Player.LegsAnimation, Player.Lower.Anim,
                            LegsFileFrame(Player, Player.Lower.Anim.CurrentFrame)));
   Lines.push_back(

@@ -114,7 +114,7 @@ bool ReloadPlayer(TScene& Scene, const TWindowContext& Context) {
   // failed) are deleted in their context.
   Fresh.reset();
   DeactivateContext();
-  const std::string Player = ViewerPlayerFolder(Scene.ViewerOptions) + " (" + WornSkin(Scene) + ")";
+  const std::string Player = ShownPlayerFolder(Scene.ViewerOptions) + " (" + WornSkin(Scene) + ")";
   if (Failure) {
     Say("reload: " + Player + " failed, the player stays as it was");
     Application.HandleException(*Failure);

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,13 @@ struct TSurfaceFree {
   void operator()(SDL_Surface* Surface) const { SDL_FreeSurface(Surface); }
 };
 using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
+
+// A texel's opacity over the box for each coverage of the text.
+constexpr std::array<std::uint8_t, 256> Opacity = [] {
+  std::array<std::uint8_t, 256> Table{};
+  for (int C = 0; C < 256; ++C) Table[std::size_t(C)] = static_cast<std::uint8_t>(BoxAlpha + ((255 - BoxAlpha) * C + 127) / 255);
+  return Table;
+}();
 
 int PowerOfTwoAtLeast(int N) {
   int P = 1;
@@ -166,7 +174,7 @@ void TTextPanel::Render() {
           Box.data() + (static_cast<std::size_t>(Top + Y + Padding) * BoxWidth_ + static_cast<std::size_t>(Padding)) * 2;
       for (int X = 0; X < Columns; ++X, Texel += 2) {
         Texel[0] = Row[X];
-        Texel[1] = static_cast<std::uint8_t>(BoxAlpha + ((255 - BoxAlpha) * Row[X] + 127) / 255);
+        Texel[1] = Opacity[Row[X]];
       }
     }
   }

@@ -23,11 +23,13 @@ void WriteAskedScreenshot(TScene& Scene, int Width, int Height) {
   if (!Scene.Viewer.ScreenshotWanted) return;
   Scene.Viewer.ScreenshotWanted = false;
   if (Width <= 0 || Height <= 0) return;
-  const std::string Name = FreeScreenshotName();
+  const std::string& Folder = Scene.ViewerOptions.ScreenshotFolder;
+  const std::string Name = FreeScreenshotName(Folder);
+  const std::string File = Folder.empty() ? Name : Utf8Name(Utf8Path(Folder) / Utf8Path(Name));
   try {
-    WritePNG(Name, Width, Height, ReadPicture(Width, Height));
+    WritePNG(File, Width, Height, ReadPicture(Width, Height));
   } catch (const std::exception& E) {
-    std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", Name.c_str(), E.what());
+    std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", File.c_str(), E.what());
     return;
   }
   std::printf("screenshot: %s\n", Name.c_str());

@@ -5,7 +5,7 @@
 #    Linux build's file), the README and the licence texts;
 #  - --version and --help print what the Linux program prints;
 #  - the still pose of the sample data at 808x634 is byte for byte the
-#    Linux program's picture;
+#    Linux program's picture, and so is the same with the info overlay;
 #  - a pack of scripts/make-packs given by a Windows path with backslashes
 #    (Z:\...) draws and is listed as on Linux;
 #  - names outside the ANSI code page (ä, ü, CJK letters) work in --data,
@@ -102,6 +102,14 @@ lin --data "$linux_data" "$still" --size 808x634 --screenshot lin.png
 same_output || fail "the still pose: not the Linux program's messages"
 cmp -s "$work/win.png" "$work/lin.png" || fail "the still pose differs from the Linux program's picture"
 echo "the still pose: the Linux program's picture, byte for byte"
+
+# --- the info overlay: SDL2_ttf and FreeType of the exe draw its text
+win --data "$app" "$still" --info --size 808x634 --screenshot win-info.png
+[ "$rc" -eq 0 ] && [ ! -s "$work/err" ] || fail "the info overlay: status $rc"
+lin --data "$linux_data" "$still" --info --size 808x634 --screenshot lin-info.png
+cmp -s "$work/win-info.png" "$work/lin-info.png" || fail "the info overlay differs from the Linux program's picture"
+cmp -s "$work/win-info.png" "$work/win.png" && fail "the info overlay: the picture without it"
+echo "the info overlay: the Linux program's picture, byte for byte"
 
 # --- a pack by a Windows path with backslashes
 bash "$root/scripts/make-packs" "$linux_data" "$work/packs/game" >/dev/null || fail "make-packs"

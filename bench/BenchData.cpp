@@ -7,86 +7,13 @@
 
 namespace bench {
 
-sample::TPicture TestPicture(int Width, int Height) {
-  sample::TPicture P;
-  P.Width = Width;
-  P.Height = Height;
-  P.RGB.resize(std::size_t(Width) * Height * 3);
-  std::mt19937 Noise(12345);
-  for (int Y = 0; Y < Height; ++Y)
-    for (int X = 0; X < Width; ++X) {
-      std::uint8_t* C = P.At(X, Y);
-      const int Tile = (X / 32 + Y / 32) % 4;
-      if (Tile == 0) {  // flat
-        C[0] = 200, C[1] = 60, C[2] = 40;
-      } else if (Tile == 1) {  // flat, another colour
-        C[0] = 30, C[1] = 90, C[2] = 180;
-      } else if (Tile == 2) {  // smooth
-        C[0] = static_cast<std::uint8_t>(X * 255 / Width);
-        C[1] = static_cast<std::uint8_t>(Y * 255 / Height);
-        C[2] = 128;
-      } else {  // detail
-        const std::uint32_t R = Noise();
-        C[0] = static_cast<std::uint8_t>(96 + (R & 63));
-        C[1] = static_cast<std::uint8_t>(96 + ((R >> 8) & 63));
-        C[2] = static_cast<std::uint8_t>(96 + ((R >> 16) & 63));
-      }
-    }
-  return P;
-}
-
 namespace {
-
-// A Columns x Rows grid of quads over Frames frames of a travelling wave,
-// Phase apart from its neighbours.
-sample::TMD3MeshLayout GridMesh(const std::string& Name, int Columns, int Rows, int Frames, double Phase) {
-  sample::TMD3MeshLayout Mesh;
-  Mesh.Name = Name;
-  Mesh.Shaders = {Name + ".tga"};
-  Mesh.NumVerts = (Columns + 1) * (Rows + 1);
-  Mesh.NumFrames = Frames;
-  auto Index = [&](int X, int Y) { return static_cast<std::int32_t>(Y * (Columns + 1) + X); };
-  for (int Y = 0; Y < Rows; ++Y)
-    for (int X = 0; X < Columns; ++X) {
-      Mesh.Triangles.push_back({Index(X, Y), Index(X + 1, Y), Index(X + 1, Y + 1)});
-      Mesh.Triangles.push_back({Index(X, Y), Index(X + 1, Y + 1), Index(X, Y + 1)});
-    }
-  for (int Y = 0; Y <= Rows; ++Y)
-    for (int X = 0; X <= Columns; ++X)
-      Mesh.TexCoords.push_back({static_cast<float>(X) / Columns, static_cast<float>(Y) / Rows});
-  for (int F = 0; F < Frames; ++F)
-    for (int Y = 0; Y <= Rows; ++Y)
-      for (int X = 0; X <= Columns; ++X) {
-        // 100 units across, in 1/64 units; a wave along x that moves each frame.
-        const double U = X * 100.0 / Columns - 50, V = Y * 100.0 / Rows - 50;
-        const double W = 4 * std::sin(U * 0.2 + F * 0.7 + Phase);
-        sample::TMD3MeshLayout::TVertex Vertex{};
-        Vertex.X = static_cast<std::int16_t>(std::lround(U * 64));
-        Vertex.Y = static_cast<std::int16_t>(std::lround(V * 64));
-        Vertex.Z = static_cast<std::int16_t>(std::lround(W * 64));
-        const double Slope = -0.8 * std::cos(U * 0.2 + F * 0.7 + Phase), Length = std::sqrt(Slope * Slope + 1);
-        const auto N = sample::PackNormal(Slope / Length, 0, 1 / Length);
-        Vertex.Normal[0] = N[0];
-        Vertex.Normal[1] = N[1];
-        Mesh.Vertices.push_back(Vertex);
-      }
-  return Mesh;
-}
 
 std::uint8_t Clamp8(double V) { return static_cast<std::uint8_t>(std::clamp(std::lround(V), 0L, 255L)); }
 
 sample::TBytes Text(const std::string& S) { return sample::TBytes(S.begin(), S.end()); }
 
 }  // namespace
-
-sample::TMD3Layout GridModel(int Columns, int Rows, int Frames) {
-  sample::TMD3Layout Model;
-  Model.Name = "grid";
-  Model.NumFrames = Frames;
-  Model.Tags.resize(static_cast<std::size_t>(Frames));
-  Model.Meshes.push_back(GridMesh("grid", Columns, Rows, Frames, 0));
-  return Model;
-}
 
 sample::TPicture SkinPicture(int Side, unsigned Seed) {
   sample::TPicture P;
@@ -145,7 +72,7 @@ std::vector<sample::TZipEntry> SkinnedPlayer(const std::string& Name, int Side, 
     for (int M = 0; M < Part.Meshes; ++M, ++Image) {
       const std::string Mesh = std::string(1, Part.Part[0]) + "_mesh" + std::to_string(M);
       // About 150 vertices a mesh, as a player's limbs have.
-      Model.Meshes.push_back(GridMesh(Mesh, 14, 9, Part.Frames, M * 0.9));
+      Model.Meshes.push_back(sample::GridMesh(Mesh, 14, 9, Part.Frames, M * 0.9));
       const sample::TPicture Picture = SkinPicture(Side, 1000u + static_cast<unsigned>(Image));
       sample::TBytes File;
       std::string FileName = Mesh;

@@ -1,5 +1,5 @@
-// Inputs made for the benchmarks: pictures in every format the readers
-// take, and a large generated model.
+// Inputs made for the benchmarks beyond the tools' writers: a painted
+// skin atlas and a player of a dozen such skins.
 #pragma once
 
 #include "SampleWriters.h"
@@ -8,10 +8,6 @@
 #include <vector>
 
 namespace bench {
-
-// Tiles of flat colour beside gradients and fine noise, so that runs,
-// smooth areas and detail all occur.
-sample::TPicture TestPicture(int Width, int Height);
 
 // A skin as players have them, Side x Side: an atlas of painted panels
 // (base colour, soft shading, fine grain), dark seams between them and an
@@ -26,9 +22,5 @@ sample::TPicture SkinPicture(int Side, unsigned Seed);
 // per mesh, by turns raw TGA, run-length TGA and JPEG (some TGAs with
 // alpha).
 std::vector<sample::TZipEntry> SkinnedPlayer(const std::string& Name, int Side, const std::string& AnimationConfig);
-
-// A one-mesh model of a Columns x Rows grid of quads (two triangles each)
-// over Frames frames of a travelling wave.
-sample::TMD3Layout GridModel(int Columns, int Rows, int Frames);
 
 }  // namespace bench

@@ -15,6 +15,7 @@
 #include "glBMP.h"
 #include "kelvarin_main.h"
 #include "Forms.h"
+#include "GLTestContext.h"
 #include "OpenGL12.h"
 
 #include <benchmark/benchmark.h>
@@ -41,30 +42,6 @@ namespace fs = std::filesystem;
 const fs::path DataDir = KELVARIN_BENCH_DATA_DIR;
 const fs::path PlayerDir = DataDir / "md3";
 
-// A window with its own current context, as the program makes it.
-class TContext {
-public:
-  TContext(int Width, int Height) {
-    Application.Initialize(true);
-    Window.Width = Width;
-    Window.Height = Height;
-    DC = GetDC(Window.Handle());
-    HPALETTE Palette = nullptr;
-    RC = CreateContext(DC, opDoubleBuffered, 32, 24, 8, 0, 0, 0, Palette);
-    ActivateContext(DC, RC);
-    glViewport(0, 0, Width, Height);
-  }
-  ~TContext() {
-    while (ContextIsCurrent()) DeactivateContext();
-    DestroyContext(RC);
-  }
-  TContext(const TContext&) = delete;
-  TContext& operator=(const TContext&) = delete;
-  HDC DC = nullptr;
-  HGLRC RC = nullptr;
-  TForm Window;
-};
-
 void SetMegapixels(benchmark::State& State, double Pixels) {
   State.counters["MP"] = benchmark::Counter(Pixels * static_cast<double>(State.iterations()) / 1e6,
                                               benchmark::Counter::kIsRate);
@@ -89,7 +66,7 @@ void BM_LoadModels(benchmark::State& State) {
 BENCHMARK(BM_LoadModels)->Unit(benchmark::kMillisecond);
 
 void BM_LoadPlayer(benchmark::State& State) {
-  TContext GL(64, 64);
+  TGLTestContext GL(64, 64);
   const std::string Folder = PlayerDir.string() + PathSeparator;
   for (auto _ : State) {
     auto Loaded = std::make_unique<Q3Player>();
@@ -149,7 +126,7 @@ private:
 void BM_LoadSkinnedPlayer(benchmark::State& State) {
   const TSkinnedPlayer& Player = TSkinnedPlayer::Get();
   const bool FromArchive = State.range(0) == 1;
-  TContext GL(64, 64);
+  TGLTestContext GL(64, 64);
   SceneFiles.Clear();
   const bool Added = FromArchive ? SceneFiles.AddArchive(Player.Archive.string()) : (SceneFiles.AddPack(Player.Loose.string()));
   int Textured = 0, Meshes = 0;
@@ -186,7 +163,7 @@ const sample::TBytes& EncodedPicture(TFormat Format, int Side) {
   static std::map<std::pair<int, int>, sample::TBytes> Made;
   sample::TBytes& File = Made[{Format, Side}];
   if (File.empty()) {
-    const sample::TPicture Picture = bench::TestPicture(Side, Side);
+    const sample::TPicture Picture = sample::TiledPicture(Side, Side);
     sample::TJPEGOptions Progressive;
     Progressive.Progressive = true;
     sample::TTGAOptions RunLength;
@@ -306,7 +283,7 @@ void DrawFrames(benchmark::State& State, TMD3Model& Model) {
 }
 
 void BM_DrawMeshFramesSamplePlayer(benchmark::State& State) {
-  TContext GL(808, 634);
+  TGLTestContext GL(808, 634);
   auto Loaded = std::make_unique<Q3Player>();
   LoadPlayer(*Loaded, PlayerDir.string() + PathSeparator, "default");
   // The three parts, each blended between its first two frames, as a frame
@@ -328,9 +305,9 @@ void BM_DrawMeshFramesSamplePlayer(benchmark::State& State) {
 BENCHMARK(BM_DrawMeshFramesSamplePlayer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_DrawMeshFramesGrid(benchmark::State& State) {
-  TContext GL(808, 634);
+  TGLTestContext GL(808, 634);
   const fs::path File = fs::temp_directory_path() / "kelvarin_bench_grid.md3";
-  sample::WriteFile(File.string(), sample::EncodeMD3(bench::GridModel(150, 100, 4)));
+  sample::WriteFile(File.string(), sample::EncodeMD3(sample::GridModel(150, 100, 4)));
   TMD3Model Model;
   LoadModel(Model, File.string());
   fs::remove(File);

@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,31 +17,13 @@ struct TMember {
   bool Stored = false;
 };
 
-TBytes ReadAll(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-// Writes an archive with libzip (members deflated unless stored) and gives
-// its bytes.
+// Writes an archive (members deflated unless stored) and gives its bytes.
 TBytes WriteArchive(const std::string& FileName, const std::vector<TMember>& Members) {
-  std::filesystem::create_directories(std::filesystem::path(FileName).parent_path());
-  int Error = 0;
-  zip_t* Zip = zip_open(FileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
-  EXPECT_NE(Zip, nullptr) << FileName;
-  if (!Zip) return {};
-  for (const TMember& M : Members) {
-    zip_source_t* Source = zip_source_buffer(Zip, M.Data.data(), M.Data.size(), 0);
-    const zip_int64_t Index = zip_file_add(Zip, M.Name.c_str(), Source, ZIP_FL_ENC_RAW);
-    EXPECT_GE(Index, 0) << M.Name;
-    if (Index < 0) {
-      zip_source_free(Source);
-      continue;
-    }
-    zip_set_file_compression(Zip, static_cast<zip_uint64_t>(Index), M.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-  }
-  EXPECT_EQ(zip_close(Zip), 0) << FileName;
-  return ReadAll(FileName);
+  std::vector<sample::TZipEntry> Entries;
+  for (const TMember& M : Members) Entries.push_back({M.Name, TBytes(M.Data.begin(), M.Data.end()), M.Stored ? 0 : 8});
+  const TBytes Bytes = sample::EncodeZip(Entries);
+  sample::WriteFile(FileName, Bytes);
+  return Bytes;
 }
 
 std::string Text(const std::vector<std::uint8_t>& Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
@@ -64,25 +45,20 @@ std::size_t CentralEntry(const TBytes& Bytes) {
   ADD_FAILURE() << "no central directory";
   return 0;
 }
-void Put16(TBytes& Bytes, std::size_t At, std::uint16_t V) {
-  Bytes[At] = static_cast<std::uint8_t>(V);
-  Bytes[At + 1] = static_cast<std::uint8_t>(V >> 8);
-}
-void Put32(TBytes& Bytes, std::size_t At, std::uint32_t V) {
-  for (int I = 0; I < 4; ++I) Bytes[At + I] = static_cast<std::uint8_t>(V >> (8 * I));
-}
-std::uint16_t Get16(const TBytes& Bytes, std::size_t At) { return static_cast<std::uint16_t>(Bytes[At] | Bytes[At + 1] << 8); }
-std::uint32_t Get32(const TBytes& Bytes, std::size_t At) { return Get16(Bytes, At) | std::uint32_t(Get16(Bytes, At + 2)) << 16; }
+using sample::GetUInt16;
+using sample::GetUInt32;
+using sample::PutUInt16;
+using sample::PutUInt32;
 
 // The same field in the local header and the central entry (offsets of the
 // local header; the central entry has it two bytes further on).
 void Forge16(TBytes& Bytes, std::size_t LocalOffset, std::uint16_t V) {
-  Put16(Bytes, LocalOffset, V);
-  Put16(Bytes, CentralEntry(Bytes) + LocalOffset + 2, V);
+  PutUInt16(Bytes, LocalOffset, V);
+  PutUInt16(Bytes, CentralEntry(Bytes) + LocalOffset + 2, V);
 }
 void Forge32(TBytes& Bytes, std::size_t LocalOffset, std::uint32_t V) {
-  Put32(Bytes, LocalOffset, V);
-  Put32(Bytes, CentralEntry(Bytes) + LocalOffset + 2, V);
+  PutUInt32(Bytes, LocalOffset, V);
+  PutUInt32(Bytes, CentralEntry(Bytes) + LocalOffset + 2, V);
 }
 constexpr std::size_t FlagsField = 6, MethodField = 8, CrcField = 14, CompressedSizeField = 18,
                       UncompressedSizeField = 22;
@@ -380,7 +356,7 @@ TEST(DataFiles, RefusedEntriesNameArchiveAndEntry) {
          Forge32(B, UncompressedSizeField, 0xFFFFFFF0u);
        },
        "f.pk3:models/x.tga: refused, it states 4294967280 bytes, more than 64 MiB", 4096},
-      {"encrypted", false, [](TBytes& B) { Forge16(B, FlagsField, static_cast<std::uint16_t>(Get16(B, FlagsField) | 1)); },
+      {"encrypted", false, [](TBytes& B) { Forge16(B, FlagsField, static_cast<std::uint16_t>(GetUInt16(B, FlagsField) | 1)); },
        "f.pk3:models/x.tga: refused, it is encrypted", 4096},
       {"unknown method", false, [](TBytes& B) { Forge16(B, MethodField, 7); },
        "f.pk3:models/x.tga: refused, compression method 7 (only stored and deflated entries are read)", 4096},
@@ -495,11 +471,11 @@ TEST(DataFiles, EntriesWhoseHeadersLieAreRefused) {
   for (const Case& C : Cases) {
     TBytes Bytes = sample::EncodeZip({{"models/x.md3", Original, C.Stored ? 0 : 8}, {"models/fine.tga", TBytes{'f', 'i', 'n', 'e'}}});
     const std::size_t Central = CentralEntry(Bytes);
-    const TFacts Facts{Get32(Bytes, Central + UncompressedSizeField + 2), Get32(Bytes, Central + CompressedSizeField + 2),
-                       Get32(Bytes, Central + CrcField + 2), static_cast<std::uint32_t>(Bytes.size()),
-                       30u + Get16(Bytes, 26) + Get16(Bytes, 28)};
+    const TFacts Facts{GetUInt32(Bytes, Central + UncompressedSizeField + 2), GetUInt32(Bytes, Central + CompressedSizeField + 2),
+                       GetUInt32(Bytes, Central + CrcField + 2), static_cast<std::uint32_t>(Bytes.size()),
+                       30u + GetUInt16(Bytes, 26) + GetUInt16(Bytes, 28)};
     ASSERT_EQ(Facts.Size, Size) << C.Label;
-    ASSERT_EQ(Get32(Bytes, UncompressedSizeField), Size) << C.Label << ": the local header states the sizes";
+    ASSERT_EQ(GetUInt32(Bytes, UncompressedSizeField), Size) << C.Label << ": the local header states the sizes";
     ASSERT_EQ(Facts.Compressed < Size / 4, !C.Stored) << C.Label;
     C.Forge(Bytes, Facts);
     Dir.Write("f.pk3", Bytes);
@@ -528,7 +504,7 @@ TEST(DataFiles, DamagedArchivesAreSkippedWithOneLine) {
   const std::size_t Central = CentralEntry(Good);
   auto Cut = [&](std::size_t Size) { return TBytes(Good.begin(), Good.begin() + static_cast<std::ptrdiff_t>(Size)); };
   TBytes FarDirectory = Good;  // the end record points past the file
-  Put32(FarDirectory, FarDirectory.size() - 6, 0x7FFFFFF0u);
+  PutUInt32(FarDirectory, FarDirectory.size() - 6, 0x7FFFFFF0u);
   TBytes Garbage(200, 0x55);
   struct Case {
     const char* Label;

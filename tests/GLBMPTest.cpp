@@ -14,51 +14,9 @@
 
 namespace {
 
-void Put16(TBytes& B, std::size_t At, std::uint32_t V) {
-  B[At] = V & 0xFF;
-  B[At + 1] = (V >> 8) & 0xFF;
-}
-void Put32(TBytes& B, std::size_t At, std::uint32_t V) {
-  for (int I = 0; I < 4; ++I) B[At + I] = (V >> (8 * I)) & 0xFF;
-}
 
-// A bitmap file: 14-byte file header, an info header of HeaderSize bytes
-// (its first 40 standard), masks (inside a long header, else after a
-// 40-byte one), a colour table, then the pixel bytes as given.
-struct TBMPLayout {
-  std::uint32_t HeaderSize = 40;
-  std::int32_t Width = 1, Height = 1;
-  std::uint16_t Bits = 24;
-  std::uint32_t Compression = 0;
-  std::uint32_t SizeField = 0;
-  std::uint32_t ColoursUsed = 0;
-  std::vector<std::uint32_t> Masks = {};
-  std::vector<std::array<std::uint8_t, 4>> Table = {};  // blue, green, red, reserved
-  TBytes Pixels = {};
-};
-
-TBytes MakeBMP(const TBMPLayout& S) {
-  TBytes B(14 + std::max<std::uint32_t>(S.HeaderSize, 40), 0);
-  B[0] = 'B';
-  B[1] = 'M';
-  Put32(B, 14, S.HeaderSize);
-  Put32(B, 18, static_cast<std::uint32_t>(S.Width));
-  Put32(B, 22, static_cast<std::uint32_t>(S.Height));
-  Put16(B, 26, 1);
-  Put16(B, 28, S.Bits);
-  Put32(B, 30, S.Compression);
-  Put32(B, 34, S.SizeField);
-  Put32(B, 46, S.ColoursUsed);
-  if (!S.Masks.empty()) {
-    if (B.size() < 54 + 4 * S.Masks.size()) B.resize(54 + 4 * S.Masks.size());
-    for (std::size_t I = 0; I < S.Masks.size(); ++I) Put32(B, 54 + 4 * I, S.Masks[I]);
-  }
-  for (const auto& E : S.Table) B.insert(B.end(), E.begin(), E.end());
-  Put32(B, 10, static_cast<std::uint32_t>(B.size()));
-  B.insert(B.end(), S.Pixels.begin(), S.Pixels.end());
-  Put32(B, 2, static_cast<std::uint32_t>(B.size()));
-  return B;
-}
+using sample::TBMPLayout;
+TBytes MakeBMP(const TBMPLayout& Layout) { return sample::EncodeBMP(Layout); }
 
 std::vector<TRGBA> PixelsOf(const TPicture& Picture) {
   std::vector<TRGBA> Out(Picture.Pixels.size() / 4);
@@ -318,16 +276,8 @@ TEST(BMPReader, HostileDimensionsAllocateNothingLarge) {
 namespace {
 TBytes MakeTGA(std::uint8_t Type, std::uint8_t MapType, std::uint16_t W, std::uint16_t H, std::uint8_t Depth,
                const TBytes& Data, std::uint8_t IdLength = 0) {
-  TBytes B(18 + std::size_t(IdLength), 0xAB);
-  std::fill_n(B.begin(), 18, 0);
-  B[0] = IdLength;
-  B[1] = MapType;
-  B[2] = Type;
-  Put16(B, 12, W);
-  Put16(B, 14, H);
-  B[16] = Depth;
-  B.insert(B.end(), Data.begin(), Data.end());
-  return B;
+  return sample::EncodeTGA(
+      {.IdLength = IdLength, .MapType = MapType, .Type = Type, .Width = W, .Height = H, .Depth = Depth, .Data = Data});
 }
 }  // namespace
 

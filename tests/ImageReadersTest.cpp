@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <csetjmp>
 #include <cstring>
 
 namespace {
@@ -24,13 +23,6 @@ std::vector<TRGBA> PixelsOf(const TPicture& Picture) {
   return Out;
 }
 
-void Put16(TBytes& B, std::size_t At, std::uint32_t V) {
-  B[At] = V & 0xFF;
-  B[At + 1] = (V >> 8) & 0xFF;
-}
-void Put32(TBytes& B, std::size_t At, std::uint32_t V) {
-  for (int I = 0; I < 4; ++I) B[At + I] = (V >> (8 * I)) & 0xFF;
-}
 
 sample::TPicture Noise(int W, int H) {
   sample::TPicture P{W, H, TBytes(std::size_t(W) * H * 3)};
@@ -68,14 +60,7 @@ std::vector<TRGBA> Upright(const sample::TPicture& P, const TBytes* Alpha, bool 
 
 TBytes TGAHeader(std::uint8_t Type, std::uint16_t W, std::uint16_t H, std::uint8_t Depth, std::uint8_t Descriptor = 0,
                  std::uint8_t MapType = 0) {
-  TBytes B(18, 0);
-  B[1] = MapType;
-  B[2] = Type;
-  Put16(B, 12, W);
-  Put16(B, 14, H);
-  B[16] = Depth;
-  B[17] = Descriptor;
-  return B;
+  return sample::EncodeTGA({.MapType = MapType, .Type = Type, .Width = W, .Height = H, .Depth = Depth, .Descriptor = Descriptor});
 }
 TBytes Cat(TBytes A, const TBytes& B) {
   A.insert(A.end(), B.begin(), B.end());
@@ -187,19 +172,8 @@ namespace {
 // offset 54 (inside a long header, else right after the 40 bytes).
 TBytes MaskedBMP(std::uint32_t HeaderSize, std::int32_t W, std::int32_t H, std::uint16_t Bits,
                  std::uint32_t Compression, const std::vector<std::uint32_t>& Masks, const TBytes& Pixels) {
-  TBytes B(14 + std::max<std::uint32_t>(HeaderSize, 40), 0);
-  if (B.size() < 54 + 4 * Masks.size()) B.resize(54 + 4 * Masks.size());
-  B[0] = 'B';
-  B[1] = 'M';
-  Put32(B, 14, HeaderSize);
-  Put32(B, 18, static_cast<std::uint32_t>(W));
-  Put32(B, 22, static_cast<std::uint32_t>(H));
-  Put16(B, 26, 1);
-  Put16(B, 28, Bits);
-  Put32(B, 30, Compression);
-  for (std::size_t I = 0; I < Masks.size(); ++I) Put32(B, 54 + 4 * I, Masks[I]);
-  Put32(B, 10, static_cast<std::uint32_t>(B.size()));
-  return Cat(B, Pixels);
+  return sample::EncodeBMP(sample::TBMPLayout{.HeaderSize = HeaderSize, .Width = W, .Height = H, .Bits = Bits,
+                                              .Compression = Compression, .Masks = Masks, .Pixels = Pixels});
 }
 
 TBytes Word32(std::uint32_t W) { return {std::uint8_t(W), std::uint8_t(W >> 8), std::uint8_t(W >> 16), std::uint8_t(W >> 24)}; }
@@ -266,8 +240,8 @@ TEST(BMPMasks, TopDownEqualsBottomUp) {
       TBytes F = MaskedBMP(40, 2, H, C.Bits, C.Compression, C.Masks, {});
       if (C.Bits == 8) {
         for (const auto& E : Table) F.insert(F.end(), E.begin(), E.end());
-        Put32(F, 10, static_cast<std::uint32_t>(F.size()));
-        Put32(F, 46, 4);
+        sample::PutUInt32(F, 10, static_cast<std::uint32_t>(F.size()));
+        sample::PutUInt32(F, 46, 4);
       }
       return Cat(F, Rows);
     };
@@ -290,46 +264,8 @@ TEST(BMPMasks, TopDownEqualsBottomUp) {
 
 namespace {
 
-struct TPNGLayout {
-  std::uint32_t Width = 2, Height = 2;
-  int ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
-  int BitDepth = 8;
-  bool Interlaced = false;
-  std::vector<png_color> Palette = {};
-  TBytes Transparency = {};  // tRNS of a palette
-  std::vector<TBytes> Rows = {};  // top row first, as the file stores them
-};
-
-void PNGWriteBytes(png_structp Png, png_bytep Data, png_size_t Size) {
-  auto* Out = static_cast<TBytes*>(png_get_io_ptr(Png));
-  Out->insert(Out->end(), Data, Data + Size);
-}
-void PNGFlush(png_structp) {}
-
-TBytes EncodePNG(TPNGLayout S) {
-  TBytes Out;
-  png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop Info = png_create_info_struct(Png);
-  std::vector<png_bytep> Rows;
-  for (TBytes& R : S.Rows) Rows.push_back(R.data());
-  if (setjmp(png_jmpbuf(Png))) {
-    png_destroy_write_struct(&Png, &Info);
-    ADD_FAILURE() << "libpng could not write the fixture";
-    return {};
-  }
-  png_set_write_fn(Png, &Out, PNGWriteBytes, PNGFlush);
-  png_set_IHDR(Png, Info, S.Width, S.Height, S.BitDepth, S.ColourType,
-               S.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (!S.Palette.empty()) png_set_PLTE(Png, Info, S.Palette.data(), static_cast<int>(S.Palette.size()));
-  if (!S.Transparency.empty())
-    png_set_tRNS(Png, Info, S.Transparency.data(), static_cast<int>(S.Transparency.size()), nullptr);
-  png_write_info(Png, Info);
-  png_write_image(Png, Rows.data());
-  png_write_end(Png, Info);
-  png_destroy_write_struct(&Png, &Info);
-  return Out;
-}
+using sample::EncodePNG;
+using sample::TPNGLayout;
 
 }  // namespace
 

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -154,16 +159,19 @@ TEST_F(MirrorScene, TheGLStateOnReturn) {
   GLint V = 0;
   glGetIntegerv(GL_MATRIX_MODE, &V);
   EXPECT_EQ(V, GL_MODELVIEW);
-  GLdouble Camera[16], Expected[16];
+  GLdouble Camera[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, Camera);
-  glPushMatrix();
-  glLoadIdentity();
-  glTranslatef(0, -4, -25);
-  glRotatef(10, 1, 0, 0);
-  glRotatef(325, 0, 1, 0);
-  glGetDoublev(GL_MODELVIEW_MATRIX, Expected);
-  glPopMatrix();
+  // The camera of the start view: 25 units back, 4 down, tilted 10 degrees,
+  // the scene turned 325 degrees.
+  const std::array<double, 16> Expected = CameraMatrix(325, 10, 25);
   for (int I = 0; I < 16; ++I) EXPECT_NEAR(Camera[I], Expected[I], 1e-6) << I;
+  // So the eye stands in front of the mirror and to its right, at
+  // 25 (cos 10 sin 35, sin 10, cos 10 cos 35) + 4 (-sin 10 sin 35, cos 10,
+  // -sin 10 cos 35), worked out by hand.
+  const std::array<double, 3> Eye = EyeOfMatrix(Camera);
+  EXPECT_NEAR(Eye[0], 13.7232, 1e-3);
+  EXPECT_NEAR(Eye[1], 8.2804, 1e-3);
+  EXPECT_NEAR(Eye[2], 19.5987, 1e-3);
   GLint Depth = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
   EXPECT_EQ(Depth, 1);
@@ -236,22 +244,68 @@ TEST_F(MirrorScene, WallsStandUpright) {
   EXPECT_GT(F.At(int(High.X), int(High.Y)).r, 215) << "the band under the ceiling samples its top";
 }
 
-TEST_F(MirrorScene, AMissingFloorTextureLeavesWhateverWasBound) {
+// A room texture that is missing is named in one line, and its surfaces
+// are drawn untextured (white), not with the texture bound before them
+// (the mirror's, or the player's skin).
+TEST_F(MirrorScene, AMissingRoomTextureIsNamedAndItsSurfacesDrawnWhite) {
+  const sample::TPicture Yellow = Flat(200, 200, 20), Green = Flat(20, 220, 20);
+  // Points of the room (x, y, z), projected with the frame's matrices.
+  using TPoints = std::vector<std::array<double, 3>>;
+  const TPoints Floor = {{8, 0, 4}, {-3, 0, 3}}, Wall = {{-8, 5, 0}};
+  struct Case {
+    const char* Missing;
+    const char* Surfaces;
+    TPoints White, Kept;
+    TRGBA KeptColour;
+  };
+  const Case Cases[] = {
+      {"floor.jpg", "the floor and the ceiling are", Floor, Wall, {20, 220, 20, 255}},
+      {"wall.jpg", "the walls are", Wall, Floor, {200, 200, 20, 255}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Missing);
+    TTempDir Here;
+    auto Put = [&](const char* Name, const sample::TPicture& Picture) {
+      if (std::string(Name) != C.Missing) Here.Write(Name, sample::EncodeJPEG(Picture, 100));
+    };
+    Put("texture02.jpg", Flat(220, 20, 20));
+    Put("floor.jpg", Yellow);
+    Put("wall.jpg", Green);
+    testing::internal::CaptureStderr();
+    StartProgram(Here.Path());
+    const TFrame F = DrawFrame();
+    const std::string Folder = std::filesystem::current_path().string();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("kelvarin: ") + C.Missing + ": missing (not in the data folder \"" + Folder + "\"), " +
+                  C.Surfaces + " drawn white\n");
+    for (const auto& [X, Y, Z] : C.White) {
+      const TScreenPoint P = Project(X, Y, Z);
+      ASSERT_TRUE(P.Inside(F.Width, F.Height)) << P.X << " " << P.Y;
+      const TRGBA& Got = F.At(int(P.X), int(P.Y));
+      EXPECT_TRUE(Got.r == 255 && Got.g == 255 && Got.b == 255) << Got;
+    }
+    for (const auto& [X, Y, Z] : C.Kept) {
+      const TScreenPoint P = Project(X, Y, Z);
+      ASSERT_TRUE(P.Inside(F.Width, F.Height)) << P.X << " " << P.Y;
+      const TRGBA& Got = F.At(int(P.X), int(P.Y));
+      EXPECT_LE(Near(Got.r, C.KeptColour.r) + Near(Got.g, C.KeptColour.g) + Near(Got.b, C.KeptColour.b), 12) << Got;
+    }
+  }
+}
+
+// A room texture whose file the readers reject (here one cut off in its
+// header) leaves the surfaces untextured too; --verbose says why.
+TEST_F(MirrorScene, ARejectedRoomTextureLeavesItsSurfacesWhite) {
   Write("texture02.jpg", Flat(220, 20, 20));
   Write("wall.jpg", Flat(20, 220, 20));
-  testing::internal::CaptureStderr();
+  Dir.Write("floor.jpg", std::string("\xff\xd8\xff"));
   StartProgram(Dir.Path());
   const TFrame F = DrawFrame();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no message";
   EXPECT_EQ(Scene().FloorTexture->TextureID, 0u);
-  EXPECT_TRUE(Scene().FloorTexture->Pixels.empty());
-  // In the direct room the floor comes after the mirror surface, which left
-  // the mirror texture bound.
   for (TScreenPoint P : {Project(8, 0, 4), Project(-3, 0, 3)}) {
     ASSERT_TRUE(P.Inside(F.Width, F.Height)) << P.X << " " << P.Y;
     const TRGBA& C = F.At(int(P.X), int(P.Y));
-    EXPECT_GT(C.r, 200) << C;
-    EXPECT_LT(C.g, 40) << C;
+    EXPECT_TRUE(C.r == 255 && C.g == 255 && C.b == 255) << C;
   }
 }
 
@@ -260,6 +314,25 @@ TEST_F(MirrorScene, StartStateScreenshot) {
   const TFrame F = DrawFrame();
   ASSERT_EQ(F.Width, 808);
   ASSERT_EQ(F.Height, 634);
+  // Written as --screenshot writes it, the file holds the pixels drawn, the
+  // top row first.
+  const std::string File = Dir.File("start.png");
+  WritePNG(File, F.Width, F.Height, FrameBytes(F));
+  const TPNGRead Back = ReadPNG(File);
+  ASSERT_EQ(Back.Width, F.Width);
+  ASSERT_EQ(Back.Height, F.Height);
+  ASSERT_EQ(Back.RGBA.size(), F.Colour.size() * 4);
+  std::size_t Wrong = 0;
+  for (int Y = 0; Y < F.Height; ++Y)
+    for (int X = 0; X < F.Width; ++X) {
+      const std::uint8_t* P = &Back.RGBA[(std::size_t(F.Height - 1 - Y) * F.Width + X) * 4];
+      Wrong += TRGBA{P[0], P[1], P[2], P[3]} != F.At(X, Y);
+    }
+  EXPECT_EQ(Wrong, 0u);
+  // The picture is the start state, not a flat one: the mirror's tint and
+  // the room both show.
+  std::set<std::uint32_t> Colours;
+  for (const TRGBA& P : F.Colour) Colours.insert(std::uint32_t(P.r) << 16 | std::uint32_t(P.g) << 8 | P.b);
+  EXPECT_GT(Colours.size(), 100u);
   SavePicture("mirror_start", F);
-  EXPECT_GT(std::filesystem::file_size(std::string(KELVARIN_SCREENSHOT_DIR) + "/mirror_start.png"), 10000u);
 }

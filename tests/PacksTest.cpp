@@ -26,17 +26,11 @@ namespace fs = std::filesystem;
 
 using TMembers = std::vector<std::pair<std::string, TBytes>>;
 
-// Writes a deflated archive with libzip.
+// Writes a deflated archive.
 void WriteZip(const std::string& FileName, const TMembers& Members) {
-  fs::create_directories(fs::path(FileName).parent_path());
-  int Error = 0;
-  zip_t* Zip = zip_open(FileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
-  ASSERT_NE(Zip, nullptr) << FileName;
-  for (const auto& [Name, Data] : Members) {
-    zip_source_t* Source = zip_source_buffer(Zip, Data.data(), Data.size(), 0);
-    ASSERT_GE(zip_file_add(Zip, Name.c_str(), Source, ZIP_FL_ENC_RAW), 0) << Name;
-  }
-  ASSERT_EQ(zip_close(Zip), 0) << FileName;
+  std::vector<sample::TZipEntry> Entries;
+  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data});
+  sample::WriteFile(FileName, sample::EncodeZip(Entries));
 }
 
 // A JPEG or TGA picture Width pixels wide, so that the width tells which
@@ -153,18 +147,9 @@ TEST_F(Packs, AnEntryTheArchiveRefusesLeavesTheRestOfThePlayer) {
   ASSERT_EQ(zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1), 1);
   const TMembers Members =
       SamplePlayerIn("models/players/kel/", {{"torso.jpg", Picture(11)}, {"head.jpg", Picture(12)}});
-  fs::create_directories(Dir.Path() / "game");
-  int Error = 0;
-  zip_t* Zip = zip_open(Dir.File("game/pak0.pk3").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
-  ASSERT_NE(Zip, nullptr);
-  for (const auto& [Name, Data] : Members) {
-    const zip_int64_t Index = zip_file_add(Zip, Name.c_str(), zip_source_buffer(Zip, Data.data(), Data.size(), 0), 0);
-    ASSERT_GE(Index, 0) << Name;
-    if (Name.ends_with("/torso.jpg")) {
-      ASSERT_EQ(zip_file_set_encryption(Zip, static_cast<zip_uint64_t>(Index), ZIP_EM_TRAD_PKWARE, "secret"), 0);
-    }
-  }
-  ASSERT_EQ(zip_close(Zip), 0);
+  std::vector<sample::TZipEntry> Entries;
+  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data, 8, Name.ends_with("/torso.jpg") ? "secret" : ""});
+  sample::WriteFile(Dir.File("game/pak0.pk3"), sample::EncodeZip(Entries));
   TViewerOptions Options;
   Options.PlayerFolder = Build({Dir.File("game")}, "", "kel");
   const int Shown = Application.ExceptionsShown;

@@ -3,39 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct TReadBack {
-  int Width = 0, Height = 0;
-  bool HasAlpha = false;
-  std::vector<std::uint8_t> RGBA;  // top row first
-};
-
-// Reads the file with libpng's own reader, as any viewer would.
-TReadBack ReadPNG(const std::string& FileName) {
-  png_image Image{};
-  Image.version = PNG_IMAGE_VERSION;
-  TReadBack Result;
-  if (!png_image_begin_read_from_file(&Image, FileName.c_str())) {
-    ADD_FAILURE() << "not a PNG: " << Image.message;
-    return Result;
-  }
-  Result.Width = static_cast<int>(Image.width);
-  Result.Height = static_cast<int>(Image.height);
-  Result.HasAlpha = (Image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-  Image.format = PNG_FORMAT_RGBA;
-  Result.RGBA.resize(PNG_IMAGE_SIZE(Image));
-  if (!png_image_finish_read(&Image, nullptr, Result.RGBA.data(), 0, nullptr))
-    ADD_FAILURE() << "cannot decode: " << Image.message;
-  return Result;
-}
 
 // Flat areas, gradients and noise, so that runs, the row filter and
 // literals all occur; Alpha 255 throughout unless a pixel is made clear.
@@ -69,7 +42,7 @@ TEST(WritePNG, ReadsBackAsTheSamePixelsTopRowFirst) {
     const std::vector<std::uint8_t> Pixels = Picture(C.Width, C.Height, C.Translucent);
     const std::string File = Dir.File("shot.png");
     WritePNG(File, C.Width, C.Height, Pixels);
-    TReadBack Back = ReadPNG(File);
+    TPNGRead Back = ReadPNG(File);
     ASSERT_EQ(Back.Width, C.Width);
     ASSERT_EQ(Back.Height, C.Height);
     // Alpha is stored only when some pixel is not opaque.
@@ -91,7 +64,7 @@ TEST(WritePNG, OneAlphaBelowOpaqueKeepsTheAlphaChannel) {
   std::vector<std::uint8_t> Pixels = Picture(4, 4, false);
   Pixels.back() = 254;  // the buffer's last pixel: the top row's last in the file
   WritePNG(Dir.File("a.png"), 4, 4, Pixels);
-  TReadBack Back = ReadPNG(Dir.File("a.png"));
+  TPNGRead Back = ReadPNG(Dir.File("a.png"));
   EXPECT_TRUE(Back.HasAlpha);
   ASSERT_EQ(Back.RGBA.size(), Pixels.size());
   EXPECT_EQ(Back.RGBA[4 * 4 - 1], 254);  // the buffer's last row is the file's first

@@ -1,19 +1,104 @@
 #include "TestSupport.h"
 
 #include "DataFiles.h"
+#include "SampleWriters.h"
 #include "Screenshot.h"
+#include "Viewer.h"
+#include "WinApi.h"
 #include "kelvarin_main.h"
+
+#include <SDL2/SDL.h>
+#include <png.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <random>
+
+#include <unistd.h>
+
+// ---------------------------------------------------------------- a fresh start
+
+namespace {
+
+// The program of the last start goes: its form with the scene record, and
+// the form's context. The record's textures go first, while that context is
+// current, so that their names are freed in the context that made them
+// (freed later, in another context, they would free that context's
+// textures of the same numbers); then the context, then the window.
+void ForgetProgram() {
+  if (Form1 && Form1->WindowDC && Form1->RenderContext) {
+    const HGLRC RC = Form1->RenderContext;
+    ActivateContext(Form1->WindowDC, RC);
+    TScene& S = Form1->Scene;
+    S.MirrorTexture.reset();
+    S.FloorTexture.reset();
+    S.WallTexture.reset();
+    for (TMD3Model* Part : {&S.Player.Lower, &S.Player.Upper, &S.Player.Head})
+      for (TMesh& Mesh : Part->Meshes) Mesh.Texture.reset();
+    DeactivateContext();
+    DestroyContext(RC);
+    Form1->RenderContext = nullptr;
+  }
+  Application.DestroyForms();
+  Form1 = nullptr;
+}
+
+std::filesystem::path StartFolder;
+bool Failed = false;
+
+// Around every test. Between tests there is no test to fail: a fresh start
+// that fails is told on stderr and fails the whole run (FreshStartFailed).
+class TFreshStart : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& Test) override { Run(Test, "before"); }
+  void OnTestEnd(const ::testing::TestInfo& Test) override { Run(Test, "after"); }
+  static void Run(const ::testing::TestInfo& Test, const char* When) {
+    try {
+      StartAfresh();
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "fresh start %s %s.%s failed: %s\n", When, Test.test_suite_name(), Test.name(), E.what());
+      Failed = true;
+    }
+  }
+};
+
+}  // namespace
+
+void StartAfresh() {
+  // A test that stopped half-way may have left its context current.
+  while (ContextIsCurrent()) DeactivateContext();
+  // The forms go before the events: closing their windows posts some.
+  ForgetProgram();
+  Application.OnException = nullptr;
+  Application.ExceptionsShown = 0;
+  if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SetKeyStateSource(nullptr);
+  SceneFiles.Clear();
+  SceneFiles.OnMessage = nullptr;
+  SceneFiles.Report.Enabled = false;
+  SceneFiles.Report.Sink = nullptr;
+  // The start folder is restored even when a test removed the folder it
+  // had moved to.
+  std::error_code Error;
+  if (!StartFolder.empty()) std::filesystem::current_path(StartFolder, Error);
+}
+
+void InstallFreshStart() {
+  StartFolder = std::filesystem::current_path();
+  // The listeners own what they are given.
+  ::testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<TFreshStart>().release());
+}
+
+bool FreshStartFailed() { return Failed; }
 
 std::string MessageOf(const std::function<void()>& Action) {
   try {
@@ -39,31 +124,13 @@ TTempDir::~TTempDir() {
 }
 
 std::string TTempDir::Write(const std::string& Name, const TBytes& Bytes) const {
-  std::string Full = File(Name);
-  std::filesystem::create_directories(std::filesystem::path(Full).parent_path());
-  std::ofstream Out(Full, std::ios::binary);
-  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  const std::string Full = File(Name);
+  sample::WriteFile(Full, Bytes);
   return Full;
 }
 
 std::string TTempDir::Write(const std::string& Name, const std::string& Text) const {
   return Write(Name, TBytes(Text.begin(), Text.end()));
-}
-
-TGLTestContext::TGLTestContext(int Width, int Height) {
-  Application.Initialize();
-  Window.Width = Width;
-  Window.Height = Height;
-  DC = GetDC(Window.Handle());
-  HPALETTE Palette = nullptr;
-  RC = CreateContext(DC, opDoubleBuffered, 32, 24, 8, 0, 0, 0, Palette);
-  ActivateContext(DC, RC);
-  glViewport(0, 0, Width, Height);
-}
-
-TGLTestContext::~TGLTestContext() {
-  while (ContextIsCurrent()) DeactivateContext();
-  DestroyContext(RC);
 }
 
 std::ostream& operator<<(std::ostream& Out, const TRGBA& P) {
@@ -203,10 +270,52 @@ TFrame DrawFrame() {
 }
 
 void SavePicture(const std::string& Name, const TFrame& Frame) {
+  // Written aside and renamed: test processes running side by side save
+  // the same picture, and a reader never sees half of one.
   std::filesystem::create_directories(KELVARIN_SCREENSHOT_DIR);
+  const std::string Final = std::string(KELVARIN_SCREENSHOT_DIR) + "/" + Name + ".png";
+  const std::string Aside = Final + "." + std::to_string(::getpid()) + ".part";
+  WritePNG(Aside, Frame.Width, Frame.Height, FrameBytes(Frame));
+  std::filesystem::rename(Aside, Final);
+}
+
+std::vector<std::uint8_t> FrameBytes(const TFrame& Frame) {
   std::vector<std::uint8_t> Bytes(Frame.Colour.size() * 4);
   std::memcpy(Bytes.data(), Frame.Colour.data(), Bytes.size());
-  WritePNG(std::string(KELVARIN_SCREENSHOT_DIR) + "/" + Name + ".png", Frame.Width, Frame.Height, Bytes);
+  return Bytes;
+}
+
+std::array<double, 16> CameraMatrix(double Turn, double Tilt, double Distance) {
+  const double A = Tilt * M_PI / 180, B = Turn * M_PI / 180;
+  const double SA = std::sin(A), CA = std::cos(A), SB = std::sin(B), CB = std::cos(B);
+  // The rotation Rx(Tilt) Ry(Turn), row by row.
+  const double R[3][3] = {{CB, 0, SB}, {SA * SB, CA, -SA * CB}, {-CA * SB, SA, CA * CB}};
+  return {R[0][0], R[1][0], R[2][0], 0, R[0][1], R[1][1], R[2][1], 0,
+          R[0][2], R[1][2], R[2][2], 0, 0,       -4,      -Distance, 1};
+}
+
+std::array<double, 3> EyeOfMatrix(const double* M) {
+  std::array<double, 3> Eye{};
+  for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
+  return Eye;
+}
+
+TPNGRead ReadPNG(const std::string& FileName) {
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  TPNGRead Result;
+  if (!png_image_begin_read_from_file(&Image, FileName.c_str())) {
+    ADD_FAILURE() << FileName << " is not a PNG: " << Image.message;
+    return Result;
+  }
+  Result.Width = static_cast<int>(Image.width);
+  Result.Height = static_cast<int>(Image.height);
+  Result.HasAlpha = (Image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  Image.format = PNG_FORMAT_RGBA;
+  Result.RGBA.resize(PNG_IMAGE_SIZE(Image));
+  if (!png_image_finish_read(&Image, nullptr, Result.RGBA.data(), 0, nullptr))
+    ADD_FAILURE() << FileName << " cannot be decoded: " << Image.message;
+  return Result;
 }
 
 TScreenPoint Project(double X, double Y, double Z) {

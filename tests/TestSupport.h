@@ -1,11 +1,13 @@
-// Shared helpers of the tests: temporary folders and files, and a headless
-// GL context on a window of its own.
+// Shared helpers of the tests: a fresh start for every test, temporary
+// folders and files, the program started and drawn headless.
 #pragma once
 
 #include "Forms.h"
+#include "GLTestContext.h"
 #include "OpenGL12.h"
 #include "ViewerOptions.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +16,19 @@
 #include <vector>
 
 using TBytes = std::vector<std::uint8_t>;
+
+// Puts the process back as it was before the first test: the working
+// directory the binary started in, no forms and no program context, the
+// scene and the viewer as before start-up, the data-file stack empty, the
+// load report off, no key-state source, no pending events. The test binary
+// runs it around every test (InstallFreshStart), so that each test runs as
+// it would alone, in any order.
+void StartAfresh();
+// Registers StartAfresh before and after every test; the working directory
+// of the moment is the one restored. Called once, by the test binary's main.
+void InstallFreshStart();
+// True once a fresh start between tests failed (the run then fails).
+bool FreshStartFailed();
 
 // The message of the exception that Action raises, or "(no error)".
 std::string MessageOf(const std::function<void()>& Action);
@@ -34,18 +49,6 @@ private:
   std::filesystem::path Path_;
 };
 
-// A window of the given client size with a current GL context made as the
-// program makes its own. Released (and the context deleted) on destruction.
-class TGLTestContext {
-public:
-  explicit TGLTestContext(int Width = 64, int Height = 64);
-  ~TGLTestContext();
-  TGLTestContext(const TGLTestContext&) = delete;
-  TGLTestContext& operator=(const TGLTestContext&) = delete;
-  HDC DC = nullptr;
-  HGLRC RC = nullptr;
-  TForm Window;
-};
 
 struct TRGBA {
   std::uint8_t r, g, b, a;
@@ -112,6 +115,27 @@ TFrame DrawFrame();
 // Writes a frame as PNG into the build tree's screenshot folder, for people
 // to look at.
 void SavePicture(const std::string& Name, const TFrame& Frame);
+// The frame's colour buffer as bytes, RGBA, bottom row first (as WritePNG
+// takes a picture).
+std::vector<std::uint8_t> FrameBytes(const TFrame& Frame);
+
+// The camera as the frame defines it, worked out here without GL: the
+// modelview matrix (column-major, as glGetDoublev returns it) of a
+// translation by (0, -4, -Distance) after a turn of Tilt degrees about x
+// after a turn of Turn degrees about y.
+std::array<double, 16> CameraMatrix(double Turn, double Tilt, double Distance);
+// The eye of a modelview matrix without scaling: where it puts the origin
+// of eye space, in world coordinates.
+std::array<double, 3> EyeOfMatrix(const double* Modelview);
+
+// Reads a PNG file with libpng's own reader, as any viewer would: RGBA,
+// top row first. A file that is no PNG adds a test failure.
+struct TPNGRead {
+  int Width = 0, Height = 0;
+  bool HasAlpha = false;
+  std::vector<std::uint8_t> RGBA;
+};
+TPNGRead ReadPNG(const std::string& FileName);
 
 // Window coordinates of a world point under the camera of the last frame.
 struct TScreenPoint {

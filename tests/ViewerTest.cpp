@@ -104,6 +104,10 @@ std::vector<double> ExpectedCamera(float Turn, float Tilt, float Distance) {
   glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
   glPopMatrix();
   DeactivateContext();
+  // These calls are the camera's definition; the matrix they make is
+  // checked against the one worked out without GL.
+  const std::array<double, 16> Own = CameraMatrix(Turn, Tilt, Distance);
+  for (int I = 0; I < 16; ++I) EXPECT_NEAR(M[I], Own[I], 1e-5) << I << " of turn " << Turn << ", tilt " << Tilt;
   return M;
 }
 
@@ -404,6 +408,7 @@ TEST_F(Viewing, TheStencilViewIsWhiteExactlyInsideTheMirrorQuad) {
   Area = std::abs(Area) / 2;
   EXPECT_NEAR(double(Inside), Area, Area * 0.01);
   const TScreenPoint Centre = Project(0, 5, 0);
+  ASSERT_TRUE(Centre.Inside(View.Width, View.Height));
   EXPECT_EQ(View.At(int(Centre.X), int(Centre.Y)), White);
 
   // With the stencil test off the mask pass writes nothing: all black.
@@ -510,12 +515,7 @@ TEST_F(Viewing, ADragTurnsAndTiltsTheWheelMovesAndResetReturns) {
 }
 
 // The eye in room coordinates, from the camera matrix the frame set.
-std::array<double, 3> EyeOfCamera() {
-  const std::vector<double> M = Camera();
-  std::array<double, 3> Eye{};
-  for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
-  return Eye;
-}
+std::array<double, 3> EyeOfCamera() { return EyeOfMatrix(Camera().data()); }
 
 TEST_F(Viewing, AtEveryTiltAndTurnTheEyeStaysInTheRoom) {
   Options.ClientWidth = 64;  // only the camera counts here

@@ -1,12 +1,18 @@
 #include "SampleWriters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
-#include <memory>
+#include <iterator>
 #include <jpeglib.h>
 #include <memory>
+#include <png.h>
+#include <random>
 #include <stdexcept>
 #include <zip.h>
 
@@ -87,6 +93,8 @@ TBytes EncodeJPEG(const TPicture& Picture, const TJPEGOptions& Options) {
         } else if (Options.Progressive) {
           jpeg_simple_progression(&Info);
         }
+        Info.restart_in_rows = Options.RestartRows;
+        if (Options.FullChroma) Info.comp_info[0].h_samp_factor = Info.comp_info[0].v_samp_factor = 1;
       },
       [&](int Y, TBytes& Row) -> const std::uint8_t* {
         const std::uint8_t* Source = Picture.RGB.data() + std::size_t(Y) * Picture.Width * 3;
@@ -122,14 +130,13 @@ TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha, const TTGAOptions
   if (Options.Grey) Alpha = nullptr;
   const int Depth = Options.Grey ? 8 : Alpha ? 32 : 24;
   const std::size_t PixelSize = std::size_t(Depth / 8);
-  TBytes Out(18, 0);
-  Out[2] = static_cast<std::uint8_t>((Options.Grey ? 3 : 2) + (Options.RunLength ? 8 : 0));
-  Out[12] = static_cast<std::uint8_t>(Picture.Width & 0xFF);
-  Out[13] = static_cast<std::uint8_t>(Picture.Width >> 8);
-  Out[14] = static_cast<std::uint8_t>(Picture.Height & 0xFF);
-  Out[15] = static_cast<std::uint8_t>(Picture.Height >> 8);
-  Out[16] = static_cast<std::uint8_t>(Depth);
-  Out[17] = static_cast<std::uint8_t>((Alpha ? 8 : 0) | (Options.TopFirst ? 0x20 : 0) | (Options.RightToLeft ? 0x10 : 0));
+  TBytes Out = EncodeTGA(TTGALayout{
+      .Type = static_cast<std::uint8_t>((Options.Grey ? 3 : 2) + (Options.RunLength ? 8 : 0)),
+      .Width = static_cast<std::uint16_t>(Picture.Width),
+      .Height = static_cast<std::uint16_t>(Picture.Height),
+      .Depth = static_cast<std::uint8_t>(Depth),
+      .Descriptor = static_cast<std::uint8_t>((Alpha ? 8 : 0) | (Options.TopFirst ? 0x20 : 0) |
+                                              (Options.RightToLeft ? 0x10 : 0))});
   // The pixels in the order the file stores them.
   TBytes Stored;
   for (int Row = 0; Row < Picture.Height; ++Row) {
@@ -174,64 +181,294 @@ TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha, const TTGAOptions
   return Out;
 }
 
+TBytes EncodeTGA(const TTGALayout& L) {
+  TBytes Out(18 + std::size_t(L.IdLength), 0xAB);
+  std::fill_n(Out.begin(), 18, 0);
+  Out[0] = L.IdLength;
+  Out[1] = L.MapType;
+  Out[2] = L.Type;
+  PutUInt16(Out, 3, L.MapFirst);
+  PutUInt16(Out, 5, L.MapLength);
+  Out[7] = L.MapDepth;
+  PutUInt16(Out, 12, L.Width);
+  PutUInt16(Out, 14, L.Height);
+  Out[16] = L.Depth;
+  Out[17] = L.Descriptor;
+  Out.insert(Out.end(), L.Data.begin(), L.Data.end());
+  return Out;
+}
+
+TBytes EncodeColourMappedTGA(const TPicture& Picture) {
+  TTGALayout L{.MapType = 1, .Type = 1, .MapLength = 16, .MapDepth = 24,
+               .Width = static_cast<std::uint16_t>(Picture.Width), .Height = static_cast<std::uint16_t>(Picture.Height),
+               .Depth = 8};
+  for (int I = 0; I < 16; ++I) L.Data.insert(L.Data.end(), {static_cast<std::uint8_t>(I * 16), 80, static_cast<std::uint8_t>(255 - I * 16)});
+  for (int Y = Picture.Height - 1; Y >= 0; --Y)
+    for (int X = 0; X < Picture.Width; ++X)
+      L.Data.push_back(static_cast<std::uint8_t>(Picture.RGB[(std::size_t(Y) * Picture.Width + X) * 3] >> 4));
+  return EncodeTGA(L);
+}
+
+TBytes EncodeBMP(const TBMPLayout& S) {
+  TBytes B(14 + std::max<std::uint32_t>(S.HeaderSize, 40), 0);
+  B[0] = 'B';
+  B[1] = 'M';
+  PutUInt32(B, 14, S.HeaderSize);
+  PutUInt32(B, 18, static_cast<std::uint32_t>(S.Width));
+  PutUInt32(B, 22, static_cast<std::uint32_t>(S.Height));
+  PutUInt16(B, 26, 1);
+  PutUInt16(B, 28, S.Bits);
+  PutUInt32(B, 30, S.Compression);
+  PutUInt32(B, 34, S.SizeField);
+  PutUInt32(B, 46, S.ColoursUsed);
+  if (!S.Masks.empty()) {
+    if (B.size() < 54 + 4 * S.Masks.size()) B.resize(54 + 4 * S.Masks.size());
+    for (std::size_t I = 0; I < S.Masks.size(); ++I) PutUInt32(B, 54 + 4 * I, S.Masks[I]);
+  }
+  for (const auto& E : S.Table) B.insert(B.end(), E.begin(), E.end());
+  PutUInt32(B, 10, static_cast<std::uint32_t>(B.size()));
+  B.insert(B.end(), S.Pixels.begin(), S.Pixels.end());
+  PutUInt32(B, 2, static_cast<std::uint32_t>(B.size()));
+  return B;
+}
+
 TBytes EncodeBMP(const TPicture& Picture, bool TopDown) {
   const std::size_t Stride = (std::size_t(Picture.Width) * 3 + 3) / 4 * 4;
-  TBytes Out(54, 0);
-  Out[0] = 'B';
-  Out[1] = 'M';
-  PutInt32(Out, 10, 54);
-  PutInt32(Out, 14, 40);
-  PutInt32(Out, 18, Picture.Width);
-  PutInt32(Out, 22, TopDown ? -Picture.Height : Picture.Height);
-  Out[26] = 1;
-  Out[28] = 24;
+  TBMPLayout L{.Width = Picture.Width, .Height = TopDown ? -Picture.Height : Picture.Height};
   for (int Row = 0; Row < Picture.Height; ++Row) {
     const int Y = TopDown ? Row : Picture.Height - 1 - Row;
-    const std::size_t Start = Out.size();
+    const std::size_t Start = L.Pixels.size();
     for (int X = 0; X < Picture.Width; ++X) {
       const std::uint8_t* P = Picture.RGB.data() + (std::size_t(Y) * Picture.Width + X) * 3;
-      Out.insert(Out.end(), {P[2], P[1], P[0]});
+      L.Pixels.insert(L.Pixels.end(), {P[2], P[1], P[0]});
     }
-    Out.resize(Start + Stride, 0);
+    L.Pixels.resize(Start + Stride, 0);
   }
-  PutInt32(Out, 2, static_cast<std::int32_t>(Out.size()));
-  return Out;
+  return EncodeBMP(L);
 }
 
 TBytes EncodeBMP8(const TPicture& Picture) {
   const std::size_t Stride = (std::size_t(Picture.Width) + 3) / 4 * 4;
-  const std::size_t Header = 14 + 40 + 256 * 4;
-  TBytes Out(Header + Stride * std::size_t(Picture.Height), 0);
-  Out[0] = 'B';
-  Out[1] = 'M';
-  PutInt32(Out, 2, static_cast<std::int32_t>(Out.size()));
-  PutInt32(Out, 10, static_cast<std::int32_t>(Header));
-  PutInt32(Out, 14, 40);
-  PutInt32(Out, 18, Picture.Width);
-  PutInt32(Out, 22, Picture.Height);
-  Out[26] = 1;
-  Out[28] = 8;
-  PutInt32(Out, 34, static_cast<std::int32_t>(Stride * std::size_t(Picture.Height)));
-  PutInt32(Out, 46, 256);
-  // Palette entries are blue, green, red, reserved.
-  for (int I = 0; I < 252; ++I) {
-    std::uint8_t* E = &Out[54 + std::size_t(I) * 4];
-    E[2] = static_cast<std::uint8_t>(I / 42 * 51);
-    E[1] = static_cast<std::uint8_t>(I / 6 % 7 * 42);
-    E[0] = static_cast<std::uint8_t>(I % 6 * 51);
-  }
+  TBMPLayout L{.Width = Picture.Width, .Height = Picture.Height, .Bits = 8,
+               .SizeField = static_cast<std::uint32_t>(Stride * std::size_t(Picture.Height)), .ColoursUsed = 256};
+  // 252 colours of 6 x 7 x 6 levels, four unused.
+  L.Table.resize(256, {0, 0, 0, 0});
+  for (int I = 0; I < 252; ++I)
+    L.Table[std::size_t(I)] = {static_cast<std::uint8_t>(I % 6 * 51), static_cast<std::uint8_t>(I / 6 % 7 * 42),
+                               static_cast<std::uint8_t>(I / 42 * 51), 0};
+  L.Pixels.resize(Stride * std::size_t(Picture.Height), 0);
   for (int Y = 0; Y < Picture.Height; ++Y) {
-    std::uint8_t* Row = &Out[Header + std::size_t(Picture.Height - 1 - Y) * Stride];
+    std::uint8_t* Row = &L.Pixels[std::size_t(Picture.Height - 1 - Y) * Stride];
     for (int X = 0; X < Picture.Width; ++X) {
       const std::uint8_t* C = &Picture.RGB[(std::size_t(Y) * Picture.Width + X) * 3];
       Row[X] = static_cast<std::uint8_t>((C[0] * 5 + 127) / 255 * 42 + (C[1] * 6 + 127) / 255 * 6 +
                                          (C[2] * 5 + 127) / 255);
     }
   }
+  return EncodeBMP(L);
+}
+
+TBytes EncodeBMP(const TPicture& P, const TBMPOptions& O) {
+  const int Bits = O.Bits;
+  const bool Masked = !O.Masks.empty();
+  const int Colours = Bits <= 8 ? 1 << Bits : 0;
+  const std::size_t Stride = ((std::size_t(P.Width) * Bits + 31) / 32) * 4;
+  TBMPLayout L{.HeaderSize = O.HeaderSize, .Width = P.Width, .Height = O.TopDown ? -P.Height : P.Height,
+               .Bits = static_cast<std::uint16_t>(Bits), .Compression = Masked ? 3u : 0u,
+               .SizeField = static_cast<std::uint32_t>(Stride * std::size_t(P.Height)),
+               .ColoursUsed = static_cast<std::uint32_t>(Colours)};
+  // Inside a version 4 or 5 header the four masks, then the colour space
+  // "sRGB"; after a 40-byte header red, green and blue.
+  if (O.HeaderSize > 40) {
+    L.Masks = O.Masks;
+    L.Masks.resize(4, 0);
+    L.Masks.push_back(0x73524742);
+  } else if (Masked) {
+    L.Masks.assign(O.Masks.begin(), O.Masks.begin() + std::min<std::size_t>(3, O.Masks.size()));
+  }
+  for (int I = 0; I < Colours; ++I) {  // a grey ramp with a blue tint
+    const auto G = static_cast<std::uint8_t>(I * 255 / std::max(1, Colours - 1));
+    L.Table.push_back({static_cast<std::uint8_t>(255 - G / 2), G, G, 0});
+  }
+  for (int Row = 0; Row < P.Height; ++Row) {
+    const int Y = O.TopDown ? Row : P.Height - 1 - Row;
+    TBytes Line(Stride, 0);
+    for (int X = 0; X < P.Width; ++X) {
+      const std::uint8_t* Px = P.RGB.data() + (std::size_t(Y) * P.Width + X) * 3;
+      const unsigned Index = (Px[0] + Px[1] + Px[2]) / 3 * static_cast<unsigned>(std::max(Colours, 1)) / 256;
+      switch (Bits) {
+        case 1: Line[X / 8] |= static_cast<std::uint8_t>((Index & 1) << (7 - X % 8)); break;
+        case 4: Line[X / 2] |= static_cast<std::uint8_t>(X % 2 == 0 ? Index << 4 : Index); break;
+        case 8: Line[X] = static_cast<std::uint8_t>(Index); break;
+        case 16: {
+          const std::uint16_t W =
+              Masked ? static_cast<std::uint16_t>((Px[0] >> 4) << 8 | (Px[1] >> 4) << 4 | Px[2] >> 4 | (X % 2 ? 0xF000 : 0x7000))
+                     : static_cast<std::uint16_t>((Px[0] >> 3) << 10 | (Px[1] >> 3) << 5 | Px[2] >> 3);
+          PutUInt16(Line, 2 * std::size_t(X), W);
+          break;
+        }
+        case 24: Line[3 * X] = Px[2], Line[3 * X + 1] = Px[1], Line[3 * X + 2] = Px[0]; break;
+        case 32:
+          Line[4 * X] = Px[2], Line[4 * X + 1] = Px[1], Line[4 * X + 2] = Px[0];
+          Line[4 * X + 3] = static_cast<std::uint8_t>(Masked ? X * 40 : 255);
+          break;
+        default: break;
+      }
+    }
+    L.Pixels.insert(L.Pixels.end(), Line.begin(), Line.end());
+  }
+  return EncodeBMP(L);
+}
+
+namespace {
+
+void PNGWriteBytes(png_structp Png, png_bytep Data, png_size_t Size) {
+  auto* Out = static_cast<TBytes*>(png_get_io_ptr(Png));
+  Out->insert(Out->end(), Data, Data + Size);
+}
+void PNGFlush(png_structp) {}
+
+}  // namespace
+
+TBytes EncodePNG(const TPNGLayout& S) {
+  TBytes Out;
+  std::vector<TBytes> Rows = S.Rows;
+  std::vector<png_bytep> Pointers;
+  for (TBytes& R : Rows) Pointers.push_back(R.data());
+  std::vector<png_color> Palette;
+  for (const auto& C : S.Palette) Palette.push_back({C[0], C[1], C[2]});
+  png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop Info = Png ? png_create_info_struct(Png) : nullptr;
+  if (!Info) {
+    png_destroy_write_struct(&Png, nullptr);
+    throw std::runtime_error("libpng cannot start a file");
+  }
+  if (setjmp(png_jmpbuf(Png))) {
+    png_destroy_write_struct(&Png, &Info);
+    throw std::runtime_error("libpng could not write the layout");
+  }
+  png_set_write_fn(Png, &Out, PNGWriteBytes, PNGFlush);
+  png_set_IHDR(Png, Info, S.Width, S.Height, S.BitDepth, S.ColourType,
+               S.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!Palette.empty()) png_set_PLTE(Png, Info, Palette.data(), static_cast<int>(Palette.size()));
+  if (!S.Transparency.empty())
+    png_set_tRNS(Png, Info, S.Transparency.data(), static_cast<int>(S.Transparency.size()), nullptr);
+  png_write_info(Png, Info);
+  png_write_image(Png, Pointers.data());
+  png_write_end(Png, Info);
+  png_destroy_write_struct(&Png, &Info);
   return Out;
 }
 
+TBytes EncodePNG(const TPicture& P, int ColourType, int Depth, bool Interlaced) {
+  TPNGLayout L{.Width = static_cast<std::uint32_t>(P.Width), .Height = static_cast<std::uint32_t>(P.Height),
+               .ColourType = ColourType, .BitDepth = Depth, .Interlaced = Interlaced};
+  if (ColourType == PNG_COLOR_TYPE_PALETTE) {
+    for (int I = 0; I < 16; ++I) L.Palette.push_back({static_cast<std::uint8_t>(I * 16), static_cast<std::uint8_t>(255 - I * 16), 100});
+    L.Transparency = {0, 64, 128, 192};
+  }
+  const int Channels = ColourType == PNG_COLOR_TYPE_RGB         ? 3
+                       : ColourType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                       : ColourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                 : 1;
+  const std::size_t BytesPerSample = Depth == 16 ? 2 : 1;
+  L.Rows.assign(std::size_t(P.Height), TBytes((std::size_t(P.Width) * Channels * Depth + 7) / 8, 0));
+  for (int Y = 0; Y < P.Height; ++Y)
+    for (int X = 0; X < P.Width; ++X) {
+      const std::uint8_t* Px = P.RGB.data() + (std::size_t(Y) * P.Width + X) * 3;
+      const std::uint8_t Values[4] = {Px[0], Px[1], Px[2], static_cast<std::uint8_t>(X * 40)};
+      std::uint8_t Samples[4];
+      if (ColourType == PNG_COLOR_TYPE_GRAY) Samples[0] = Px[0];
+      else if (ColourType == PNG_COLOR_TYPE_GRAY_ALPHA) Samples[0] = Px[0], Samples[1] = Values[3];
+      else std::memcpy(Samples, Values, 4);
+      if (ColourType == PNG_COLOR_TYPE_PALETTE || Depth < 8) {
+        const unsigned Max = (1u << Depth) - 1;
+        const unsigned Index = ColourType == PNG_COLOR_TYPE_PALETTE ? (Px[0] >> 4) & Max : Px[0] * Max / 255u;
+        const std::size_t Bit = std::size_t(X) * Depth;
+        L.Rows[Y][Bit / 8] |= static_cast<std::uint8_t>(Index << (8 - Depth - Bit % 8));
+        continue;
+      }
+      for (int C = 0; C < Channels; ++C)
+        for (std::size_t K = 0; K < BytesPerSample; ++K)
+          L.Rows[Y][(std::size_t(X) * Channels + C) * BytesPerSample + K] = Samples[C];
+    }
+  return EncodePNG(L);
+}
+
+TPicture GradientPicture(int Width, int Height) {
+  TPicture P{Width, Height, TBytes(std::size_t(Width) * Height * 3)};
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      std::uint8_t* Px = P.At(X, Y);
+      Px[0] = static_cast<std::uint8_t>(X * 255 / std::max(1, Width - 1));
+      Px[1] = static_cast<std::uint8_t>(Y * 255 / std::max(1, Height - 1));
+      Px[2] = static_cast<std::uint8_t>((X ^ Y) * 37);
+    }
+  return P;
+}
+
+TPicture TiledPicture(int Width, int Height) {
+  TPicture P{Width, Height, TBytes(std::size_t(Width) * Height * 3)};
+  std::mt19937 Noise(12345);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      std::uint8_t* C = P.At(X, Y);
+      const int Tile = (X / 32 + Y / 32) % 4;
+      if (Tile == 0) {  // flat
+        C[0] = 200, C[1] = 60, C[2] = 40;
+      } else if (Tile == 1) {  // flat, another colour
+        C[0] = 30, C[1] = 90, C[2] = 180;
+      } else if (Tile == 2) {  // smooth
+        C[0] = static_cast<std::uint8_t>(X * 255 / Width);
+        C[1] = static_cast<std::uint8_t>(Y * 255 / Height);
+        C[2] = 128;
+      } else {  // detail
+        const std::uint32_t R = Noise();
+        C[0] = static_cast<std::uint8_t>(96 + (R & 63));
+        C[1] = static_cast<std::uint8_t>(96 + ((R >> 8) & 63));
+        C[2] = static_cast<std::uint8_t>(96 + ((R >> 16) & 63));
+      }
+    }
+  return P;
+}
+
+namespace {
+void CheckField(const TBytes& Bytes, std::size_t At, std::size_t Size) {
+  if (At > Bytes.size() || Bytes.size() - At < Size) throw std::out_of_range("field outside the bytes");
+}
+}  // namespace
+
+void PutUInt16(TBytes& Bytes, std::size_t At, std::uint16_t Value) {
+  CheckField(Bytes, At, 2);
+  Bytes[At] = static_cast<std::uint8_t>(Value & 0xFF);
+  Bytes[At + 1] = static_cast<std::uint8_t>(Value >> 8);
+}
+
+void PutUInt32(TBytes& Bytes, std::size_t At, std::uint32_t Value) {
+  CheckField(Bytes, At, 4);
+  for (int I = 0; I < 4; ++I) Bytes[At + std::size_t(I)] = static_cast<std::uint8_t>(Value >> (8 * I));
+}
+
+std::uint16_t GetUInt16(const TBytes& Bytes, std::size_t At) {
+  CheckField(Bytes, At, 2);
+  return static_cast<std::uint16_t>(Bytes[At] | Bytes[At + 1] << 8);
+}
+
+std::uint32_t GetUInt32(const TBytes& Bytes, std::size_t At) {
+  CheckField(Bytes, At, 4);
+  return GetUInt16(Bytes, At) | std::uint32_t(GetUInt16(Bytes, At + 2)) << 16;
+}
+
+TBytes ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) throw std::runtime_error("cannot read " + Path);
+  return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
 void WriteFile(const std::string& Path, const TBytes& Bytes) {
+  if (const auto Folder = std::filesystem::path(Path).parent_path(); !Folder.empty())
+    std::filesystem::create_directories(Folder);
   std::FILE* F = std::fopen(Path.c_str(), "wb");
   if (!F) throw std::runtime_error("cannot write " + Path);
   // An empty vector's data() may be null, which fwrite must not be given.
@@ -278,6 +515,9 @@ TBytes EncodeZip(const std::vector<TZipEntry>& Entries) {
     }
     if (zip_set_file_compression(Zip, static_cast<zip_uint64_t>(Index), M.Method, 0) != 0)
       Abandon("cannot set the method of " + M.Name);
+    if (!M.Password.empty() &&
+        zip_file_set_encryption(Zip, static_cast<zip_uint64_t>(Index), ZIP_EM_TRAD_PKWARE, M.Password.c_str()) != 0)
+      Abandon("cannot encrypt " + M.Name);
   }
   if (zip_close(Zip) != 0) Abandon("cannot close");
   zip_stat_t Stat;
@@ -426,6 +666,91 @@ TBytes EncodeMD3(const TMD3Layout& Model) {
     return Moved;
   }
   return Out;
+}
+
+namespace {
+
+TBytes Slice(const TBytes& B, std::size_t At, std::size_t Count) {
+  if (At > B.size() || B.size() - At < Count) throw std::runtime_error("model block outside the file");
+  return TBytes(B.begin() + static_cast<std::ptrdiff_t>(At), B.begin() + static_cast<std::ptrdiff_t>(At + Count));
+}
+void Append(TBytes& To, const TBytes& From) { To.insert(To.end(), From.begin(), From.end()); }
+
+}  // namespace
+
+TBytes TrimMD3Frames(const TBytes& File, int Keep) {
+  const int Frames = GetInt32(File, MD3NumFrames), Tags = GetInt32(File, MD3NumTags),
+            Meshes = GetInt32(File, MD3NumMeshes);
+  Keep = std::min(Keep, Frames);
+  TBytes Out = Slice(File, 0, MD3HeaderSize);
+  PutInt32(Out, MD3NumFrames, Keep);
+  PutInt32(Out, MD3OfsFrames, static_cast<std::int32_t>(Out.size()));
+  Append(Out, Slice(File, MD3HeaderSize, std::size_t(Keep) * 56));
+  PutInt32(Out, MD3OfsTags, static_cast<std::int32_t>(Out.size()));
+  Append(Out, Slice(File, MD3HeaderSize + std::size_t(Frames) * 56, std::size_t(Keep) * Tags * 112));
+  PutInt32(Out, MD3OfsMeshes, static_cast<std::int32_t>(Out.size()));
+  std::size_t At = MD3HeaderSize + std::size_t(Frames) * 56 + std::size_t(Frames) * Tags * 112;
+  for (int M = 0; M < Meshes; ++M) {
+    const TBytes Block = Slice(File, At, MeshOfsEnd + 4);
+    const int MeshFrames = GetInt32(Block, MeshNumFrames), Verts = GetInt32(Block, MeshNumVerts);
+    const int KeepMesh = std::min(Keep, MeshFrames);
+    TBytes Mesh = Slice(File, At, MD3HeaderSize + std::size_t(GetInt32(Block, MeshNumShaders)) * 68);
+    PutInt32(Mesh, MeshNumFrames, KeepMesh);
+    PutInt32(Mesh, MeshOfsTriangles, static_cast<std::int32_t>(Mesh.size()));
+    Append(Mesh, Slice(File, At + GetInt32(Block, MeshOfsTriangles), std::size_t(GetInt32(Block, MeshNumTriangles)) * 12));
+    PutInt32(Mesh, MeshOfsTexCoords, static_cast<std::int32_t>(Mesh.size()));
+    Append(Mesh, Slice(File, At + GetInt32(Block, MeshOfsTexCoords), std::size_t(Verts) * 8));
+    PutInt32(Mesh, MeshOfsVertices, static_cast<std::int32_t>(Mesh.size()));
+    Append(Mesh, Slice(File, At + GetInt32(Block, MeshOfsVertices), std::size_t(Verts) * KeepMesh * 8));
+    PutInt32(Mesh, MeshOfsEnd, static_cast<std::int32_t>(Mesh.size()));
+    Append(Out, Mesh);
+    At += static_cast<std::size_t>(GetInt32(Block, MeshOfsEnd));
+  }
+  PutInt32(Out, MD3OfsEnd, static_cast<std::int32_t>(Out.size()));
+  return Out;
+}
+
+TMD3MeshLayout GridMesh(const std::string& Name, int Columns, int Rows, int Frames, double Phase) {
+  TMD3MeshLayout Mesh;
+  Mesh.Name = Name;
+  Mesh.Shaders = {Name + ".tga"};
+  Mesh.NumVerts = (Columns + 1) * (Rows + 1);
+  Mesh.NumFrames = Frames;
+  auto Index = [&](int X, int Y) { return static_cast<std::int32_t>(Y * (Columns + 1) + X); };
+  for (int Y = 0; Y < Rows; ++Y)
+    for (int X = 0; X < Columns; ++X) {
+      Mesh.Triangles.push_back({Index(X, Y), Index(X + 1, Y), Index(X + 1, Y + 1)});
+      Mesh.Triangles.push_back({Index(X, Y), Index(X + 1, Y + 1), Index(X, Y + 1)});
+    }
+  for (int Y = 0; Y <= Rows; ++Y)
+    for (int X = 0; X <= Columns; ++X)
+      Mesh.TexCoords.push_back({static_cast<float>(X) / Columns, static_cast<float>(Y) / Rows});
+  for (int F = 0; F < Frames; ++F)
+    for (int Y = 0; Y <= Rows; ++Y)
+      for (int X = 0; X <= Columns; ++X) {
+        // 100 units across, in 1/64 units; a wave along x that moves each frame.
+        const double U = X * 100.0 / Columns - 50, V = Y * 100.0 / Rows - 50;
+        const double W = 4 * std::sin(U * 0.2 + F * 0.7 + Phase);
+        TMD3MeshLayout::TVertex Vertex{};
+        Vertex.X = static_cast<std::int16_t>(std::lround(U * 64));
+        Vertex.Y = static_cast<std::int16_t>(std::lround(V * 64));
+        Vertex.Z = static_cast<std::int16_t>(std::lround(W * 64));
+        const double Slope = -0.8 * std::cos(U * 0.2 + F * 0.7 + Phase), Length = std::sqrt(Slope * Slope + 1);
+        const auto N = PackNormal(Slope / Length, 0, 1 / Length);
+        Vertex.Normal[0] = N[0];
+        Vertex.Normal[1] = N[1];
+        Mesh.Vertices.push_back(Vertex);
+      }
+  return Mesh;
+}
+
+TMD3Layout GridModel(int Columns, int Rows, int Frames) {
+  TMD3Layout Model;
+  Model.Name = "grid";
+  Model.NumFrames = Frames;
+  Model.Tags.resize(static_cast<std::size_t>(Frames));
+  Model.Meshes.push_back(GridMesh("grid", Columns, Rows, Frames));
+  return Model;
 }
 
 }  // namespace sample

@@ -1,5 +1,9 @@
-// Writers of the file formats the program reads, shared by the sample-data
-// generator and the tests' fixture builders.
+// Writers of the file formats the program reads: the one set of fixture
+// writers, shared by the sample-data generator, the tests, the fuzz seeds
+// and the benchmarks. Each writes bytes in memory; the layouts
+// (TBMPLayout, TTGALayout, TPNGLayout, TMD3Layout) set every field as
+// given, so that a test can forge one, and the picture encoders make
+// well-formed files of a TPicture.
 #pragma once
 
 #include <array>
@@ -25,6 +29,8 @@ TBytes EncodeJPEG(const TPicture& Picture, int Quality = 90, bool Grey = false);
 struct TJPEGOptions {
   int Quality = 90;
   bool Grey = false;
+  int RestartRows = 0;      // a restart marker every so many MCU rows
+  bool FullChroma = false;  // 4:4:4 instead of 4:2:0
   // Progressive with libjpeg's standard scan script.
   bool Progressive = false;
   // Progressive with exactly this many scans (1 or more): one DC scan of
@@ -53,13 +59,94 @@ struct TTGAOptions {
 TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha = nullptr);
 TBytes EncodeTGA(const TPicture& Picture, const TBytes* Alpha, const TTGAOptions& Options);
 
+// A TGA file as laid out: the 18-byte header, IdLength bytes of image id
+// (0xAB each), then Data as given (colour map and pixels).
+struct TTGALayout {
+  std::uint8_t IdLength = 0;
+  std::uint8_t MapType = 0;
+  std::uint8_t Type = 2;
+  std::uint16_t MapFirst = 0, MapLength = 0;
+  std::uint8_t MapDepth = 0;
+  std::uint16_t Width = 1, Height = 1;
+  std::uint8_t Depth = 24;
+  std::uint8_t Descriptor = 0;
+  TBytes Data = {};
+};
+TBytes EncodeTGA(const TTGALayout& Layout);
+// A colour-mapped TGA (type 1): an 8-bit index of the red channel's top
+// four bits into a 16-entry map of 24 bits, bottom row first.
+TBytes EncodeColourMappedTGA(const TPicture& Picture);
+
+// A bitmap file as laid out: the 14-byte file header, an info header of
+// HeaderSize bytes (its first 40 standard), masks from file offset 54
+// (inside a long header, else after a 40-byte one), the colour table, then
+// the pixel bytes as given. The file size and the pixels' offset are set to
+// match.
+struct TBMPLayout {
+  std::uint32_t HeaderSize = 40;
+  std::int32_t Width = 1, Height = 1;
+  std::uint16_t Bits = 24;
+  std::uint32_t Compression = 0;
+  std::uint32_t SizeField = 0;
+  std::uint32_t ColoursUsed = 0;
+  std::vector<std::uint32_t> Masks = {};
+  std::vector<std::array<std::uint8_t, 4>> Table = {};  // blue, green, red, reserved
+  TBytes Pixels = {};
+};
+TBytes EncodeBMP(const TBMPLayout& Layout);
+
 // A 24-bit bitmap, bottom-up, or top-down (negative height) with TopDown.
 TBytes EncodeBMP(const TPicture& Picture, bool TopDown = false);
 // An 8-bit colour-mapped bitmap of the picture, bottom-up, with a
 // 256-entry palette of 6 x 7 x 6 levels.
 TBytes EncodeBMP8(const TPicture& Picture);
 
+// A bitmap of 1, 4, 8, 16, 24 or 32 bits. Up to 8 bits the pixels index a
+// grey ramp (with a blue tint) by their brightness; 16 bits are 5-5-5, or
+// with Masks (red, green, blue, alpha: compression 3) 4-4-4-4; 32 bits carry
+// an alpha ramp with Masks. A HeaderSize of 108 or 124 (the version 4 and 5
+// headers) holds the masks in the header.
+struct TBMPOptions {
+  int Bits = 24;
+  bool TopDown = false;
+  std::vector<std::uint32_t> Masks = {};
+  std::uint32_t HeaderSize = 40;
+};
+TBytes EncodeBMP(const TPicture& Picture, const TBMPOptions& Options);
+
+// A PNG file as laid out, written by libpng: the rows as the file stores
+// them (top row first, packed at the bit depth), the palette and its tRNS.
+struct TPNGLayout {
+  std::uint32_t Width = 2, Height = 2;
+  int ColourType = 6;  // PNG_COLOR_TYPE_RGB_ALPHA
+  int BitDepth = 8;
+  bool Interlaced = false;
+  std::vector<std::array<std::uint8_t, 3>> Palette = {};  // red, green, blue
+  TBytes Transparency = {};                              // tRNS of a palette
+  std::vector<TBytes> Rows = {};
+};
+TBytes EncodePNG(const TPNGLayout& Layout);
+// A PNG of the picture in a colour type (PNG_COLOR_TYPE_...) and depth:
+// grey takes the red channel, alpha a ramp across, a palette 16 entries
+// (the first four translucent) indexed by the red channel's top bits.
+TBytes EncodePNG(const TPicture& Picture, int ColourType, int BitDepth, bool Interlaced = false);
+
+// Pictures to encode: smooth ramps in red and green with a pattern in blue
+// (GradientPicture); tiles of flat colour beside gradients and fine noise,
+// so that runs, smooth areas and detail all occur (TiledPicture).
+TPicture GradientPicture(int Width, int Height);
+TPicture TiledPicture(int Width, int Height);
+
+// Little-endian fields at a byte offset of a buffer that holds them.
+void PutUInt16(TBytes& Bytes, std::size_t At, std::uint16_t Value);
+void PutUInt32(TBytes& Bytes, std::size_t At, std::uint32_t Value);
+std::uint16_t GetUInt16(const TBytes& Bytes, std::size_t At);
+std::uint32_t GetUInt32(const TBytes& Bytes, std::size_t At);
+
+// Creates the file's folder if needed and writes the bytes.
 void WriteFile(const std::string& Path, const TBytes& Bytes);
+// The whole file; throws std::runtime_error when it cannot be read.
+TBytes ReadFile(const std::string& Path);
 
 // A zip archive (.pk3) written by libzip in memory, the entries in the
 // order given. The local header of the first entry is at offset 0; libzip
@@ -72,6 +159,8 @@ struct TZipEntry {
   // The zip method number: 0 stored, 8 deflated, 12 bzip2 (which the
   // program's archive reader refuses).
   int Method = 8;
+  // Encrypted with the traditional PKWARE method when not empty.
+  std::string Password = {};
 };
 TBytes EncodeZip(const std::vector<TZipEntry>& Entries);
 
@@ -119,6 +208,14 @@ struct TMD3Layout {
 };
 
 TBytes EncodeMD3(const TMD3Layout& Model);
+// A well-formed MD3 file (as EncodeMD3 lays it out) that keeps only its
+// first Keep frames, of the model and of each mesh.
+TBytes TrimMD3Frames(const TBytes& File, int Keep);
+// A mesh of a Columns x Rows grid of quads (two triangles each), 100 units
+// across, over Frames frames of a travelling wave, Phase apart from other
+// meshes; its shader is NAME.tga. GridModel is a model of one such mesh.
+TMD3MeshLayout GridMesh(const std::string& Name, int Columns, int Rows, int Frames, double Phase = 0);
+TMD3Layout GridModel(int Columns, int Rows, int Frames);
 
 // Byte offsets of the header fields, for tests that forge them.
 enum : std::size_t {

@@ -315,8 +315,10 @@ std::string HelpText() {
                      "\n\n"
                      "Shows an animated MD3 player in a textured room in front of a stencil mirror.\n"
                      "Reads \"texture02.jpg\", \"floor.jpg\", \"wall.jpg\" and the player folder \"md3/\"\n"
-                     "from the working directory. Every option with a value may also be written\n"
-                     "--option=value; relative paths are taken from where the program was started.\n\n";
+                     "from the data folder: --data, else the working directory when it holds them,\n"
+                     "else the data installed or built beside the program. Every option with a value\n"
+                     "may also be written --option=value; relative paths are taken from where the\n"
+                     "program was started.\n\n";
   for (const TOption& Row : Table) {
     std::string Left = "  ";
     Left += Row.Short ? std::string(Row.Short) + ", " : std::string("    ");
@@ -402,4 +404,37 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
   if (WasGiven("--frames") && !WasGiven("--screenshot"))
     Options.Notes.push_back("--frames has no effect without --screenshot");
   return Options;
+}
+
+namespace {
+
+// Text for roff: backslashes and minus signs escaped, and a line that would
+// begin with a control character made plain.
+std::string Roff(std::string_view Text) {
+  std::string Out;
+  if (!Text.empty() && (Text[0] == '.' || Text[0] == '\'')) Out = "\\&";
+  for (const char C : Text) {
+    if (C == '\\') Out += "\\e";
+    else if (C == '-') Out += "\\-";
+    else Out += C;
+  }
+  return Out;
+}
+
+}  // namespace
+
+std::string ManPageOptions() {
+  std::string Text;
+  for (const TOption& Row : Table) {
+    Text += ".TP\n";
+    if (Row.Short) Text += "\\fB" + Roff(Row.Short) + "\\fR, ";
+    Text += "\\fB" + Roff(Row.Name) + "\\fR";
+    if (Row.ValueName) Text += std::string(" \\fI") + Roff(Row.ValueName) + "\\fR";
+    Text += '\n';
+    // The help's lines are wrapped for a terminal; roff fills them itself.
+    std::string Help = Row.Help;
+    std::replace(Help.begin(), Help.end(), '\n', ' ');
+    Text += Roff(Help) + '\n';
+  }
+  return Text;
 }

@@ -52,3 +52,8 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args);
 std::string UsageLine();
 // The whole --help text, ending in a line end.
 std::string HelpText();
+
+// The options as the OPTIONS section of a man page (roff, one ".TP" entry
+// per row of the table, in its order), so that the man page and --help
+// cannot disagree.
+std::string ManPageOptions();

@@ -10,6 +10,7 @@
 #define SDL_MAIN_HANDLED
 #include "AnimationConfig.h"
 #include "CommandLine.h"
+#include "DataFolder.h"
 #include "DataFiles.h"
 #include "LoadReport.h"
 #include "Screenshot.h"
@@ -79,12 +80,21 @@ int main(int argc, char** argv) {
     const std::filesystem::path Start = std::filesystem::current_path(Error);
     if (!Error) ViewerOptions.ScreenshotFolder = Utf8Name(Start);
   }
-  if (!Options.Data.empty()) {
+  // The data folder: --data, else the working directory when it holds
+  // sample data, else the one found beside the program; every relative
+  // name is then read from there.
+  std::error_code Here;
+  const TDataFolder DataFolder = ChooseDataFolder(Options.Data, Utf8Name(std::filesystem::current_path(Here)),
+                                                  DataFolderCandidates(ProgramFolder()));
+  UseDataFolder(DataFolder);
+  if (const std::string Line = DataFolder.ReportLine(); !Line.empty()) LoadReport(Line);
+  if (DataFolder.From == TDataFolder::TFrom::Given || DataFolder.From == TDataFolder::TFrom::Found) {
     std::error_code Error;
-    std::filesystem::current_path(Utf8Path(Options.Data), Error);
+    std::filesystem::current_path(Utf8Path(DataFolder.Folder), Error);
     if (Error) {
-      std::fprintf(stderr, "kelvarin: --data: cannot start in \"%s\": %s\n", Options.Data.c_str(),
-                   Error.message().c_str());
+      std::fprintf(stderr, "kelvarin: %s: cannot start in \"%s\": %s\n",
+                   DataFolder.From == TDataFolder::TFrom::Given ? "--data" : "the data folder",
+                   DataFolder.Folder.c_str(), Error.message().c_str());
       return CommandLineErrorStatus;
     }
   }

@@ -371,8 +371,11 @@ void TApplication::HandleMessage() {
 }
 
 void TApplication::ProcessMessages() {
+  // Not SDL_PollEvent: it stops at the end-of-cycle mark that an earlier
+  // poll left in the queue, before the events queued behind it.
+  SDL_PumpEvents();
   SDL_Event Event;
-  while (SDL_PollEvent(&Event)) Dispatch(Event);
+  while (SDL_PeepEvents(&Event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Dispatch(Event);
 }
 
 void TApplication::Run() {
@@ -426,4 +429,7 @@ void TApplication::ShowException(const std::exception& E) {
 void TApplication::DestroyForms() {
   MainForm_ = nullptr;
   Forms_.clear();
+  Terminated_ = false;
+  WindowFailureShown_ = false;
+  MainFormFailed_ = false;
 }

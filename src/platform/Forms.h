@@ -196,7 +196,9 @@ public:
   int ExceptionsShown = 0;
   std::string Title = "kelvarin";
 
-  // Frees the forms (tests; the program leaves this to the process end).
+  // Frees the forms and forgets how the last run ended (terminated, a
+  // window that failed), so that the program can be started again in the
+  // same process (tests; the program leaves this to the process end).
   void DestroyForms();
 
   // Internal registrations.

@@ -1,5 +1,6 @@
 #include "kelvarin_main.h"
 
+#include "DataFolder.h"
 #include "ImageFiles.h"
 #include "ImportMD3.h"
 #include "InfoOverlay.h"
@@ -7,6 +8,8 @@
 #include "Reload.h"
 #include "Viewer.h"
 #include "WindowScreenshot.h"
+
+#include <cstdio>
 
 TForm1* Form1 = nullptr;
 
@@ -154,7 +157,8 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) 
     auto Texture = std::make_unique<TGLBMP>();
     TLoadPlace At{Name, 0};
     try {
-      LoadImageFile(*Texture, "", Name, &At);
+      if (!LoadImageFile(*Texture, "", Name, &At) && Texture->FailReason == "missing")
+        std::fprintf(stderr, "kelvarin: %s\n", DataFolderInUse().MissingTextureLine(Name).c_str());
     } catch (const std::exception& E) {
       Application.HandleException(ELoadError(At, E.what()));
     }
@@ -183,10 +187,14 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) 
 
 namespace {
 
-// A texture that start-up never created (it failed before) binds nothing,
-// like one whose file was missing.
+// A texture without a picture (missing, rejected, or never created because
+// start-up failed before) binds the default texture, which has no image:
+// its surfaces are drawn untextured, not with whatever was bound last.
 void BindTexture(const std::unique_ptr<TGLBMP>& Texture) {
-  if (Texture) Texture->Bind();
+  if (Texture && Texture->TextureID != 0)
+    Texture->Bind();
+  else
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 struct TCorner {

@@ -10,15 +10,8 @@
 set -u
 program=$1 data=$2
 
-for tool in xvfb-run identify timeout xdotool xwininfo; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-# The GL libraries unload themselves at exit, which leaves the leak checker
-# unable to name their leaks; the unit tests check the program's own.
-export ASAN_OPTIONS=detect_leaks=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+e2e_begin Xvfb xdotool xwininfo identify timeout
 fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work/err" 2>/dev/null; exit 1; }
 
 # run ARGS...: runs the program without a display in $work, bounded in time;
@@ -50,9 +43,11 @@ on_display() {
   local screen=$1
   shift
   rm -f "$work/boxes"
-  (cd "$work" && exec timeout 60 xvfb-run -a -s "$screen -screen 0 1280x1024x24" bash close-box.sh "$program" "$@") \
-    >"$work/out" 2>"$work/err"
+  # shellcheck disable=SC2086  # the server options are split on purpose
+  start_x_server $screen -screen 0 1280x1024x24
+  (cd "$work" && exec timeout 60 bash close-box.sh "$program" "$@") >"$work/out" 2>"$work/err"
   rc=$?
+  stop_x_server
 }
 boxes() { [ -f "$work/boxes" ] && wc -l <"$work/boxes" | tr -d ' ' || echo 0; }
 

@@ -12,32 +12,16 @@
 set -u
 program=$1 data=$2
 
-if [ -z "${KELVARIN_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool import convert compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  # -noreset: the server would otherwise reset each time its last client
-  # leaves, and a program started in that moment finds no display.
-  KELVARIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
-fi
-
-export ASAN_OPTIONS=detect_leaks=0
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+e2e_begin Xvfb xdotool xwininfo import convert compare
+start_x_server
 fail() { echo "FAIL: $*"; echo "--- program stdout:"; cat "$work/out" 2>/dev/null; echo "--- stderr:"; cat "$work/err" 2>/dev/null; exit 1; }
 
 # Started in a folder of its own, so that F12's pictures land there.
 mkdir "$work/started"
 (cd "$work/started" && exec "$program" --data "$data") >"$work/out" 2>"$work/err" &
 pid=$!
-win=
-for _ in $(seq 200); do
-  win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.05
-done
-[ -n "$win" ] || fail "no window appeared"
+wait_window
 for _ in $(seq 100); do [[ $(xdotool getwindowname "$win") =~ fps\]$ ]] && break; sleep 0.1; done
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 

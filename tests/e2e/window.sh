@@ -2,7 +2,8 @@
 # The real program under Xvfb with the sample data: the caption shows the
 # frame rate, the window's client area is 808 x 634, "r" turns the room off
 # (the corners become blue), held Left moves the player, a player without
-# "upper.md3" shows the legs alone and no message, a forged "lower.md3"
+# "upper.md3" shows the legs alone and no message, no data anywhere names
+# each missing room texture in one line, a forged "lower.md3"
 # shows the run-time message (on stderr and in a message box) while the
 # program goes on, closing the window
 # ends it with status 0, and --screenshot works without any display.
@@ -10,21 +11,9 @@
 set -u
 program=$1 closer=$2 data=$3
 
-if [ -z "${KELVARIN_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool xwininfo import convert compare identify; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  # -noreset: the server would otherwise reset each time its last client
-  # leaves, and a program started in that moment finds no display.
-  KELVARIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
-fi
-
-# The GL libraries unload themselves at exit, which leaves the leak checker
-# unable to name their leaks; the unit tests check the program's own.
-export ASAN_OPTIONS=detect_leaks=0
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+e2e_begin Xvfb xdotool xwininfo import convert compare identify
+start_x_server
 fail() { echo "FAIL: $*"; echo "--- program stderr:"; cat "$work"/*.err 2>/dev/null; exit 1; }
 
 start() {  # start FOLDER NAME [box]: runs the program there, sets pid and win
@@ -42,13 +31,7 @@ start() {  # start FOLDER NAME [box]: runs the program there, sets pid and win
     [ -n "$box" ] || fail "no message box appeared"
     xdotool windowfocus "$box" key Return
   fi
-  win=
-  for _ in $(seq 200); do
-    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.05
-  done
-  [ -n "$win" ] || fail "no window appeared"
+  wait_window
 }
 
 wait_caption() {  # wait_caption REGEX
@@ -113,9 +96,13 @@ echo "player pixels: $n0 at column $x0 before, $n1 at column $x1 after held Left
 close
 [ ! -s "$work/main.err" ] || fail "messages on stderr"
 
-# --- no data at all, room and mirror surface off: the client area is pure blue
-mkdir -p "$work/empty"
+# --- no data at all, room and mirror surface off: the client area is pure
+# blue. A copy of the program lies where no data lies beside it either.
+mkdir -p "$work/empty" "$work/alone"
+cp "$program" "$work/alone/kelvarin"
+built=$program program=$work/alone/kelvarin
 start "$work/empty" empty
+program=$built
 wait_caption '^Kelvarin - Beispielprogramm \[[0-9]+fps\]$'
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 xdotool key --delay 80 r m
@@ -124,7 +111,12 @@ shot empty
 colours=$(convert "$work/empty.png" -unique-colors -depth 8 txt:- | tail -n +2 | awk '{print $3}' | sort -u | tr '\n' ' ')
 [ "$colours" = "#0000FF " ] || fail "the client area is not pure blue: $colours"
 close
-[ ! -s "$work/empty.err" ] || fail "missing files gave a message"
+# Each room texture is named in one line, and nothing else is said.
+for name in texture02.jpg floor.jpg wall.jpg; do
+  grep -q "^kelvarin: $name: missing (in none of \"$work/empty\", " "$work/empty.err" ||
+    fail "the missing $name was not named"
+done
+[ "$(wc -l <"$work/empty.err")" -eq 3 ] || fail "missing files gave other messages"
 
 # --- a player folder without upper.md3: the legs alone, no message
 mkdir -p "$work/none" "$work/legs"

@@ -6,6 +6,8 @@
 #  - --version and --help print what the Linux program prints;
 #  - the still pose of the sample data at 808x634 is byte for byte the
 #    Linux program's picture, and so is the same with the info overlay;
+#  - started in another folder without --data, it finds the data beside
+#    the exe and draws the same picture;
 #  - a pack of scripts/make-packs given by a Windows path with backslashes
 #    (Z:\...) draws and is listed as on Linux;
 #  - names outside the ANSI code page (ä, ü, CJK letters) work in --data,
@@ -24,26 +26,21 @@ wine_run=$root/scripts/windows/wine-run
 # The fixed pose: paused at time 0.
 still='--keys= .'
 
-for tool in wine xvfb-run unzip zip cmp timeout; do
+for tool in wine Xvfb unzip zip cmp timeout; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 [ -f "$zip" ] || { echo "FAIL: no zip (scripts/windows-build makes it)"; exit 1; }
 
-# Outside: start an X server on a display number of our own, and run the
-# checks inside it. Wine ends there too, before the display goes.
-if [ -z "${KELVARIN_WINE_INSIDE:-}" ]; then
-  display=140
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  export KELVARIN_WINE_INSIDE=1
-  exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+# An X server of our own (tests/e2e/common.sh); Wine ends before it goes.
+source "$(dirname "$0")/common.sh"
+start_x_server
 
 export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wine}
 # The Unix names are UTF-8; Wine reads the command line and file names so.
 export LC_ALL=C.UTF-8
 export ASAN_OPTIONS=detect_leaks=0
 work=$(mktemp -d)
-finish() { wineserver -w 2>/dev/null; rm -rf "$work"; }
+finish() { wineserver -w 2>/dev/null; stop_x_server; rm -rf "$work"; }
 trap finish EXIT
 # A Wine started before without a display would be taken up again.
 wineserver -w 2>/dev/null
@@ -110,6 +107,15 @@ lin --data "$linux_data" "$still" --info --size 808x634 --screenshot lin-info.pn
 cmp -s "$work/win-info.png" "$work/lin-info.png" || fail "the info overlay differs from the Linux program's picture"
 cmp -s "$work/win-info.png" "$work/win.png" && fail "the info overlay: the picture without it"
 echo "the info overlay: the Linux program's picture, byte for byte"
+
+# --- from another folder without --data: the data beside the exe
+win "$still" --size 808x634 --screenshot anywhere.png
+[ "$rc" -eq 0 ] && [ ! -s "$work/err" ] || fail "from another folder without --data: status $rc, or a message"
+cmp -s "$work/anywhere.png" "$work/win.png" || fail "from another folder without --data: not the picture"
+win -v "$still" --size 808x634 --screenshot anywhere.png
+head -n 1 "$work/err" | grep -qE '^data folder "Z:\\.*\\kelvarin-[^\\]*-windows-x64": the working directory "Z:\\.*" holds no room texture and no md3/$' ||
+  fail "from another folder, -v: the data folder beside the exe is not named first"
+echo "from another folder without --data: the data beside the exe, the same picture"
 
 # --- a pack by a Windows path with backslashes
 bash "$root/scripts/make-packs" "$linux_data" "$work/packs/game" >/dev/null || fail "make-packs"

@@ -12,62 +12,28 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
 #include <set>
-#include <memory>
 #include <optional>
 #include <stdexcept>
-#include <unistd.h>
+#include <string_view>
+#include <utility>
 
 namespace fuzz {
 
 namespace {
 
-namespace fs = std::filesystem;
+// The bytes of a fixture entry or an input, as the writers take them.
+sample::TBytes Copy(TInput Bytes) { return sample::TBytes(Bytes.begin(), Bytes.end()); }
+sample::TBytes Copy(std::string_view Text) { return sample::TBytes(Text.begin(), Text.end()); }
 
-// A folder of this process's own, removed at exit, for the skin target's fixed
-// player and its input. Memory-backed when the system has /dev/shm.
-class TScratch {
-public:
-  TScratch() {
-    fs::path Parent;
-    if (const char* Given = std::getenv("KELVARIN_FUZZ_SCRATCH"); Given && *Given)
-      Parent = Given;
-    else if (std::error_code E; fs::is_directory("/dev/shm", E) && access("/dev/shm", W_OK) == 0)
-      Parent = "/dev/shm";
-    else
-      Parent = fs::temp_directory_path();
-    Path_ = Parent / ("kelvarin-fuzz-" + std::to_string(getpid()));
-    fs::create_directories(Path_);
-  }
-  ~TScratch() {
-    std::error_code E;
-    fs::remove_all(Path_, E);
-  }
-  TScratch(const TScratch&) = delete;
-  TScratch& operator=(const TScratch&) = delete;
-  // The folder's path with a trailing separator.
-  std::string Folder() const { return (Path_ / "").string(); }
-
-private:
-  fs::path Path_;
-};
-
-TScratch& Scratch() {
-  static TScratch S;
-  return S;
-}
-
-void WriteBytes(const std::string& Path, TInput Bytes) {
-  std::FILE* F = std::fopen(Path.c_str(), "wb");
-  if (!F) throw std::runtime_error("cannot write " + Path);
-  const bool Ok = Bytes.empty() || std::fwrite(Bytes.data(), 1, Bytes.size(), F) == Bytes.size();
-  if (std::fclose(F) != 0 || !Ok) throw std::runtime_error("cannot write " + Path);
+// An archive held in memory on top of Files; one that does not open is a
+// fault of this harness, not of the code under test.
+void AddArchive(TDataFiles& Files, const std::string& Name, sample::TBytes Bytes) {
+  if (!Files.AddArchive(Name, std::move(Bytes))) throw std::logic_error("the fuzz harness's archive " + Name + " does not open");
 }
 
 // Runs one step; the program's own run-time errors are a correct outcome.
@@ -172,41 +138,66 @@ sample::TBytes TinyBMP() {
   return B;
 }
 
-// The folder of the fixed player: the model file, and the images its skin
-// lines may name (good ones, a cut-off one, an empty one, a folder named
-// like an image).
-struct TFixture {
-  std::string Folder;
-  std::string ModelPath;
-  TFixture() {
-    Folder = Scratch().Folder() + "player/";
-    fs::create_directories(Folder + "dir.tga");
-    ModelPath = Folder + "fixture.md3";
-    sample::WriteFile(ModelPath, FixtureModel());
-    const sample::TBytes Legs = sample::EncodeJPEG(Gradient(8, 8));
-    sample::WriteFile(Folder + "legs.jpg", Legs);
-    sample::WriteFile(Folder + "torso.jpg", sample::EncodeJPEG(Gradient(5, 3), 50));
-    sample::WriteFile(Folder + "head.jpg", sample::EncodeJPEG(Gradient(4, 4), 90, true));
-    sample::WriteFile(Folder + "cut.jpg", sample::TBytes(Legs.begin(), Legs.begin() + Legs.size() / 2));
-    WriteBytes(Folder + "empty.jpg", {});
-    const sample::TBytes Alpha = {0, 60, 120, 180, 240, 255, 0, 0, 9, 9, 9, 9, 200, 100, 50, 25};
-    sample::WriteFile(Folder + "visor.tga", sample::EncodeTGA(Gradient(4, 4), &Alpha));
-    sample::WriteFile(Folder + "plain.tga", sample::EncodeTGA(Gradient(3, 2)));
-    sample::WriteFile(Folder + "tiles.bmp", TinyBMP());
-  }
-};
+// The fixed player's folder on the stack: where the sample player's skins
+// (the skin seeds) point, so that their paths from the root are found too.
+const std::string FixtureFolder = "models/players/kelvarin/";
 
-TFixture& Fixture() {
-  static TFixture F;
-  return F;
+// The images that the skin lines may name, as one archive in memory: good
+// ones (stored and deflated entries), a cut-off one, an empty one, and a
+// folder named like an image (a directory entry with a file inside it).
+// Made once; each input gets a copy.
+const sample::TBytes& FixtureArchive() {
+  static const sample::TBytes Bytes = [] {
+    const std::string& F = FixtureFolder;
+    const sample::TBytes Legs = sample::EncodeJPEG(Gradient(8, 8));
+    const sample::TBytes Alpha = {0, 60, 120, 180, 240, 255, 0, 0, 9, 9, 9, 9, 200, 100, 50, 25};
+    return sample::EncodeZip({
+        {F + "legs.jpg", Legs, 0},
+        {F + "torso.jpg", sample::EncodeJPEG(Gradient(5, 3), 50), 0},
+        {F + "head.jpg", sample::EncodeJPEG(Gradient(4, 4), 90, true), 8},
+        {F + "cut.jpg", sample::TBytes(Legs.begin(), Legs.begin() + Legs.size() / 2), 0},
+        {F + "empty.jpg", {}, 0},
+        {F + "visor.tga", sample::EncodeTGA(Gradient(4, 4), &Alpha), 8},
+        {F + "plain.tga", sample::EncodeTGA(Gradient(3, 2)), 0},
+        {F + "tiles.bmp", TinyBMP(), 0},
+        {F + "dir.tga/", {}, 0},
+        {F + "dir.tga/inner.tga", sample::EncodeTGA(Gradient(2, 2)), 0},
+    });
+  }();
+  return Bytes;
 }
+
+const sample::TBytes& FixtureModelBytes() {
+  static const sample::TBytes Bytes = FixtureModel();
+  return Bytes;
+}
+
+// The skin target's files on the program's own stack, SceneFiles, as a pack
+// gives a player: the fixed archive, and the input as the one stored entry
+// of an archive on top of it. Emptied when the run ends, so that nothing is
+// kept from one input to the next.
+class TSkinStack {
+public:
+  explicit TSkinStack(TInput Skin) {
+    if (!SceneFiles.Empty()) throw std::logic_error("the skin target needs the data-file stack empty");
+    try {
+      AddArchive(SceneFiles, "fixture.pk3", FixtureArchive());
+      AddArchive(SceneFiles, "input.pk3", sample::EncodeZip({{FixtureFolder + "input.skin", Copy(Skin), 0}}));
+    } catch (...) {
+      SceneFiles.Clear();
+      throw;
+    }
+  }
+  ~TSkinStack() { SceneFiles.Clear(); }
+  TSkinStack(const TSkinStack&) = delete;
+  TSkinStack& operator=(const TSkinStack&) = delete;
+};
 
 // Three copies of the fixed model joined as the program joins its player.
 struct TFixturePlayer {
   Q3Player Player;
   TFixturePlayer() {
-    const sample::TBytes Model = FixtureModel();
-    for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head}) ParseModel(*Part, Model, "fixture.md3");
+    for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head}) ParseModel(*Part, FixtureModelBytes(), "fixture.md3");
     LinkModel(Player.Lower, "tag_torso", Player.Upper);
     LinkModel(Player.Upper, "tag_head", Player.Head);
   }
@@ -288,10 +279,15 @@ void CheckShader(const TShader& S, TOutcome& Outcome) {
   }
 }
 
-// The scratch stack of the shader target: a script before the input and
-// one after it, in the order of their names.
-const char* const FirstScript = "fuzz/first { cull back\n{ map first.tga } }\nfuzz/both { }\n";
-const char* const LastScript = "fuzz/last { { map last.tga\n blendFunc add } }\nfuzz/both { cull none }\n";
+// The shader target's fixed scripts, one archive in memory: one read before
+// the input and one after it, in the order of their names.
+const sample::TBytes& FixedScripts() {
+  static const sample::TBytes Bytes = sample::EncodeZip({
+      {"scripts/a-first.shader", Copy("fuzz/first { cull back\n{ map first.tga } }\nfuzz/both { }\n"), 0},
+      {"scripts/z-last.shader", Copy("fuzz/last { { map last.tga\n blendFunc add } }\nfuzz/both { cull none }\n"), 0},
+  });
+  return Bytes;
+}
 
 }  // namespace
 
@@ -344,11 +340,10 @@ TOutcome RunModel(TInput Input) {
 
 TOutcome RunSkin(TInput Input) {
   TOutcome Outcome;
-  const TFixture& F = Fixture();
-  WriteBytes(F.Folder + "input.skin", Input);
+  const TSkinStack Stack(Input);
   TMD3Model Model;
-  LoadModel(Model, F.ModelPath);
-  Guard(Outcome, [&] { LoadSkin(Model, F.Folder, "input.skin"); });
+  ParseModel(Model, FixtureModelBytes(), "fixture.md3");
+  Guard(Outcome, [&] { LoadSkin(Model, FixtureFolder, "input.skin"); });
   CheckTextures(Model, Outcome);
   for (const TMesh& Mesh : Model.Meshes) Outcome.Pictures += Mesh.Texture && !Mesh.Texture->Pixels.empty();
   if (Outcome.Violations.empty()) {
@@ -440,16 +435,9 @@ TOutcome RunShader(TInput Input) {
 
   // The same bytes as a script of a stack: every name it defines is found,
   // as its last definition unless the script after it defines it again.
-  static const std::string Folder = [] {
-    const std::string F = Scratch().Folder() + "shader/";
-    fs::create_directories(F + "scripts");
-    WriteBytes(F + "scripts/a-first.shader", TInput(reinterpret_cast<const std::uint8_t*>(FirstScript), std::strlen(FirstScript)));
-    WriteBytes(F + "scripts/z-last.shader", TInput(reinterpret_cast<const std::uint8_t*>(LastScript), std::strlen(LastScript)));
-    return F;
-  }();
-  WriteBytes(Folder + "scripts/input.shader", Input);
   TDataFiles Files;
-  Files.AddFolder(Folder);
+  AddArchive(Files, "fixed.pk3", FixedScripts());
+  AddArchive(Files, "input.pk3", sample::EncodeZip({{"scripts/input.shader", Copy(Input), 0}}));
   TShaderLibrary Library;
   Library.Load(Files);
   if (Library.Scripts().size() != 3) Violate(Outcome, std::to_string(Library.Scripts().size()) + " scripts read of 3");

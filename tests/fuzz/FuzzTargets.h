@@ -1,8 +1,9 @@
 // The readers' fuzz targets as plain functions: each runs its input through
-// the program's own code path from memory, except the skin target, whose
-// fixed model and images lie in a scratch folder of its own, as the skin's
-// image lookup reads them. The libFuzzer entries and the regression test
-// call the same functions.
+// the program's own code path from memory, no file or folder written. The
+// targets that read through a data-file stack (skin, shader) get one of
+// archives held in memory, their fixed files in one and the input in
+// another, made anew for every input. The libFuzzer entries and the
+// regression test call the same functions.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,9 @@ struct TOutcome {
 // ParseModel, then the drawing walk with frames inside and outside the
 // model's own.
 TOutcome RunModel(TInput Input);
-// LoadSkin on a fixed small model, with images in a fixed folder.
+// LoadSkin on a fixed small model, the input and the fixed images in
+// archives in memory on the program's data-file stack (SceneFiles, which
+// must be empty, and is emptied again).
 TOutcome RunSkin(TInput Input);
 // ParseAnimations, SetAnimation of every row and a few drawn steps.
 TOutcome RunAnimations(TInput Input);

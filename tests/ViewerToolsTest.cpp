@@ -250,6 +250,24 @@ TEST_F(ViewerTools, TheOverlayShowsInTheTopLeftCornerOfTheFrameAndOfItsScreensho
   EXPECT_EQ(LoopFrame().Colour, Plain.Colour);
 }
 
+TEST_F(ViewerTools, WithoutTheFontTheOverlayIsOneLineOnStderrAndTheFrameGoesOn) {
+  fs::remove_all(Dir.Path() / "fonts");
+  Start();
+  Type(" .");
+  LoopFrame();
+  const TFrame Plain = LoopFrame();
+  Type("i");
+  testing::internal::CaptureStderr();
+  const TFrame First = LoopFrame();
+  const TFrame Second = LoopFrame();
+  const std::string Err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Err.rfind("kelvarin: fonts/DejaVuSansMono.ttf: cannot open the font, the text panel stays off (", 0), 0u)
+      << Err;
+  EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << "said once: " << Err;
+  EXPECT_EQ(First.Colour, Plain.Colour);
+  EXPECT_EQ(Second.Colour, Plain.Colour);
+}
+
 TEST_F(ViewerTools, TheInfoOptionStartsWithTheOverlayOn) {
   Options.Info = true;
   Start();
@@ -264,9 +282,10 @@ TEST_F(ViewerTools, TheOverlaysLinesTellThePlayerThePartsTheClockTheSwitchesAndT
   Type(" .");  // paused, one key frame on: every part at its row's first frame
   const std::vector<std::string> Expected = {
       "player: md3/, skin default",
-      "legs: LEGS_IDLE, frame 153 of 153-168, 10 fps, weight 0.00",
-      "torso: TORSO_STAND, frame 61 of 61-76, 10 fps, weight 0.00",
+      "legs: LEGS_IDLE, frame 153 of 153-168, 10 fps",
+      "torso: TORSO_STAND, frame 61 of 61-76, 10 fps",
       "head: frame 0",
+      "blend: legs 0.00, torso 0.00",
       "speed: \u00d71, paused",
       "clip plane: on   stencil test: on   room: on",
       "mirror surface: on   wireframe: off",
@@ -281,9 +300,10 @@ TEST_F(ViewerTools, TheOverlaysLinesTellThePlayerThePartsTheClockTheSwitchesAndT
   Type("kswx ]");
   const std::vector<std::string> Changed = {
       "player: md3/, skin red",
-      "legs: LEGS_IDLE, frame 153 of 153-168, 10 fps, weight 0.50",
-      "torso: TORSO_STAND, frame 61 of 61-76, 10 fps, weight 0.00",
+      "legs: LEGS_IDLE, frame 153 of 153-168, 10 fps",
+      "torso: TORSO_STAND, frame 61 of 61-76, 10 fps",
       "head: frame 0",
+      "blend: legs 0.50, torso 0.00",
       "speed: \u00d72, running",
       "clip plane: on   stencil test: off   room: on",
       "mirror surface: on   wireframe: on",
@@ -296,18 +316,20 @@ TEST_F(ViewerTools, TheOverlaysLinesTellThePlayerThePartsTheClockTheSwitchesAndT
   };
   EXPECT_EQ(InfoLines(Scene()), Changed);
   Type("x");
-  EXPECT_EQ(InfoLines(Scene())[7], "helpers: tags and boxes");
-  EXPECT_EQ(InfoLines(Scene())[8], "tags (x red, y green, z blue):");
+  EXPECT_EQ(InfoLines(Scene())[8], "helpers: tags and boxes");
+  EXPECT_EQ(InfoLines(Scene())[9], "tags (x red, y green, z blue):");
   Type("x");
-  EXPECT_EQ(InfoLines(Scene())[7], "helpers: normals");
-  EXPECT_EQ(InfoLines(Scene())[8], "frame rate: 75 fps") << "no tags without the tag helpers";
+  EXPECT_EQ(InfoLines(Scene())[8], "helpers: normals");
+  EXPECT_EQ(InfoLines(Scene())[9], "frame rate: 75 fps") << "no tags without the tag helpers";
 
   // A BOTH_ row is numbered as the file numbers it on both parts.
   SetAnimation(Scene().Player, 0);
   Scene().Player.Lower.Anim.Interpolation = 0;
   Scene().Player.Lower.Anim.CurrentFrame = Scene().Player.Upper.Anim.CurrentFrame = 3;
-  EXPECT_EQ(InfoLines(Scene())[1], "legs: BOTH_DEATH1, frame 3 of 0-9, 20 fps, weight 0.00");
-  EXPECT_EQ(InfoLines(Scene())[2], "torso: BOTH_DEATH1, frame 3 of 0-9, 20 fps, weight 0.00");
+  EXPECT_EQ(InfoLines(Scene())[1], "legs: BOTH_DEATH1, frame 3 of 0-9, 20 fps");
+  EXPECT_EQ(InfoLines(Scene())[2], "torso: BOTH_DEATH1, frame 3 of 0-9, 20 fps");
+  Scene().Player.Upper.Anim.Interpolation = 0.04f;
+  EXPECT_EQ(InfoLines(Scene())[4], "blend: legs 0.00, torso 0.80");
 }
 
 // ---------------------------------------------------------------- frames, steps, speed, switches

@@ -16,16 +16,15 @@ std::string Format(const char* Pattern, auto... Values) {
 
 const char* OnOff(bool On) { return On ? "on" : "off"; }
 
-// "legs: LEGS_IDLE, frame 160 of 153-168, 10 fps, weight 0.50", the frames
-// as the file numbers them.
+// "legs: LEGS_IDLE, frame 160 of 153-168, 10 fps", the frames as the file
+// numbers them.
 std::string PartLine(const Q3Player& Player, const char* Part, std::int32_t Row, const TAnimState& State,
                      std::int32_t Frame) {
   if (Row < 0 || static_cast<std::size_t>(Row) >= AnimationNames.size()) return std::string(Part) + ": no animation";
   const TAnimation& A = Player.Animations[static_cast<std::size_t>(Row)];
   const std::int32_t First = FileFirstFrame(Player, Row);
-  return Format("%s: %s, frame %ld of %ld-%lld, %ld fps, weight %.2f", Part, AnimationNames[std::size_t(Row)],
-                long(Frame), long(First), static_cast<long long>(std::int64_t(First) + A.NumFrames), long(State.FPS),
-                BlendWeight(State));
+  return Format("%s: %s, frame %ld of %ld-%lld, %ld fps", Part, AnimationNames[std::size_t(Row)], long(Frame),
+                long(First), static_cast<long long>(std::int64_t(First) + A.NumFrames), long(State.FPS));
 }
 
 }  // namespace
@@ -42,6 +41,10 @@ std::vector<std::string> InfoLines(const TScene& Scene) {
       PartLine(Player, "torso", Player.TorsoAnimation, Player.Upper.Anim, Player.Upper.Anim.CurrentFrame));
   // The head plays no row of its own: it shows its frame alone.
   Lines.push_back(Format("head: frame %ld", long(Player.Head.Anim.CurrentFrame)));
+  // The blend weights towards the next key frames, the one line that
+  // changes every frame while the animation runs: one short line for the
+  // panel to render again, rather than the parts' long ones.
+  Lines.push_back(Format("blend: legs %.2f, torso %.2f", BlendWeight(Player.Lower.Anim), BlendWeight(Player.Upper.Anim)));
   Lines.push_back(Format("speed: \u00d7%g, %s", double(Viewer.Speed), Viewer.Paused ? "paused" : "running"));
   Lines.push_back(Format("clip plane: %s   stencil test: %s   room: %s", OnOff(Scene.UseClipPlane),
                          OnOff(Scene.UseStencil), OnOff(Scene.ShowRoom)));

@@ -1,9 +1,9 @@
 // The info overlay (key i, --info): a text panel in the window's top left
 // corner over the finished frame (so also in the screenshots taken while
 // it is on), telling what is on screen: the player and skin, each part's
-// animation with its frames as animation.cfg numbers them, the speed and
-// the clock, the five switches, the helpers with the tags' names, and the
-// frame rate.
+// animation with its frames as animation.cfg numbers them and its blend
+// weight, the speed and the clock, the five switches, the helpers with the
+// tags' names, and the frame rate.
 #pragma once
 
 #include "Scene.h"

@@ -37,7 +37,8 @@ void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene);
 // is left with the scene's old parts.
 void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh);
 // Exchanges two players' parts, tables and rows; the links of each keep
-// pointing into its own record.
+// pointing into its own record. A part added to Q3Player is exchanged and
+// relinked here too.
 void SwapPlayers(Q3Player& A, Q3Player& B);
 
 // F5: the player's files read again, with the window's context (nothing

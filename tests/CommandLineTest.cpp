@@ -64,6 +64,8 @@ struct TGoodCase {
   bool ListPlayers = false;
   int Lod = 0;
   bool ListAnimations = false, Info = false, FramePlayer = false, Watch = false;
+  std::string Weapon;
+  bool Flash = false, ListWeapons = false;
 };
 
 TGoodCase Good(std::vector<std::string> Args) {
@@ -153,10 +155,25 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--frame-player"}, [](auto& C) { C.FramePlayer = true; }),
       Good({"--watch"}, [](auto& C) { C.Watch = true; }),
       Good({"--watch", "--info", "--frame-player"}, [](auto& C) { C.Watch = C.Info = C.FramePlayer = true; }),
+      // the weapon: a name as given (the stack is asked later, in any case)
+      Good({"--weapon", "machinegun"}, [](auto& C) { C.Weapon = "machinegun"; }),
+      Good({"--weapon=RailGun", "--flash"}, [](auto& C) { C.Weapon = "RailGun", C.Flash = true; }),
+      Good({"--flash", "--weapon", "-x"}, [](auto& C) { C.Weapon = "-x", C.Flash = true; }),
+      Good({"--list-weapons"}, [](auto& C) { C.ListWeapons = true; }),
+      Good({"--list-weapons", "--list-players", "--pack", "packs"},
+           [](auto& C) { C.ListWeapons = C.ListPlayers = true, C.Packs = {"@/packs"}; }),
       // accepted, but said to change nothing
       Good({"--frames", "5"}, [](auto& C) {
         C.Frames = 5;
         C.Notes = {"--frames has no effect without --screenshot"};
+      }),
+      Good({"--flash"}, [](auto& C) {
+        C.Flash = true;
+        C.Notes = {"--flash has no effect without --weapon"};
+      }),
+      Good({"--flash", "--frames", "2"}, [](auto& C) {
+        C.Flash = true, C.Frames = 2;
+        C.Notes = {"--frames has no effect without --screenshot", "--flash has no effect without --weapon"};
       }),
   };
   for (const TGoodCase& Case : Cases) {
@@ -198,6 +215,9 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_EQ(Got.Viewer.Info, Case.Info);
     EXPECT_EQ(Got.Viewer.FramePlayer, Case.FramePlayer);
     EXPECT_EQ(Got.Viewer.Watch, Case.Watch);
+    EXPECT_EQ(Got.Viewer.Weapon, Case.Weapon);
+    EXPECT_EQ(Got.Viewer.Flash, Case.Flash);
+    EXPECT_EQ(Got.ListWeapons, Case.ListWeapons);
   }
   EXPECT_FALSE(fs::exists(Root.Path() / "shot.png")) << "the writability probe left a file behind";
   EXPECT_FALSE(fs::exists(Root.Path() / "pics" / "A.PNG")) << "the writability probe left a file behind";
@@ -294,6 +314,18 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--info", "--info"}, "--info: given twice"},
       {{"--frame-player=yes"}, "--frame-player: takes no value"},
       {{"--watch", "--watch"}, "--watch: given twice"},
+      // the weapon's name is one part of a path
+      {{"--weapon", "a/b"}, "--weapon: \"a/b\" is a path, not a weapon name"},
+      {{"--weapon", "gun/"}, "--weapon: \"gun/\" is a path, not a weapon name"},
+      {{"--weapon", "a\\b"}, "--weapon: \"a\\b\" is a path, not a weapon name"},
+      {{"--weapon", ".."}, "--weapon: \"..\" is a path, not a weapon name"},
+      {{"--weapon", "c:gun"}, "--weapon: \"c:gun\" is a path, not a weapon name"},
+      {{"--weapon"}, "--weapon: needs a value (NAME)"},
+      {{"--weapon="}, "--weapon: the value is empty"},
+      {{"--weapon", "a", "--weapon", "a"}, "--weapon: given twice"},
+      {{"--flash=on"}, "--flash: takes no value"},
+      {{"--flash", "--flash"}, "--flash: given twice"},
+      {{"--list-weapons=1"}, "--list-weapons: takes no value"},
       // skin, empty and missing values, flags with values
       {{"--skin", "a/b"}, "--skin: \"a/b\" is a path, not a skin name"},
       {{"--skin="}, "--skin: the value is empty"},
@@ -388,7 +420,8 @@ TEST_F(CommandLine, UsageHelpAndParserAgree) {
   }
   for (const char* Expected : {"--data", "--player", "--skin", "--legs", "--torso", "--keys", "--size", "--screenshot",
                                "--frames", "--verbose", "-v", "--help", "-h", "--version", "--pack", "--lod",
-                               "--list-players", "--list-animations", "--info", "--frame-player", "--watch"})
+                               "--list-players", "--weapon", "--flash", "--list-weapons", "--list-animations",
+                               "--info", "--frame-player", "--watch"})
     EXPECT_TRUE(Names.count(Expected)) << Expected << " is missing from " << Usage;
   EXPECT_NE(Help.find("--option=value"), std::string::npos);
 }

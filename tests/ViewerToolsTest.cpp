@@ -282,6 +282,7 @@ TEST_F(ViewerTools, TheOverlaysLinesTellThePlayerThePartsTheClockTheSwitchesAndT
   Type(" .");  // paused, one key frame on: every part at its row's first frame
   const std::vector<std::string> Expected = {
       "player: md3/, skin default",
+      "weapon: none",
       "legs: LEGS_IDLE, frame 153 of 153-168, 10 fps",
       "torso: TORSO_STAND, frame 61 of 61-76, 10 fps",
       "head: frame 0",
@@ -300,6 +301,7 @@ TEST_F(ViewerTools, TheOverlaysLinesTellThePlayerThePartsTheClockTheSwitchesAndT
   Type("kswx ]");
   const std::vector<std::string> Changed = {
       "player: md3/, skin red",
+      "weapon: none",
       "legs: LEGS_IDLE, frame 153 of 153-168, 10 fps",
       "torso: TORSO_STAND, frame 61 of 61-76, 10 fps",
       "head: frame 0",
@@ -316,20 +318,36 @@ TEST_F(ViewerTools, TheOverlaysLinesTellThePlayerThePartsTheClockTheSwitchesAndT
   };
   EXPECT_EQ(InfoLines(Scene()), Changed);
   Type("x");
-  EXPECT_EQ(InfoLines(Scene())[8], "helpers: tags and boxes");
-  EXPECT_EQ(InfoLines(Scene())[9], "tags (x red, y green, z blue):");
+  EXPECT_EQ(InfoLines(Scene())[9], "helpers: tags and boxes");
+  EXPECT_EQ(InfoLines(Scene())[10], "tags (x red, y green, z blue):");
   Type("x");
-  EXPECT_EQ(InfoLines(Scene())[8], "helpers: normals");
-  EXPECT_EQ(InfoLines(Scene())[9], "frame rate: 75 fps") << "no tags without the tag helpers";
+  EXPECT_EQ(InfoLines(Scene())[9], "helpers: normals");
+  EXPECT_EQ(InfoLines(Scene())[10], "frame rate: 75 fps") << "no tags without the tag helpers";
 
   // A BOTH_ row is numbered as the file numbers it on both parts.
   SetAnimation(Scene().Player, 0);
   Scene().Player.Lower.Anim.Interpolation = 0;
   Scene().Player.Lower.Anim.CurrentFrame = Scene().Player.Upper.Anim.CurrentFrame = 3;
-  EXPECT_EQ(InfoLines(Scene())[1], "legs: BOTH_DEATH1, frame 3 of 0-9, 20 fps");
-  EXPECT_EQ(InfoLines(Scene())[2], "torso: BOTH_DEATH1, frame 3 of 0-9, 20 fps");
+  EXPECT_EQ(InfoLines(Scene())[2], "legs: BOTH_DEATH1, frame 3 of 0-9, 20 fps");
+  EXPECT_EQ(InfoLines(Scene())[3], "torso: BOTH_DEATH1, frame 3 of 0-9, 20 fps");
   Scene().Player.Upper.Anim.Interpolation = 0.04f;
-  EXPECT_EQ(InfoLines(Scene())[4], "blend: legs 0.00, torso 0.80");
+  EXPECT_EQ(InfoLines(Scene())[5], "blend: legs 0.00, torso 0.80");
+}
+
+TEST_F(ViewerTools, TheOverlayNamesTheWeaponInTheHandAndItsTags) {
+  sample::WriteSampleWeapon(Dir.Path().string());
+  Options.Weapon = sample::SampleWeaponName;
+  Start();
+  Type("x");
+  std::vector<std::string> Lines = InfoLines(Scene());
+  EXPECT_EQ(Lines[1], "weapon: machinegun");
+  EXPECT_NE(std::find(Lines.begin(), Lines.end(), "  weapon: tag_barrel, tag_flash"), Lines.end());
+  Type("f");
+  EXPECT_EQ(InfoLines(Scene())[1], "weapon: machinegun, flash on");
+  Type("n");  // after the last weapon: none
+  Lines = InfoLines(Scene());
+  EXPECT_EQ(Lines[1], "weapon: none");
+  EXPECT_EQ(std::find(Lines.begin(), Lines.end(), "  weapon: tag_barrel, tag_flash"), Lines.end());
 }
 
 // ---------------------------------------------------------------- frames, steps, speed, switches
@@ -953,6 +971,43 @@ TEST_F(ViewerTools, AFileThatFailsDuringAReloadLeavesThePlayerAsItWas) {
   EXPECT_TRUE(glIsTexture(Texture)) << "the player's textures live on";
   DeactivateContext();
   EXPECT_EQ(DrawFrame().Colour, Before.Colour);
+}
+
+TEST_F(ViewerTools, F5ReadsTheWeaponAgainAndKeepsItInTheHand) {
+  sample::WriteSampleWeapon(Dir.Path().string());
+  Options.Weapon = sample::SampleWeaponName;
+  Options.Flash = true;
+  Options.Watch = true;
+  Start();
+  const TWeapon& Weapon = Scene().Player.Weapon;
+  ASSERT_EQ(Weapon.Name, "machinegun");
+  const std::size_t Meshes = Weapon.Model.Meshes.size();
+  ASSERT_GT(Meshes, 1u);
+  std::vector<std::string> Names;
+  for (const std::string& Path : Scene().Viewer.Watch.Paths()) Names.push_back(fs::path(Path).filename().string());
+  EXPECT_NE(std::find(Names.begin(), Names.end(), "machinegun.md3"), Names.end()) << "the weapon is watched too";
+  EXPECT_NE(std::find(Names.begin(), Names.end(), "lower.md3"), Names.end());
+
+  // The gun becomes a square of one mesh.
+  sample::TMD3Layout Gun = sample::SampleWeapon().Gun;
+  Gun.Meshes.resize(1);
+  const std::string File = Dir.File("models/weapons2/machinegun/machinegun.md3");
+  Dir.Write("models/weapons2/machinegun/machinegun.md3", sample::EncodeMD3(Gun));
+  fs::last_write_time(File, fs::last_write_time(File) + std::chrono::seconds(2));
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 5000); }),
+            "watch: machinegun.md3 changed\nreload: md3/ (default) read again\n");
+  EXPECT_EQ(Weapon.Name, "machinegun");
+  EXPECT_TRUE(Weapon.FlashOn);
+  EXPECT_EQ(Weapon.Model.Meshes.size(), 1u);
+  // Held in the scene's own record: the torso's tag_weapon leads to its
+  // gun, the gun's tags to its barrel and flash.
+  const Q3Player& P = Scene().Player;
+  EXPECT_NE(std::find(P.Upper.Links.begin(), P.Upper.Links.end(), &P.Weapon.Model), P.Upper.Links.end());
+  EXPECT_NE(std::find(P.Weapon.Model.Links.begin(), P.Weapon.Model.Links.end(), &P.Weapon.Barrel),
+            P.Weapon.Model.Links.end());
+  EXPECT_NE(std::find(P.Weapon.Model.Links.begin(), P.Weapon.Model.Links.end(), &P.Weapon.Flash),
+            P.Weapon.Model.Links.end());
+  DrawFrame();
 }
 
 TEST_F(ViewerTools, FunctionKeysReachTheFormOncePerPress) {

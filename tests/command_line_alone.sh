@@ -22,6 +22,7 @@ cases=(
   "--legs TORSO_STAND" "--torso LEGS_RUN" "--legs 25" "--legs -1" "--legs nosuch"
   "--torso BOTH_DEATH1 --legs LEGS_RUN" "--size 0x5" "--size 808" "--lod 3" "--skin a/b"
   "--keys" "--data /nonexistent/folder" "--frames 0" "--verbose=1" "--skin x --skin y"
+  "--weapon a/b" "--weapon" "--flash=1" "--flash --list-weapons=x"
 )
 for args in "${cases[@]}"; do
   # shellcheck disable=SC2086  # the arguments are split on purpose

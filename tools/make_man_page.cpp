@@ -91,6 +91,12 @@ place the player in front of, behind or beside the mirror
 .B 0
 the camera back to the start view
 .TP
+.BR n ", " N
+next or previous weapon of the data folder and the packs, or none
+.TP
+.B f
+the weapon's muzzle flash on/off
+.TP
 .B Escape
 close the window
 .PP

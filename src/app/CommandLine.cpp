@@ -223,6 +223,23 @@ std::string ApplyWatch(const std::string&, TCommandLine& Options) {
   return {};
 }
 
+std::string ApplyWeapon(const std::string& Value, TCommandLine& Options) {
+  // The name becomes a folder and file names under models/weapons2/.
+  if (!IsPlayerName(Value) || Value.back() == '/') return Quoted(Value) + " is a path, not a weapon name";
+  Options.Viewer.Weapon = Value;
+  return {};
+}
+
+std::string ApplyFlash(const std::string&, TCommandLine& Options) {
+  Options.Viewer.Flash = true;
+  return {};
+}
+
+std::string ApplyListWeapons(const std::string&, TCommandLine& Options) {
+  Options.ListWeapons = true;
+  return {};
+}
+
 std::string ApplyLevelOfDetail(const std::string& Value, TCommandLine& Options) {
   if (Value != "0" && Value != "1" && Value != "2") return Quoted(Value) + " is not 0, 1 or 2";
   Options.Viewer.LevelOfDetail = Value[0] - '0';
@@ -244,7 +261,7 @@ std::string ApplyVersion(const std::string&, TCommandLine& Options) {
   return {};
 }
 
-const std::array<TOption, 19> Table = {{
+const std::array<TOption, 22> Table = {{
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
     {"--pack", nullptr, "PATH",
      "read files from PATH too, over the data folder:\na .pk3/.zip archive, or a folder: its loose files\n"
@@ -268,6 +285,11 @@ const std::array<TOption, 19> Table = {{
     {"--frames", nullptr, "N", "the frames drawn before the screenshot\n(default: 60)", ApplyFrames},
     {"--lod", nullptr, "N", "the level of detail: 0, 1 or 2 (lower_N.md3 and\nso on where a part has it; default: 0)",
      ApplyLevelOfDetail},
+    {"--weapon", nullptr, "NAME",
+     "the weapon in the hand: models/weapons2/NAME/\nNAME.md3 of the data folder and packs (any\n"
+     "case) with its barrel; a NAME they lack is an\nerror",
+     ApplyWeapon},
+    {"--flash", nullptr, nullptr, "the weapon's muzzle flash on (NAME_flash.md3)", ApplyFlash},
     {"--list-players", nullptr, nullptr,
      "list the players of the data folder and packs\n(name, skins, where the models come from, levels\nof detail) and end",
      ApplyListPlayers},
@@ -281,6 +303,9 @@ const std::array<TOption, 19> Table = {{
     {"--watch", nullptr, nullptr,
      "read the player's files again when one of them\nchanges (as F5 does), checked twice a second",
      ApplyWatch},
+    {"--list-weapons", nullptr, nullptr,
+     "list the weapons of the data folder and packs\n(name, barrel and flash, where the models come\nfrom) and end",
+     ApplyListWeapons},
     {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyVerbose},
     {"--help", "-h", nullptr, "this text", ApplyHelp},
     {"--version", nullptr, nullptr, "the program's version", ApplyVersion},
@@ -340,9 +365,10 @@ std::string HelpText() {
       "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
       "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . and , one\n"
       "key frame on and back, [ and ] speed, b picture/stencil/depth buffer, p place\n"
-      "the player, i info overlay, x helpers (tags, boxes, normals), z frame the\n"
-      "player, 0 start view, F5 read the player again, F12 screenshot, Escape close;\n"
-      "drag to turn and tilt, right or middle drag to pan, wheel to come nearer.\n";
+      "the player, n/N weapon, f muzzle flash, i info overlay, x helpers (tags,\n"
+      "boxes, normals), z frame the player, 0 start view, F5 read the player again,\n"
+      "F12 screenshot, Escape close; drag to turn and tilt, right or middle drag to\n"
+      "pan, wheel to come nearer.\n";
   return Text;
 }
 
@@ -403,6 +429,7 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
 
   if (WasGiven("--frames") && !WasGiven("--screenshot"))
     Options.Notes.push_back("--frames has no effect without --screenshot");
+  if (WasGiven("--flash") && !WasGiven("--weapon")) Options.Notes.push_back("--flash has no effect without --weapon");
   return Options;
 }
 

@@ -16,6 +16,7 @@
 #include "Screenshot.h"
 #include "Utf8.h"
 #include "Viewer.h"
+#include "WeaponFiles.h"
 #include "kelvarin_main.h"
 
 #include <cstdio>
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
   for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
   SceneFiles.Report.Enabled = Options.Verbose;
   // A batch run must not wait for someone to close a message box.
-  Application.MessageBoxes = Options.Screenshot.empty() && !Options.ListPlayers && !Options.ListAnimations;
+  Application.MessageBoxes =
+      Options.Screenshot.empty() && !Options.ListPlayers && !Options.ListAnimations && !Options.ListWeapons;
   // What the viewer starts with; the form takes it once the stack is built.
   TViewerOptions ViewerOptions = Options.Viewer;
 
@@ -106,6 +108,13 @@ int main(int argc, char** argv) {
     return CommandLineErrorStatus;
   }
   ViewerOptions.PlayerFolder = PlayerFolder;
+  if (Options.ListWeapons) {
+    const std::vector<std::string> Lines = WeaponListLines(SceneFiles);
+    for (const std::string& Line : Lines) std::printf("%s\n", Line.c_str());
+    if (Lines.empty())
+      std::fprintf(stderr, "kelvarin: no weapon in the data folder or the packs (none has models/weapons2/NAME/NAME.md3)\n");
+    if (!Options.ListPlayers) return 0;
+  }
   if (Options.ListPlayers) {
     const std::vector<std::string> Lines = PlayerListLines(SceneFiles);
     for (const std::string& Line : Lines) std::printf("%s\n", Line.c_str());
@@ -123,6 +132,13 @@ int main(int argc, char** argv) {
     return CommandLineErrorStatus;
   }
   if (Options.ListAnimations) return ListAnimations(ViewerPlayerFolder(ViewerOptions));
+  // So does a chosen weapon that the stack lacks.
+  if (!ViewerOptions.Weapon.empty()) {
+    if (const std::string Wrong = WeaponChoiceError(SceneFiles, ViewerOptions.Weapon); !Wrong.empty()) {
+      std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
+      return CommandLineErrorStatus;
+    }
+  }
   // A player without a "default" skin wears its first one.
   if (!Options.SkinChosen) {
     const std::string Instead = SkinInstead(ViewerPlayerFolder(ViewerOptions), ViewerOptions.Skin);

@@ -62,6 +62,18 @@ void AdvanceFrame(TAnimState& State, float Time) {
   StepFrame(State, Time, TFrameOverflow::StartOver);
 }
 
+void FollowFrames(TAnimState& Carried, std::size_t CarriedFrames, const TAnimState& Torso) {
+  auto Has = [CarriedFrames](std::int32_t F) { return F >= 0 && static_cast<std::size_t>(F) < CarriedFrames; };
+  Carried = Torso;
+  Carried.StartFrame = 0;
+  Carried.EndFrame = CarriedFrames > 0 ? static_cast<std::int32_t>(CarriedFrames - 1) : 0;
+  if (!Has(Torso.CurrentFrame)) {
+    Carried.CurrentFrame = Carried.NextFrame = 0;
+  } else if (!Has(Torso.NextFrame)) {
+    Carried.NextFrame = Carried.CurrentFrame;
+  }
+}
+
 double BlendWeight(const TAnimState& State) {
   if (State.FPS <= 0) return 0.0;
   const double Weight = static_cast<double>(State.Interpolation) * State.FPS;

@@ -4,6 +4,7 @@
 
 #include "Player.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Selects a named row (0 to 24; others change nothing): a BOTH_ row for
@@ -31,6 +32,12 @@ void StepFrameBack(TAnimState& State, float Time);
 // The step by the clock: Interpolation becomes the time since the last
 // step, and once more than 1/FPS has passed the part steps (StartOver).
 void AdvanceFrame(TAnimState& State, float Time);
+
+// A model carried by the torso (the weapon's) takes the torso's frames:
+// the torso's current and next frame and its blend where the model has
+// both frames, the current one unblended where it has only that, and its
+// frame 0 otherwise (a model of one frame always).
+void FollowFrames(TAnimState& Carried, std::size_t CarriedFrames, const TAnimState& Torso);
 
 // The fraction of the key-frame interval that has passed, in [0, 1].
 double BlendWeight(const TAnimState& State);

@@ -35,6 +35,9 @@ std::vector<std::string> InfoLines(const TScene& Scene) {
   std::vector<std::string> Lines;
   const std::string& Skin = Viewer.WornSkin.empty() ? Scene.ViewerOptions.Skin : Viewer.WornSkin;
   Lines.push_back("player: " + ShownPlayerFolder(Scene.ViewerOptions) + ", skin " + Skin);
+  const TWeapon& Weapon = Player.Weapon;
+  Lines.push_back(Weapon.Name.empty() ? std::string("weapon: none")
+                                      : "weapon: " + Weapon.Name + (Weapon.FlashOn ? ", flash on" : ""));
   Lines.push_back(PartLine(Player, "legs", Player.LegsAnimation, Player.Lower.Anim,
                            LegsFileFrame(Player, Player.Lower.Anim.CurrentFrame)));
   Lines.push_back(
@@ -54,7 +57,7 @@ std::vector<std::string> InfoLines(const TScene& Scene) {
   if (Viewer.Helpers == THelpers::Tags || Viewer.Helpers == THelpers::TagsAndBoxes) {
     Lines.push_back("tags (x red, y green, z blue):");
     for (const auto& [Part, Model] : {std::pair{"legs", &Player.Lower}, std::pair{"torso", &Player.Upper},
-                                      std::pair{"head", &Player.Head}}) {
+                                      std::pair{"head", &Player.Head}, std::pair{"weapon", &Weapon.Model}}) {
       const std::vector<std::string> Names = TagNames(*Model);
       if (Names.empty()) continue;
       std::string Line = std::string("  ") + Part + ":";

@@ -121,11 +121,14 @@ struct TBoxWalk {
   const TAnimState& Head;
   TBox Box;
 
-  const TAnimState& StateOf(const TMD3Model& Model) const {
+  TAnimState StateOf(const TMD3Model& Model) const {
     if (&Model == &Player.Lower) return Legs;
     if (&Model == &Player.Upper) return Torso;
     if (&Model == &Player.Head) return Head;
-    return Model.Anim;
+    // The weapon's models take the torso's frames.
+    TAnimState Carried = Model.Anim;
+    FollowFrames(Carried, Model.Frames.size(), Torso);
+    return Carried;
   }
 
   void Add(const TMatrix& M, double X, double Y, double Z) {

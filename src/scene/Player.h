@@ -1,6 +1,6 @@
 // The three-part player: legs, torso and head, each an MD3 model, joined
 // at their tags, with the table of animation rows and the rows its legs and
-// torso play.
+// torso play, and the weapon in its hand.
 #pragma once
 
 #include "AnimationConfig.h"
@@ -8,6 +8,18 @@
 
 #include <cstdint>
 #include <string>
+
+// The weapon the torso holds (see Weapon.h): its model at the torso's
+// tag_weapon, the barrel at the model's tag_barrel and, while the flash is
+// on, the flash at its tag_flash. All three take their frames from the
+// torso. Empty models while none is held.
+struct TWeapon {
+  std::string Name;  // as the stack spells its folder; empty: no weapon
+  TMD3Model Model;
+  TMD3Model Barrel;
+  TMD3Model Flash;
+  bool FlashOn = false;
+};
 
 struct Q3Player {
   Q3Player() = default;
@@ -26,6 +38,7 @@ struct Q3Player {
   // What the table's legs rows were shifted back by (FinishAnimationTable):
   // a legs frame as animation.cfg numbers it is the table's plus this.
   std::int32_t LegsFrameShift = 0;
+  TWeapon Weapon;
 };
 
 // animation.cfg into the player's table (see AnimationConfig.h); a missing

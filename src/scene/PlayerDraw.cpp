@@ -9,6 +9,10 @@ void DrawPlayer(Q3Player& Player, float Time) {
   AdvanceFrame(Player.Lower.Anim, Time);
   AdvanceFrame(Player.Upper.Anim, Time);
   AdvanceFrame(Player.Head.Anim, Time);
+  // The weapon moves with the torso that holds it.
+  TWeapon& Weapon = Player.Weapon;
+  for (TMD3Model* Carried : {&Weapon.Model, &Weapon.Barrel, &Weapon.Flash})
+    FollowFrames(Carried->Anim, Carried->Frames.size(), Player.Upper.Anim);
   DrawModelTree(Player.Lower);
 }
 

@@ -2,7 +2,9 @@
 
 #include "DataFiles.h"
 #include "ImportMD3.h"
+#include "Weapon.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -34,13 +36,22 @@ std::string WornSkin(const TScene& Scene) {
   return Scene.Viewer.WornSkin.empty() ? Scene.ViewerOptions.Skin : Scene.Viewer.WornSkin;
 }
 
+// The models of a player record, in one order for every record.
+std::array<TMD3Model*, 6> ModelsOf(Q3Player& Player) {
+  return {&Player.Lower, &Player.Upper, &Player.Head, &Player.Weapon.Model, &Player.Weapon.Barrel,
+          &Player.Weapon.Flash};
+}
+
+// Links into Other's models made links into Player's.
 void Relink(Q3Player& Player, Q3Player& Other) {
-  for (TMD3Model* Model : {&Player.Lower, &Player.Upper, &Player.Head})
-    for (TMD3Model*& Link : Model->Links) {
-      if (Link == &Other.Lower) Link = &Player.Lower;
-      else if (Link == &Other.Upper) Link = &Player.Upper;
-      else if (Link == &Other.Head) Link = &Player.Head;
-    }
+  const std::array<TMD3Model*, 6> Own = ModelsOf(Player), Others = ModelsOf(Other);
+  for (TMD3Model* Model : Own)
+    for (TMD3Model*& Link : Model->Links)
+      for (std::size_t I = 0; I < Others.size(); ++I)
+        if (Link == Others[I]) {
+          Link = Own[I];
+          break;
+        }
 }
 
 // The last part of a file's name, for the watch's line.
@@ -55,6 +66,10 @@ void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene) {
   const TViewerOptions& Options = Scene.ViewerOptions;
   TRecordFiles Record(Fresh.Files);
   LoadPlayer(Fresh.Player, ViewerPlayerFolder(Options), WornSkin(Scene), Options.LevelOfDetail);
+  // The weapon held now, with its flash as it is.
+  const TWeapon& Held = Scene.Player.Weapon;
+  Fresh.Player.Weapon.FlashOn = Held.FlashOn;
+  if (!Held.Name.empty()) LoadWeapon(Fresh.Player, Held.Name);
 }
 
 void SwapPlayers(Q3Player& A, Q3Player& B) {
@@ -65,6 +80,7 @@ void SwapPlayers(Q3Player& A, Q3Player& B) {
   std::swap(A.LegsAnimation, B.LegsAnimation);
   std::swap(A.TorsoAnimation, B.TorsoAnimation);
   std::swap(A.LegsFrameShift, B.LegsFrameShift);
+  std::swap(A.Weapon, B.Weapon);
   Relink(A, B);
   Relink(B, A);
 }
@@ -86,6 +102,11 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh) {
   Keep(New.Lower.Anim, Old.Lower.Anim);
   Keep(New.Upper.Anim, Old.Upper.Anim);
   New.Head.Anim = Old.Head.Anim;
+  // The weapon's models follow the torso's frames again at the next
+  // drawing; until then they keep theirs.
+  for (auto [Now, Was] : {std::pair{&New.Weapon.Model, &Old.Weapon.Model}, std::pair{&New.Weapon.Barrel, &Old.Weapon.Barrel},
+                          std::pair{&New.Weapon.Flash, &Old.Weapon.Flash}})
+    Now->Anim = Was->Anim;
   SwapPlayers(Old, New);
 }
 
@@ -133,15 +154,16 @@ void ReloadIfChanged(TScene& Scene, const TWindowContext& Context, std::uint32_t
   ReloadPlayer(Scene, Context);
 }
 
-void LoadScenePlayer(TScene& Scene) {
-  const TViewerOptions& Options = Scene.ViewerOptions;
+void LoadWatched(TScene& Scene, const std::function<void()>& Load) {
   std::vector<std::string> Files;
   const auto Watch = [&] {
-    if (Options.Watch) Scene.Viewer.Watch.Set(std::move(Files));
+    if (!Scene.ViewerOptions.Watch) return;
+    Files.insert(Files.end(), Scene.Viewer.Watch.Paths().begin(), Scene.Viewer.Watch.Paths().end());
+    Scene.Viewer.Watch.Set(std::move(Files));
   };
   try {
     TRecordFiles Record(Files);
-    LoadPlayer(Scene.Player, ViewerPlayerFolder(Options), Options.Skin, Options.LevelOfDetail);
+    Load();
   } catch (...) {
     Watch();
     throw;

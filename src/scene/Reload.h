@@ -10,6 +10,7 @@
 #include "Viewer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ struct TFreshPlayer {
 };
 
 // Loads everything the scene's player is made of into Fresh (the player
-// folder, skin and level of detail of the scene, the skin worn now), with
-// the GL context current. Raises ELoadError naming the file that failed.
+// folder, skin and level of detail of the scene, the skin worn now, the
+// weapon held now with its flash), with the GL context current. Raises
+// ELoadError naming the file that failed.
 void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene);
 // Puts what Fresh holds into the scene, keeping the scene's pose: the rows
 // it plays (from the fresh table), each part's key frames and clock. Fresh
@@ -50,7 +52,7 @@ bool ReloadPlayer(TScene& Scene, const TWindowContext& Context);
 // and reloads when one changed.
 void ReloadIfChanged(TScene& Scene, const TWindowContext& Context, std::uint32_t NowMs);
 
-// Start-up's loading of the player (InitScene, with the context current):
-// LoadPlayer with the options' folder, skin and level of detail, the files
-// it read kept for --watch. Raises as LoadPlayer does.
-void LoadScenePlayer(TScene& Scene);
+// Start-up's loading (InitScene, with the context current): Load runs,
+// and under --watch the files it finds are watched beside those watched
+// before. What Load raises passes on.
+void LoadWatched(TScene& Scene, const std::function<void()>& Load);

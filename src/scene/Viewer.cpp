@@ -4,6 +4,7 @@
 #include "ImportMD3.h"
 #include "ModelHelpers.h"
 #include "RunTime.h"
+#include "Weapon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -525,6 +526,9 @@ void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {
     case 'i': ToggleInfo(Scene); break;
     case 'x': NextHelpers(Scene); break;
     case 'z': Scene.Viewer.FramePending = true; break;
+    case 'n': NextWeapon(Scene, 1, Context); break;
+    case 'N': NextWeapon(Scene, -1, Context); break;
+    case 'f': ToggleFlash(Scene); break;
     default: break;
   }
 }

@@ -32,6 +32,9 @@ struct TViewerOptions {
   // Where F12 writes its screenshots: the folder the program was started
   // in (before --data); empty: the working directory.
   std::string ScreenshotFolder;
+  // The weapon in the hand (models/weapons2/NAME/, any case); empty: none.
+  std::string Weapon;
+  bool Flash = false;              // its muzzle flash on
 };
 
 // The player folder to load, ending in a path separator: the option's, or

@@ -7,6 +7,7 @@
 #include "ModelHelpers.h"
 #include "Reload.h"
 #include "Viewer.h"
+#include "Weapon.h"
 #include "WindowScreenshot.h"
 
 #include <cstdio>
@@ -172,13 +173,15 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) 
   // Viewer: the chosen player, skin and rows (by default "md3/", "default",
   // 22 and 11).
   const TViewerOptions& Options = Scene.ViewerOptions;
+  // Viewer: the files read are kept for --watch.
   try {
-    LoadScenePlayer(Scene);  // LoadPlayer, the files kept for --watch
+    LoadWatched(Scene, [&] { LoadPlayer(Scene.Player, ViewerPlayerFolder(Options), Options.Skin, Options.LevelOfDetail); });
   } catch (const ELoadError& E) {
     Application.HandleException(E);
   }
   SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.LegsRow));
   SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.TorsoRow));
+  LoadWatched(Scene, [&] { LoadChosenWeapon(Scene); });  // The weapon in the hand, when one was chosen.
 
   DeactivateContext();
   Scene.ModelPos = MakeVector(0, 0, 2);

@@ -1,0 +1,197 @@
+#include "Weapon.h"
+
+#include "DataFiles.h"
+#include "ImportMD3.h"
+#include "LoadReport.h"
+#include "WeaponFiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+void Say(const std::string& Line) {
+  std::printf("%s\n", Line.c_str());
+  std::fflush(stdout);
+}
+
+bool HasTag(const TMD3Model& Model, const std::string& Name) {
+  const std::size_t Count = std::min(Model.Links.size(), Model.Tags.size());
+  for (std::size_t I = 0; I < Count; ++I)
+    if (CharsToString(Model.Tags[I].Name) == Name) return true;
+  return false;
+}
+
+// Takes every link to Child out of Model.
+void Unlink(TMD3Model& Model, TMD3Model& Child) {
+  std::replace(Model.Links.begin(), Model.Links.end(), &Child, static_cast<TMD3Model*>(nullptr));
+}
+
+std::string LastPart(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+// The untextured look: one white texel, which leaves the current colour
+// as it is.
+void WearWhite(TMesh& Mesh) {
+  Mesh.Texture = std::make_unique<TGLBMP>();
+  Mesh.Texture->Width = Mesh.Texture->Height = 1;
+  Mesh.Texture->Pixels.assign(4, 255);
+  Mesh.Texture->UploadTexture(false);
+  Mesh.HasTexture = true;
+}
+
+// What each mesh of a weapon's model wears: the image its first shader
+// record names. Scope is the weapon's folder; At follows the images read.
+void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, TLoadPlace& At) {
+  for (TMesh& Mesh : Model.Meshes) {
+    const std::string Where = "weapon " + Model.FileName + ", mesh " + CharsToString(Mesh.Header.Name);
+    Mesh.Texture.reset();
+    Mesh.HasTexture = false;
+    const std::string Path = Mesh.Shaders.empty() ? std::string() : CharsToString(Mesh.Shaders[0].Name);
+    if (Path.empty()) {
+      LoadReport(Where + ": untextured (no shader record)");
+      WearWhite(Mesh);
+      continue;
+    }
+    // The path from the data root first, then its file name in the
+    // weapon's folder.
+    std::optional<TDataFile> Found = FindImage(Scope.Files(), Path);
+    const bool FromRoot = Found.has_value();
+    const std::string Name = LastPart(Path);
+    if (!FromRoot) Found = FindImage(Scope, Name);
+    LoadReport(Where + " gets " + (Found ? Scope.NameOf(*Found) : Path));
+    auto Picture = std::make_unique<TGLBMP>();
+    const bool Loaded =
+        ReadFoundImage(*Picture, Scope, Path, FromRoot || !Found ? Path : Name, Found, &At);
+    if (!Loaded) {
+      WearWhite(Mesh);
+      continue;
+    }
+    Mesh.Texture = std::move(Picture);
+    Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
+    Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    Mesh.Texture->UploadTexture(true);
+    Mesh.HasTexture = true;
+  }
+}
+
+}  // namespace
+
+void HangWeapon(Q3Player& Player) {
+  TWeapon& Weapon = Player.Weapon;
+  Unlink(Player.Upper, Weapon.Model);
+  Unlink(Weapon.Model, Weapon.Barrel);
+  Unlink(Weapon.Model, Weapon.Flash);
+  if (Weapon.Name.empty()) return;
+  LinkModel(Player.Upper, "tag_weapon", Weapon.Model);
+  LinkModel(Weapon.Model, "tag_barrel", Weapon.Barrel);
+  if (Weapon.FlashOn) LinkModel(Weapon.Model, "tag_flash", Weapon.Flash);
+}
+
+void LoadWeapon(Q3Player& Player, const std::string& Name) {
+  TWeapon& Weapon = Player.Weapon;
+  Weapon.Name.clear();
+  HangWeapon(Player);
+  Weapon.Model = TMD3Model{};
+  Weapon.Barrel = TMD3Model{};
+  Weapon.Flash = TMD3Model{};
+  if (Name.empty()) return;
+  const TFileScope Root("");
+  const std::optional<TWeaponInfo> Info = FindWeapon(Root.Files(), Name);
+  if (!Info) {
+    LoadReport("weapon " + Name + ": none in the data folder and the packs");
+    return;
+  }
+  Weapon.Name = Info->Name;
+  TLoadPlace At;
+  std::optional<ELoadError> Failure;
+  try {
+    const TFileScope Scope(WeaponFolder(Weapon.Name));
+    for (auto [Model, Part] : {std::pair{&Weapon.Model, ""}, std::pair{&Weapon.Barrel, "barrel"},
+                               std::pair{&Weapon.Flash, "flash"}}) {
+      const std::string File = WeaponModelName(Weapon.Name, Part);
+      At = TLoadPlace{Scope.Asked(File), 0};
+      LoadModelIn(*Model, Scope, File, At);
+      WearShaderImages(*Model, Scope, At);
+    }
+  } catch (const std::bad_alloc&) {
+    Failure.emplace(At, EOutOfMemory().Message());
+  } catch (const std::exception& E) {
+    Failure.emplace(At, E.what());
+  }
+  // What loaded is hung and drawn, as the parts of a player are.
+  HangWeapon(Player);
+  if (!HasTag(Player.Upper, "tag_weapon")) {
+    const std::string Line = "weapon: " + Weapon.Name + " is not drawn, the torso has no tag_weapon";
+    LoadReport(Line);
+    Say(Line);
+  }
+  for (auto [Model, Tag, Part] : {std::tuple{&Weapon.Barrel, "tag_barrel", "barrel"},
+                                  std::tuple{&Weapon.Flash, "tag_flash", "flash"}})
+    if (!Model->FileName.empty() && !Weapon.Model.FileName.empty() && !HasTag(Weapon.Model, Tag))
+      LoadReport("weapon " + Weapon.Name + ": the " + Part + " is not drawn, " + Weapon.Model.FileName + " has no " +
+                 Tag);
+  if (Failure) throw *Failure;
+}
+
+void LoadChosenWeapon(TScene& Scene) {
+  const TViewerOptions& Options = Scene.ViewerOptions;
+  if (Options.Weapon.empty()) return;
+  Scene.Player.Weapon.FlashOn = Options.Flash;
+  try {
+    LoadWeapon(Scene.Player, Options.Weapon);
+  } catch (const ELoadError& E) {
+    Application.HandleException(E);
+  }
+}
+
+std::vector<std::string> WeaponNames() {
+  const TFileScope Root("");
+  std::vector<std::string> Names;
+  for (const TWeaponInfo& Weapon : ListWeapons(Root.Files())) Names.push_back(Weapon.Name);
+  return Names;
+}
+
+void NextWeapon(TScene& Scene, int Direction, const TWindowContext& Context) {
+  const std::vector<std::string> Names = WeaponNames();
+  TWeapon& Weapon = Scene.Player.Weapon;
+  // Place 0 is "no weapon", place I + 1 the list's weapon I.
+  const auto Places = static_cast<std::ptrdiff_t>(Names.size()) + 1;
+  std::ptrdiff_t Place = 0;
+  for (std::size_t I = 0; I < Names.size(); ++I)
+    if (!Weapon.Name.empty() && LowerCase(Names[I]) == LowerCase(Weapon.Name)) Place = static_cast<std::ptrdiff_t>(I) + 1;
+  Place = ((Place + Direction) % Places + Places) % Places;
+  const std::string Name = Place == 0 ? std::string() : Names[static_cast<std::size_t>(Place - 1)];
+  Say("weapon: " + (Name.empty() ? std::string("none") : Name));
+  // The images are uploaded: the context must be current.
+  if (!Context.RC) return;
+  ActivateContext(Context.DC, Context.RC);
+  std::optional<ELoadError> Failure;
+  try {
+    LoadWeapon(Scene.Player, Name);
+  } catch (const ELoadError& E) {
+    Failure = E;
+  }
+  DeactivateContext();
+  if (Failure) Application.HandleException(*Failure);
+}
+
+void ToggleFlash(TScene& Scene) {
+  TWeapon& Weapon = Scene.Player.Weapon;
+  Weapon.FlashOn = !Weapon.FlashOn;
+  HangWeapon(Scene.Player);
+  std::string Line = std::string("flash: ") + (Weapon.FlashOn ? "on" : "off");
+  if (Weapon.FlashOn && Weapon.Name.empty())
+    Line += " (no weapon is held)";
+  else if (Weapon.FlashOn && Weapon.Flash.FileName.empty())
+    Line += " (" + Weapon.Name + " has no flash)";
+  else if (Weapon.FlashOn && !HasTag(Weapon.Model, "tag_flash"))
+    Line += " (" + Weapon.Name + " has no tag_flash)";
+  Say(Line);
+}

@@ -1,0 +1,673 @@
+// The weapon in the hand: the sample weapon held by the sample player,
+// drawn exactly as a reference rendering written here from the rules draws
+// it; what weapon meshes wear; the frames they take from the torso; the
+// listing of a stack's weapons; the keys n, N and f; the lines that say
+// what went wrong and the load report.
+#include "Animation.h"
+#include "DataFiles.h"
+#include "ImageKinds.h"
+#include "ImportMD3.h"
+#include "SampleData.h"
+#include "SampleWriters.h"
+#include "TestSupport.h"
+#include "Weapon.h"
+#include "WeaponFiles.h"
+#include "kelvarin_main.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <numbers>
+
+using sample::TMD3Layout;
+using sample::TMD3MeshLayout;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using TFiles = std::vector<std::pair<std::string, TBytes>>;
+
+TBytes ReadFile(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(In), {});
+}
+
+// The sample player's files by name, as WriteSamplePlayer writes them.
+std::map<std::string, TBytes> SamplePlayerFiles() {
+  TTempDir Dir;
+  sample::WriteSamplePlayer(Dir.Path().string());
+  std::map<std::string, TBytes> Files;
+  for (const auto& Entry : fs::directory_iterator(Dir.Path() / "md3"))
+    Files[Entry.path().filename().string()] = ReadFile(Entry.path());
+  return Files;
+}
+
+// The sample weapon's files by path.
+std::map<std::string, TBytes> SampleWeaponFiles() {
+  std::map<std::string, TBytes> Files;
+  for (auto& [Path, Data] : sample::SampleWeaponFiles()) Files[Path] = Data;
+  return Files;
+}
+
+const std::string Gun = "models/weapons2/machinegun/";
+
+void WriteArchive(const fs::path& File, const TFiles& Members) {
+  std::vector<sample::TZipEntry> Entries;
+  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data});
+  fs::create_directories(File.parent_path());
+  sample::WriteFile(File.string(), sample::EncodeZip(Entries));
+}
+
+// A picture Width pixels wide, so that the width tells which file a mesh got.
+sample::TPicture Picture(int Width, std::uint8_t Grey = 90) {
+  return sample::TPicture{Width, 2, TBytes(std::size_t(Width) * 2 * 3, Grey)};
+}
+
+// A mesh of one triangle wearing the shader records given.
+TMD3MeshLayout Triangle(const std::string& Name, std::vector<std::string> Shaders, std::int16_t Y = 0) {
+  TMD3MeshLayout M;
+  M.Name = Name;
+  M.Shaders = std::move(Shaders);
+  M.NumFrames = 1;
+  M.NumVerts = 3;
+  M.Triangles = {{0, 1, 2}};
+  M.TexCoords = {{0, 0}, {1, 0}, {0, 1}};
+  M.Vertices = {{0, Y, 0, {0, 0}}, {640, Y, 0, {0, 0}}, {0, std::int16_t(Y + 640), 0, {0, 0}}};
+  return M;
+}
+
+// Each test runs in a folder of its own as the working directory (the
+// data folder, with the room's textures), and leaves the scene's stack
+// empty again.
+class Weapons : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Saved = fs::current_path();
+    fs::current_path(Dir.Path());
+    sample::WriteRoomTextures(Dir.Path().string());
+  }
+  void TearDown() override {
+    SceneFiles.Clear();
+    fs::current_path(Saved);
+  }
+  // game/pak0.pk3: the sample player as models/players/kelvarin/, without
+  // animation.cfg (so that it stands still), and the sample weapon but its
+  // barrel, which game/pak1.pk3 holds. Upper replaces the player's torso.
+  void WritePacks(const TFiles& Extra = {}, const TMD3Layout* Upper = nullptr) {
+    TFiles Pak0, Pak1;
+    for (auto& [Name, Data] : SamplePlayerFiles())
+      if (Name != "animation.cfg") Pak0.push_back({"models/players/kelvarin/" + Name, Data});
+    if (Upper)
+      for (auto& [Name, Data] : Pak0)
+        if (Name == "models/players/kelvarin/upper.md3") Data = sample::EncodeMD3(*Upper);
+    for (auto& [Path, Data] : SampleWeaponFiles())
+      (Path == Gun + "machinegun_barrel.md3" ? Pak1 : Pak0).push_back({Path, Data});
+    Pak0.insert(Pak0.end(), Extra.begin(), Extra.end());
+    WriteArchive(Dir.Path() / "game" / "pak0.pk3", Pak0);
+    WriteArchive(Dir.Path() / "game" / "pak1.pk3", Pak1);
+  }
+  // Start-up as the program makes it on "--pack game --player kelvarin".
+  void Start(TViewerOptions Options = {}) {
+    std::string Folder;
+    ASSERT_EQ(BuildSceneFiles({Dir.File("game")}, Folder, "kelvarin"), "");
+    Options.PlayerFolder = Folder;
+    StartProgram({}, Options);
+    Scene().CurrentTime = 0;
+  }
+  TTempDir Dir;
+  fs::path Saved;
+};
+
+void Type(const std::string& Keys) {
+  for (char C : Keys) {
+    char Key = C;
+    Form1->FormKeyPress(Form1, Key);
+  }
+}
+
+// ---------------------------------------------------------------- the reference
+
+// A tag of frame 0 placed as the rules say: the stored tag (a still model
+// blends nothing), its axes made unit length (an axis already unit within
+// single precision kept as stored), column-major as glMultMatrixf reads it.
+std::array<GLfloat, 16> UnitTag(const TMD3Layout& Model, const std::string& Name) {
+  std::array<GLfloat, 16> M{};
+  for (const sample::TMD3TagPose& T : Model.Tags.at(0)) {
+    if (T.Name != Name) continue;
+    for (int A = 0; A < 3; ++A) {
+      const double X = T.Axis[A][0], Y = T.Axis[A][1], Z = T.Axis[A][2];
+      const double Length = std::sqrt(X * X + Y * Y + Z * Z);
+      const double Scale = std::abs(Length - 1.0) <= 1e-6 ? 1.0 : Length;
+      for (int C = 0; C < 3; ++C) M[std::size_t(4 * A + C)] = static_cast<GLfloat>(T.Axis[A][C] / Scale);
+    }
+    for (int C = 0; C < 3; ++C) M[std::size_t(12 + C)] = T.Origin[C];
+    M[15] = 1;
+    return M;
+  }
+  ADD_FAILURE() << "no tag " << Name;
+  return M;
+}
+
+// The textures the reference draws with, made from the files the meshes
+// are to wear, uploaded as every skin image is.
+class TReferenceTextures {
+public:
+  GLuint Of(const std::string& Name, const TBytes& File) {
+    auto& Texture = Textures_[Name];
+    if (!Texture) {
+      Texture = std::make_unique<TGLBMP>();
+      EXPECT_TRUE(ReadImage(*Texture, Name, File)) << Name;
+      Texture->SetWrap(GL_REPEAT, GL_REPEAT);
+      Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+      Texture->UploadTexture(true);
+    }
+    return Texture->TextureID;
+  }
+
+private:
+  std::map<std::string, std::unique_ptr<TGLBMP>> Textures_;
+};
+
+// A mesh at frame 0 as the seed look draws it: its picture (0: none),
+// the alpha test, one triangle after the other, t turned over.
+void DrawReferenceMesh(const TMD3MeshLayout& Mesh, GLuint Texture) {
+  glBindTexture(GL_TEXTURE_2D, Texture);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.1f);
+  const double Step = 2 * std::numbers::pi / 255;
+  for (const auto& Triangle : Mesh.Triangles) {
+    glBegin(GL_TRIANGLES);
+    for (std::int32_t K : Triangle) {
+      const TMD3MeshLayout::TVertex& V = Mesh.Vertices[std::size_t(K)];
+      const double Lat = V.Normal[0] * Step, Lng = V.Normal[1] * Step;
+      glTexCoord2f(Mesh.TexCoords[std::size_t(K)][0], 1.0f - Mesh.TexCoords[std::size_t(K)][1]);
+      glNormal3d(std::cos(Lng) * std::sin(Lat), std::sin(Lng) * std::sin(Lat), std::cos(Lat));
+      glVertex3f(float(V.X / 64.0), float(V.Y / 64.0), float(V.Z / 64.0));
+    }
+    glEnd();
+  }
+  glDisable(GL_ALPHA_TEST);
+}
+
+// The sample player holding the sample weapon, as the rules place it: the
+// torso at the legs' tag_torso, the head at the torso's tag_head, the gun
+// at its tag_weapon, the barrel at the gun's tag_barrel and the flash at
+// its tag_flash; each model drawn before what hangs on it, the tags in the
+// order of the file.
+class TReferencePlayer {
+public:
+  bool Weapon = true;
+  bool Flash = false;
+
+  void Draw() {
+    Model(Player_.Lower);
+    glPushMatrix();
+    glMultMatrixf(UnitTag(Player_.Lower, "tag_torso").data());
+    Model(Player_.Upper);
+    glPushMatrix();
+    glMultMatrixf(UnitTag(Player_.Upper, "tag_head").data());
+    Model(Player_.Head);
+    glPopMatrix();
+    if (Weapon) {
+      glPushMatrix();
+      glMultMatrixf(UnitTag(Player_.Upper, "tag_weapon").data());
+      Model(Weapon_.Gun);
+      glPushMatrix();
+      glMultMatrixf(UnitTag(Weapon_.Gun, "tag_barrel").data());
+      Model(Weapon_.Barrel);
+      glPopMatrix();
+      if (Flash) {
+        glPushMatrix();
+        glMultMatrixf(UnitTag(Weapon_.Gun, "tag_flash").data());
+        Model(Weapon_.Flash);
+        glPopMatrix();
+      }
+      glPopMatrix();
+    }
+    glPopMatrix();
+  }
+
+private:
+  void Model(const TMD3Layout& Layout) {
+    for (const TMD3MeshLayout& Mesh : Layout.Meshes) {
+      const auto It = Wears_.find(Mesh.Name);
+      ASSERT_NE(It, Wears_.end()) << Mesh.Name;
+      const TBytes& File = It->second.find(Gun) == 0 ? WeaponFiles_.at(It->second) : PlayerFiles_.at(It->second);
+      DrawReferenceMesh(Mesh, Textures_.Of(It->second, File));
+    }
+  }
+  const sample::TSamplePlayer Player_ = sample::SamplePlayer();
+  const sample::TSampleWeapon Weapon_ = sample::SampleWeapon();
+  const std::map<std::string, TBytes> PlayerFiles_ = SamplePlayerFiles();
+  const std::map<std::string, TBytes> WeaponFiles_ = SampleWeaponFiles();
+  // What each mesh wears: the player's by its skins, the weapon's by the
+  // file its first shader record finds (another extension; no extension
+  // and another case; as written).
+  const std::map<std::string, std::string> Wears_ = {
+      {"l_legs", "legs.jpg"},        {"u_torso", "torso.jpg"},         {"u_arms", "torso.jpg"},
+      {"h_head", "head.jpg"},        {"h_visor", "visor.tga"},         {"w_gun", Gun + "machinegun.jpg"},
+      {"w_mag", Gun + "magazine.bmp"}, {"w_barrel", Gun + "barrel.tga"}, {"w_flash", Gun + "flash.tga"},
+  };
+  TReferenceTextures Textures_;
+};
+
+// The frame as the rules compose it with the room and the mirror surface
+// off: the mirror quad into the stencil buffer, the reflected player inside
+// it and behind the mirror plane, then the direct player.
+std::vector<TRGBA> ReferenceFrame(const TScene& S, const std::function<void()>& Player) {
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glTranslatef(0, -4, -25);
+  glRotatef(10, 1, 0, 0);
+  glRotatef(S.SceneRotation.y, 0, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glBegin(GL_QUADS);
+  glVertex3f(-5, 0, 0);
+  glVertex3f(5, 0, 0);
+  glVertex3f(5, 10, 0);
+  glVertex3f(-5, 10, 0);
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_DEPTH_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilFunc(GL_EQUAL, 1, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  const GLdouble Plane[4] = {0, 0, -1, 0};
+  glEnable(GL_CLIP_PLANE0);
+  glClipPlane(GL_CLIP_PLANE0, Plane);
+  auto Place = [&](float Y, float Z, float ScaleZ) {
+    glPushMatrix();
+    glTranslatef(S.ModelPos.x, Y, Z);
+    glScalef(0.1f, 0.1f, ScaleZ);
+    glRotatef(S.ModelYaw, 0, 1, 0);
+    glRotatef(90, -1, 0, 0);
+    glRotatef(90, 0, 0, 1);
+    glColor4f(1, 1, 1, 1);
+    Player();
+    glPopMatrix();
+  };
+  Place(2.25f, -S.ModelPos.z, -0.1f);
+  glDisable(GL_CLIP_PLANE0);
+  glDisable(GL_STENCIL_TEST);
+  Place(2.35f, S.ModelPos.z, 0.1f);
+  std::vector<TRGBA> Pixels = ReadFramebuffer(Form1->ClientWidth(), Form1->ClientHeight());
+  DeactivateContext();
+  return Pixels;
+}
+
+std::size_t Differing(const std::vector<TRGBA>& A, const std::vector<TRGBA>& B) {
+  std::size_t N = 0;
+  for (std::size_t I = 0; I < std::min(A.size(), B.size()); ++I) N += !(A[I] == B[I]);
+  return N + (A.size() > B.size() ? A.size() - B.size() : B.size() - A.size());
+}
+
+}  // namespace
+
+// The sample weapon in the sample player's hand, its model and its barrel
+// in different archives, the player still: with and without the flash (by
+// the option and by the key), the program's frame is the reference's,
+// pixel for pixel, in the reflection and directly.
+TEST_F(Weapons, TheHeldWeaponIsDrawnAsTheRulesPlaceIt) {
+  WritePacks();
+  struct TCase {
+    const char* Name;
+    bool FlashOption;
+    std::string Keys;
+    bool Flash;
+  };
+  const TCase Cases[] = {
+      {"without the flash", false, "", false},
+      {"with --flash", true, "", true},
+      {"the flash on by f", false, "f", true},
+      {"the flash off by f", true, "f", false},
+  };
+  std::vector<TRGBA> Shown[2];
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TViewerOptions Options;
+    Options.Weapon = "machinegun";
+    Options.Flash = Case.FlashOption;
+    testing::internal::CaptureStdout();
+    Start(Options);
+    Type(Case.Keys);
+    testing::internal::GetCapturedStdout();
+    Scene().ShowRoom = Scene().ShowMirrorSurface = false;
+    const TWeapon& Weapon = Scene().Player.Weapon;
+    ASSERT_EQ(Weapon.Name, "machinegun");
+    EXPECT_EQ(Weapon.Model.FileName, "pak0.pk3:" + Gun + "machinegun.md3");
+    EXPECT_EQ(Weapon.Barrel.FileName, "pak1.pk3:" + Gun + "machinegun_barrel.md3");
+    const TFrame Program = DrawFrame();
+    TReferencePlayer Reference;
+    Reference.Flash = Case.Flash;
+    const std::vector<TRGBA> Expected = ReferenceFrame(Scene(), [&] { Reference.Draw(); });
+    const std::size_t Differ = Differing(Program.Colour, Expected);
+    EXPECT_EQ(Differ, 0u) << "pixels unlike the reference's";
+    if (Differ != 0) {
+      SavePicture(std::string("weapon_program_") + (Case.Flash ? "flash" : "still"), Program);
+      SavePicture(std::string("weapon_reference_") + (Case.Flash ? "flash" : "still"),
+                  TFrame{Program.Width, Program.Height, Expected, {}, {}});
+    }
+    Shown[Case.Flash] = Program.Colour;
+  }
+  // The weapon and its flash show: neither frame is the player's alone.
+  TReferencePlayer Alone;
+  Alone.Weapon = false;
+  const std::vector<TRGBA> Unarmed = ReferenceFrame(Scene(), [&] { Alone.Draw(); });
+  EXPECT_GT(Differing(Shown[0], Unarmed), 300u) << "the gun and its barrel";
+  EXPECT_GT(Differing(Shown[1], Shown[0]), 100u) << "the flash";
+  SavePicture("weapon_seed_flash", TFrame{808, 634, Shown[1], {}, {}});
+}
+
+// What the program reports of the weapon's files, each with its source,
+// and of what each mesh wears.
+TEST_F(Weapons, TheLoadReportNamesEachModelAndWhatEachMeshWears) {
+  WritePacks();
+  TViewerOptions Options;
+  Options.Weapon = "MachineGun";
+  TReportCapture Report;
+  Start(Options);
+  const std::string Pak0 = "pak0.pk3:" + Gun, Pak1 = "pak1.pk3:" + Gun;
+  for (const std::string& Line : std::vector<std::string>{
+           "model " + Pak0 + "machinegun.md3: 2 meshes, 120 vertices, 60 triangles, 1 frame, 2 tags",
+           "weapon " + Pak0 + "machinegun.md3, mesh w_gun gets " + Pak0 + "machinegun.jpg",
+           "image " + Pak0 + "machinegun.jpg for \"machinegun.tga\": found with another extension, 128 x 128, 24 bits",
+           "weapon " + Pak0 + "machinegun.md3, mesh w_mag gets " + Pak0 + "magazine.bmp",
+           "image " + Pak0 + "magazine.bmp for \"Magazine\": found with another extension, 128 x 128, 24 bits",
+           "model " + Pak1 + "machinegun_barrel.md3: 1 mesh, 48 vertices, 24 triangles, 1 frame, 0 tags",
+           "weapon " + Pak1 + "machinegun_barrel.md3, mesh w_barrel gets " + Pak0 + "barrel.tga",
+           "image " + Pak0 + "barrel.tga: 128 x 128, 24 bits",
+           "model " + Pak0 + "machinegun_flash.md3: 1 mesh, 8 vertices, 4 triangles, 1 frame, 0 tags",
+           "weapon " + Pak0 + "machinegun_flash.md3, mesh w_flash gets " + Pak0 + "flash.tga",
+           "image " + Pak0 + "flash.tga: 64 x 64, 32 bits"})
+    EXPECT_TRUE(Report.Has(Line)) << Line << "\n" << Report.All();
+  // The weapon's lines follow the player's, and the hand model is never read.
+  const std::string All = Report.All();
+  EXPECT_LT(All.find("head: 2 of 2 meshes textured"), All.find("model " + Pak0 + "machinegun.md3"));
+  EXPECT_EQ(All.find("_hand"), std::string::npos);
+}
+
+// A weapon of test meshes: each wears the image its first shader record
+// finds as skin images are found, or nothing; "GUN" finds the folder "Gun"
+// and its model "gun.md3". Its model has no tags, so its barrel is not
+// drawn, which the report says.
+TEST_F(Weapons, EachMeshWearsWhatItsFirstShaderRecordFinds) {
+  TMD3Layout Model;
+  Model.Meshes = {
+      Triangle("m_none", {}),
+      Triangle("m_missing", {"models/weapons2/Gun/nothing.tga"}),
+      Triangle("m_bare", {"models/weapons2/Gun/bare"}),
+      Triangle("m_case", {"models/weapons2/gun/CASE.TGA"}),
+      Triangle("m_moved", {"textures/old/moved.jpg"}),
+      Triangle("m_first", {"models/weapons2/Gun/first.tga", "models/weapons2/Gun/second.tga"}),
+      Triangle("m_elsewhere", {"textures/shared/plate.tga"}),
+  };
+  TMD3Layout Barrel;
+  Barrel.Meshes = {Triangle("m_barrel", {"models/weapons2/Gun/first.tga"})};
+  const std::string Folder = "models/weapons2/Gun/";
+  WritePacks({{Folder + "gun.md3", sample::EncodeMD3(Model)},
+              {Folder + "Gun_Barrel.md3", sample::EncodeMD3(Barrel)},
+              {Folder + "bare.bmp", sample::EncodeBMP(Picture(3))},
+              {Folder + "case.tga", sample::EncodeTGA(Picture(5))},
+              {Folder + "moved.jpg", sample::EncodeJPEG(Picture(7))},
+              {Folder + "first.tga", sample::EncodeTGA(Picture(9))},
+              {Folder + "second.tga", sample::EncodeTGA(Picture(11))},
+              {Folder + "plate.tga", sample::EncodeTGA(Picture(13))},
+              {"textures/shared/plate.tga", sample::EncodeTGA(Picture(15))}});
+  TViewerOptions Options;
+  Options.Weapon = "GUN";
+  TReportCapture Report;
+  Start(Options);
+  const TWeapon& Weapon = Scene().Player.Weapon;
+  ASSERT_EQ(Weapon.Name, "Gun");
+  // The width of the picture each mesh wears; 0 for none.
+  struct TCase {
+    const char* Mesh;
+    int Width;
+  };
+  const TCase Cases[] = {
+      {"m_none", 0},  {"m_missing", 0}, {"m_bare", 3},      {"m_case", 5},
+      {"m_moved", 7}, {"m_first", 9},   {"m_elsewhere", 15},
+  };
+  ASSERT_EQ(Weapon.Model.Meshes.size(), std::size(Cases));
+  for (std::size_t I = 0; I < std::size(Cases); ++I) {
+    const TMesh& Mesh = Weapon.Model.Meshes[I];
+    ASSERT_EQ(CharsToString(Mesh.Header.Name), Cases[I].Mesh);
+    const bool White = Mesh.Texture && Mesh.Texture->Width == 1 && Mesh.Texture->Height == 1 &&
+                       Mesh.Texture->Pixels == std::vector<std::uint8_t>(4, 255);
+    if (Cases[I].Width == 0)
+      EXPECT_TRUE(White) << Cases[I].Mesh << ": untextured";
+    else
+      EXPECT_EQ(Mesh.Texture ? Mesh.Texture->Width : -1, Cases[I].Width) << Cases[I].Mesh;
+  }
+  const std::string Pak0 = "pak0.pk3:" + Folder, Mesh = "weapon " + Pak0 + "gun.md3, mesh ";
+  for (const std::string& Line : std::vector<std::string>{
+           Mesh + "m_none: untextured (no shader record)",
+           Mesh + "m_missing gets models/weapons2/Gun/nothing.tga",
+           "image models/weapons2/Gun/nothing.tga: missing",
+           Mesh + "m_bare gets " + Pak0 + "bare.bmp",
+           "image " + Pak0 + "bare.bmp for \"bare\": found with another extension, 3 x 2, 24 bits",
+           Mesh + "m_case gets " + Pak0 + "case.tga",
+           "image " + Pak0 + "case.tga for \"CASE.TGA\": found in other case, 5 x 2, 24 bits",
+           Mesh + "m_moved gets " + Pak0 + "moved.jpg",
+           Mesh + "m_first gets " + Pak0 + "first.tga",
+           "model " + Pak0 + "Gun_Barrel.md3: 1 mesh, 3 vertices, 1 triangle, 1 frame, 0 tags",
+           "model " + Folder + "Gun_flash.md3: missing",
+           "weapon Gun: the barrel is not drawn, " + Pak0 + "gun.md3 has no tag_barrel"})
+    EXPECT_TRUE(Report.Has(Line)) << Line << "\n" << Report.All();
+
+  // Untextured is what it says: drawn in the current colour, not in the
+  // texture bound before.
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  TGLBMP Red;
+  Red.Width = Red.Height = 1;
+  Red.Pixels = {255, 0, 0, 255};
+  Red.UploadTexture(false);
+  glViewport(0, 0, 64, 64);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 64, 0, 64, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScalef(40, 40, 1);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
+  glClearColor(0, 0, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  for (std::size_t I : {0u, 1u}) {  // the mesh without a record, the one whose path finds nothing
+    TMD3Model One;
+    One.Meshes.push_back(std::move(Scene().Player.Weapon.Model.Meshes[I]));
+    Red.Bind();
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawMeshFrames(One, 0, 0, 0);
+    const std::vector<TRGBA> Pixels = ReadFramebuffer(64, 64);
+    EXPECT_EQ(Pixels[std::size_t(4 * 64 + 4)], (TRGBA{255, 255, 255, 255})) << I;
+    Scene().Player.Weapon.Model.Meshes[I] = std::move(One.Meshes[0]);
+  }
+  DeactivateContext();
+}
+
+// The weapon's models take the torso's frames where they have them.
+TEST(WeaponFrames, CarriedModelsFollowTheTorsoWhereTheyHaveItsFrames) {
+  struct TCase {
+    std::size_t Frames;
+    std::int32_t Current, Next;
+    std::int32_t WantCurrent, WantNext;
+  };
+  const TCase Cases[] = {
+      {1, 0, 1, 0, 0},    // one frame: always frame 0
+      {1, 61, 62, 0, 0},
+      {3, 1, 2, 1, 2},    // both frames held: as the torso
+      {3, 2, 3, 2, 2},    // the next one not: the current one, unblended
+      {3, 5, 6, 0, 0},    // neither: frame 0
+      {3, -1, 0, 0, 0},
+      {0, 0, 0, 0, 0},    // no frames at all
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(::testing::Message() << Case.Frames << " frames, torso " << Case.Current << " to " << Case.Next);
+    TAnimState Torso;
+    Torso.CurrentFrame = Case.Current;
+    Torso.NextFrame = Case.Next;
+    Torso.FPS = 10;
+    Torso.Interpolation = 0.05f;
+    Torso.LastTime = 3;
+    TAnimState Carried;
+    Carried.CurrentFrame = 7;
+    FollowFrames(Carried, Case.Frames, Torso);
+    EXPECT_EQ(Carried.CurrentFrame, Case.WantCurrent);
+    EXPECT_EQ(Carried.NextFrame, Case.WantNext);
+    EXPECT_DOUBLE_EQ(BlendWeight(Carried), BlendWeight(Torso)) << "blended with the torso's weight";
+  }
+}
+
+// DrawPlayer gives them those frames after the torso's step.
+TEST(WeaponFrames, DrawPlayerStepsTheTorsoThenTheWeapon) {
+  TGLTestContext GL;
+  Q3Player Player;
+  TMD3Layout Three;
+  Three.NumFrames = 3;
+  Three.Meshes = {Triangle("m", {})};
+  Three.Meshes[0].NumFrames = 3;
+  Three.Meshes[0].Vertices.resize(9, {0, 0, 0, {0, 0}});
+  ParseModel(Player.Upper, sample::EncodeMD3(Three), "upper.md3");
+  ParseModel(Player.Weapon.Model, sample::EncodeMD3(Three), "gun.md3");
+  TMD3Layout One = Three;
+  One.NumFrames = 1;
+  One.Meshes[0].NumFrames = 1;
+  One.Meshes[0].Vertices.resize(3);
+  ParseModel(Player.Weapon.Barrel, sample::EncodeMD3(One), "barrel.md3");
+  Player.Upper.Anim.FPS = 10;
+  Player.Upper.Anim.StartFrame = 0;
+  Player.Upper.Anim.EndFrame = 2;
+  Player.Upper.Anim.NextFrame = 1;
+  DrawPlayer(Player, 1.0f);  // steps the torso: frame 1, then 2
+  ASSERT_EQ(Player.Upper.Anim.CurrentFrame, 1);
+  ASSERT_EQ(Player.Upper.Anim.NextFrame, 2);
+  EXPECT_EQ(Player.Weapon.Model.Anim.CurrentFrame, 1);
+  EXPECT_EQ(Player.Weapon.Model.Anim.NextFrame, 2);
+  EXPECT_EQ(Player.Weapon.Barrel.Anim.CurrentFrame, 0);
+  EXPECT_EQ(Player.Weapon.Barrel.Anim.NextFrame, 0);
+}
+
+// --list-weapons and --weapon's check: the folders of models/weapons2/
+// that hold their NAME.md3, with their parts and where the models come
+// from.
+TEST(WeaponList, EachWeaponOnceWithItsPartsAndSources) {
+  TDataFiles Files;
+  const TBytes Model = sample::EncodeMD3(TMD3Layout{});
+  auto Archive = [&](const std::string& Name, const std::vector<std::string>& Members) {
+    std::vector<sample::TZipEntry> Entries;
+    for (const std::string& Member : Members) Entries.push_back({Member, Model});
+    ASSERT_TRUE(Files.AddArchive(Name, sample::EncodeZip(Entries)));
+  };
+  EXPECT_EQ(WeaponListLines(Files), std::vector<std::string>{});
+  EXPECT_EQ(WeaponChoiceError(Files, "bfg"), "--weapon: no weapon \"bfg\" in the data folder and the packs (weapons: none)");
+  Archive("pak0.pk3", {"models/weapons2/machinegun/machinegun.md3", "models/weapons2/machinegun/machinegun_flash.md3",
+                       "models/weapons2/machinegun/machinegun_hand.md3", "models/weapons2/Rail/RAIL.md3",
+                       "models/weapons2/empty/empty_hand.md3", "models/weapons2/other/gun.md3",
+                       "models/weapons2/loose.md3"});
+  Archive("pak1.pk3", {"models/weapons2/MachineGun/machinegun_barrel.md3", "models/weapons2/shotgun/shotgun.md3",
+                       "models/weapons2/shotgun/shotgun_barrel.md3"});
+  EXPECT_EQ(WeaponListLines(Files), (std::vector<std::string>{
+                                        "MachineGun  parts: barrel, flash  models: pak0.pk3, pak1.pk3",
+                                        "Rail  parts: (none)  models: pak0.pk3",
+                                        "shotgun  parts: barrel  models: pak1.pk3",
+                                    }));
+  for (const char* Name : {"machinegun", "MACHINEGUN", "rail", "Shotgun"}) {
+    EXPECT_EQ(WeaponChoiceError(Files, Name), "") << Name;
+    EXPECT_TRUE(FindWeapon(Files, Name)) << Name;
+  }
+  EXPECT_EQ(FindWeapon(Files, "rail")->Name, "Rail");
+  for (const char* Name : {"bfg", "empty", "other", "loose", "machinegun_barrel"})
+    EXPECT_EQ(WeaponChoiceError(Files, Name), "--weapon: no weapon \"" + std::string(Name) +
+                                                  "\" in the data folder and the packs (weapons: MachineGun, Rail, shotgun)");
+}
+
+// n and N walk the weapons of the stack, "no weapon" before the first; f
+// switches the flash. Each prints one line.
+TEST_F(Weapons, TheKeysChooseTheWeaponAndSwitchTheFlash) {
+  TMD3Layout Axe;
+  Axe.Meshes = {Triangle("m", {})};
+  WritePacks({{"models/weapons2/axe/axe.md3", sample::EncodeMD3(Axe)}});
+  Start();
+  struct TStep {
+    char Key;
+    std::string Line, Weapon;
+    bool FlashHung;
+  };
+  const TStep Steps[] = {
+      {'f', "flash: on (no weapon is held)", "", false},
+      {'f', "flash: off", "", false},
+      {'n', "weapon: axe", "axe", false},
+      {'f', "flash: on (axe has no flash)", "axe", false},
+      {'f', "flash: off", "axe", false},
+      {'n', "weapon: machinegun", "machinegun", false},
+      {'f', "flash: on", "machinegun", true},
+      {'n', "weapon: none", "", false},
+      {'N', "weapon: machinegun", "machinegun", true},
+      {'f', "flash: off", "machinegun", false},
+      {'N', "weapon: axe", "axe", false},
+      {'N', "weapon: none", "", false},
+      {'N', "weapon: machinegun", "machinegun", false},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(::testing::Message() << "key " << Step.Key << ", " << Step.Line);
+    testing::internal::CaptureStdout();
+    Type(std::string(1, Step.Key));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), Step.Line + "\n");
+    const Q3Player& Player = Scene().Player;
+    EXPECT_EQ(Player.Weapon.Name, Step.Weapon);
+    const bool Held = std::count(Player.Upper.Links.begin(), Player.Upper.Links.end(), &Player.Weapon.Model) == 1;
+    EXPECT_EQ(Held, !Step.Weapon.empty()) << "hung at the torso's tag_weapon";
+    const auto& Links = Player.Weapon.Model.Links;
+    EXPECT_EQ(std::count(Links.begin(), Links.end(), &Player.Weapon.Flash), Step.FlashHung ? 1 : 0);
+    if (Step.Weapon == "machinegun") {
+      EXPECT_EQ(std::count(Links.begin(), Links.end(), &Player.Weapon.Barrel), 1);
+      EXPECT_FALSE(Player.Weapon.Model.Meshes.empty());
+    }
+  }
+}
+
+// A torso without tag_weapon: the weapon is loaded but not drawn, one line
+// says so on stdout and in the load report, and the frame is the unarmed
+// player's.
+TEST_F(Weapons, ATorsoWithoutTagWeaponHoldsNothing) {
+  TMD3Layout Upper = sample::SamplePlayer().Upper;
+  for (auto& Frame : Upper.Tags)
+    std::erase_if(Frame, [](const sample::TMD3TagPose& T) { return T.Name == "tag_weapon"; });
+  WritePacks({}, &Upper);
+  Start();
+  Scene().ShowRoom = Scene().ShowMirrorSurface = false;
+  const TFrame Unarmed = DrawFrame();
+  TViewerOptions Options;
+  Options.Weapon = "machinegun";
+  Options.Flash = true;
+  TReportCapture Report;
+  testing::internal::CaptureStdout();
+  Start(Options);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "weapon: machinegun is not drawn, the torso has no tag_weapon\n");
+  EXPECT_TRUE(Report.Has("weapon: machinegun is not drawn, the torso has no tag_weapon")) << Report.All();
+  const Q3Player& Player = Scene().Player;
+  EXPECT_EQ(Player.Weapon.Name, "machinegun");
+  EXPECT_FALSE(Player.Weapon.Model.Meshes.empty());
+  EXPECT_EQ(std::count(Player.Upper.Links.begin(), Player.Upper.Links.end(), &Player.Weapon.Model), 0);
+  Scene().ShowRoom = Scene().ShowMirrorSurface = false;
+  EXPECT_EQ(Differing(DrawFrame().Colour, Unarmed.Colour), 0u);
+}

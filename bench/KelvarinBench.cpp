@@ -6,6 +6,7 @@
 #include "DataFiles.h"
 #include "GameLook.h"
 #include "ImportMD3.h"
+#include "InfoOverlay.h"
 #include "ReadBMP.h"
 #include "ReadJPEG.h"
 #include "ReadTGA.h"
@@ -413,6 +414,64 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   DeactivateContext();
 }
 BENCHMARK(BM_WholeFrameWithTextPanel)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The frame with the info overlay as the program draws it: its real lines
+// (InfoLines) on the form's own panel, with the tags listed, the clock
+// going on by a sixtieth of a second each frame so that the frames and
+// blend weights on it change every frame, as they do while the animation
+// runs. Drawn in turns with the same frame without the overlay, as above.
+void BM_WholeFrameWithInfoOverlay(benchmark::State& State) {
+  if (!ProgramStarted()) {
+    State.SkipWithError("start-up made no rendering context");
+    return;
+  }
+  TScene& Scene = Form1->Scene;
+  if (!Form1->InfoPanel.FontReady()) {
+    State.SkipWithError("the text panel found no font");
+    return;
+  }
+  Scene.Viewer.Info = true;
+  Scene.Viewer.Helpers = THelpers::Tags;
+  Scene.Viewer.FramesPerSecond = 75;
+  const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
+  using TClock = std::chrono::steady_clock;
+  std::chrono::duration<double> Without{}, With{};
+  const unsigned UploadsBefore = Form1->InfoPanel.Uploads();
+  auto Frame = [&](bool WithOverlay) {
+    Scene.CurrentTime += 1.0f / 60;
+    const TClock::time_point Start = TClock::now();
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    RenderScene(Scene);
+    if (WithOverlay) DrawInfoOverlay(Scene, Form1->InfoPanel, Width, Height);
+    glFinish();
+    DeactivateContext();
+    const std::chrono::duration<double> Took = TClock::now() - Start;
+    (WithOverlay ? With : Without) += Took;
+    return Took.count();
+  };
+  bool OverlayFirst = false;
+  for (auto _ : State) {
+    double WithOverlay = 0;
+    if (OverlayFirst) {
+      WithOverlay = Frame(true);
+      Frame(false);
+    } else {
+      Frame(false);
+      WithOverlay = Frame(true);
+    }
+    State.SetIterationTime(WithOverlay);
+    OverlayFirst = !OverlayFirst;
+  }
+  const double Frames = static_cast<double>(State.iterations());
+  State.counters["without_ms"] = Without.count() * 1000 / Frames;
+  State.counters["ratio"] = Without.count() > 0 ? With.count() / Without.count() : 0;
+  State.SetLabel(std::to_string(Width) + " x " + std::to_string(Height) + ", the info overlay, " +
+                 std::to_string(InfoLines(Scene).size()) + " lines, " +
+                 std::to_string(Form1->InfoPanel.Uploads() - UploadsBefore) + " renderings");
+  Scene.Viewer.Info = false;
+  Scene.Viewer.Helpers = THelpers::Off;
+}
+BENCHMARK(BM_WholeFrameWithInfoOverlay)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The game look's frame against the seed look's, for the same player (the
 // sample player) with two stages per mesh: its image lit, and the image

@@ -63,6 +63,7 @@ struct TGoodCase {
   std::string PlayerName;
   bool ListPlayers = false;
   int Lod = 0;
+  bool ListAnimations = false, Info = false, FramePlayer = false, Watch = false;
   std::string Weapon;
   bool Flash = false, ListWeapons = false;
 };
@@ -145,6 +146,15 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--lod", "0"}, [](auto& C) { C.Lod = 0; }),
       Good({"--lod", "1"}, [](auto& C) { C.Lod = 1; }),
       Good({"--lod=2"}, [](auto& C) { C.Lod = 2; }),
+      // the viewer's flags
+      Good({"--list-animations"}, [](auto& C) { C.ListAnimations = true; }),
+      Good({"--list-animations", "--player", "players/robot"}, [&](auto& C) {
+        C.ListAnimations = true, C.Player = "@" + Sep + "players" + Sep + "robot" + Sep;
+      }),
+      Good({"--info"}, [](auto& C) { C.Info = true; }),
+      Good({"--frame-player"}, [](auto& C) { C.FramePlayer = true; }),
+      Good({"--watch"}, [](auto& C) { C.Watch = true; }),
+      Good({"--watch", "--info", "--frame-player"}, [](auto& C) { C.Watch = C.Info = C.FramePlayer = true; }),
       // the weapon: a name as given (the stack is asked later, in any case)
       Good({"--weapon", "machinegun"}, [](auto& C) { C.Weapon = "machinegun"; }),
       Good({"--weapon=RailGun", "--flash"}, [](auto& C) { C.Weapon = "RailGun", C.Flash = true; }),
@@ -201,6 +211,10 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_EQ(Got.PlayerName, Case.PlayerName);
     EXPECT_EQ(Got.ListPlayers, Case.ListPlayers);
     EXPECT_EQ(Got.Viewer.LevelOfDetail, Case.Lod);
+    EXPECT_EQ(Got.ListAnimations, Case.ListAnimations);
+    EXPECT_EQ(Got.Viewer.Info, Case.Info);
+    EXPECT_EQ(Got.Viewer.FramePlayer, Case.FramePlayer);
+    EXPECT_EQ(Got.Viewer.Watch, Case.Watch);
     EXPECT_EQ(Got.Viewer.Weapon, Case.Weapon);
     EXPECT_EQ(Got.Viewer.Flash, Case.Flash);
     EXPECT_EQ(Got.ListWeapons, Case.ListWeapons);
@@ -296,6 +310,10 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--lod", "1", "--lod", "1"}, "--lod: given twice"},
       {{"--list-players=yes"}, "--list-players: takes no value"},
       {{"--list-players", "--list-players"}, "--list-players: given twice"},
+      {{"--list-animations=1"}, "--list-animations: takes no value"},
+      {{"--info", "--info"}, "--info: given twice"},
+      {{"--frame-player=yes"}, "--frame-player: takes no value"},
+      {{"--watch", "--watch"}, "--watch: given twice"},
       // the weapon's name is one part of a path
       {{"--weapon", "a/b"}, "--weapon: \"a/b\" is a path, not a weapon name"},
       {{"--weapon", "gun/"}, "--weapon: \"gun/\" is a path, not a weapon name"},
@@ -402,7 +420,8 @@ TEST_F(CommandLine, UsageHelpAndParserAgree) {
   }
   for (const char* Expected : {"--data", "--player", "--skin", "--legs", "--torso", "--keys", "--size", "--screenshot",
                                "--frames", "--verbose", "-v", "--help", "-h", "--version", "--pack", "--lod",
-                               "--list-players", "--weapon", "--flash", "--list-weapons"})
+                               "--list-players", "--weapon", "--flash", "--list-weapons", "--list-animations",
+                               "--info", "--frame-player", "--watch"})
     EXPECT_TRUE(Names.count(Expected)) << Expected << " is missing from " << Usage;
   EXPECT_NE(Help.find("--option=value"), std::string::npos);
 }

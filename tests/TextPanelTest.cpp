@@ -190,6 +190,37 @@ TEST(TextPanel, DifferentTextsGiveDifferentPixelsAndNewLinesShowAsOnAFreshPanel)
   }
 }
 
+// Lines that change in a box of the same size are made again alone, in the
+// band of rows they cover: the panel must still look as a fresh one does.
+TEST(TextPanel, LinesChangedInABoxOfTheSameSizeShowAsOnAFreshPanel) {
+  TGLTestContext GL(W, H);
+  std::vector<std::string> Lines = {"player: md3/, skin default", "legs: frame 153, weight 0.00",
+                                    "torso: frame 61, weight 0.00", "head: frame 0", "speed: x1, running",
+                                    "gjpqy below the line", "frame rate: 75 fps"};
+  const std::vector<std::vector<std::pair<std::size_t, std::string>>> Steps = {
+      {{1, "legs: frame 154, weight 0.50"}},
+      {{1, "legs: frame 155, weight 0.99"}, {2, "torso: frame 62, weight 0.99"}},
+      {{0, "player: md3/, skin red    "}, {6, "frame rate: 74 fps"}},  // the first and the last line
+      {{5, ""}},                                                       // a line emptied (no rendering at all)
+      {{5, "ÄÖÜ above the line"}, {4, "speed: x2, paused "}},
+      {{3, "head: frame 1"}},
+  };
+  TTextPanel Reused(DataFont);
+  Reused.SetLines(Lines);
+  Drawn(Reused);
+  const TPanelRect Box = Reused.LastRect();
+  for (std::size_t Step = 0; Step < Steps.size(); ++Step) {
+    for (const auto& [Line, Text] : Steps[Step]) Lines[Line] = Text;
+    Reused.SetLines(Lines);
+    const TPicture Then = Drawn(Reused);
+    ASSERT_EQ(Reused.LastRect(), Box) << "step " << Step << ": the box keeps its size";
+    TTextPanel Fresh(DataFont);
+    Fresh.SetLines(Lines);
+    EXPECT_TRUE(Drawn(Fresh) == Then) << "step " << Step << ": the reused panel differs from a fresh one";
+  }
+  EXPECT_EQ(Reused.Uploads(), 1u + Steps.size());
+}
+
 TEST(TextPanel, NothingToShowDrawsNothing) {
   TGLTestContext GL(W, H);
   Clear({0.5f, 0.5f, 0.5f});

@@ -58,7 +58,29 @@ next or previous skin
 .B Space
 pause or resume the animation; while paused,
 .B .
-steps one key frame
+and
+.B ,
+step one key frame on and back
+.TP
+.BR [ ", " ]
+halve or double the animation's speed (\(mu1/8 to \(mu8)
+.TP
+.B i
+the info overlay: the player, each part's animation and frames as
+\fIanimation.cfg\fR numbers them, the speed, the switches, the frame rate
+.TP
+.B x
+the helpers on the model: tags, tags and bounding boxes, normals, off
+.TP
+.B z
+frame the camera on the player
+.TP
+.B F5
+read the player's files again
+.TP
+.B F12
+write the window's frame as \fIkelvarin\-NNNN.png\fR where the program was
+started
 .TP
 .B b
 the picture, the stencil buffer, the depth buffer
@@ -82,14 +104,15 @@ the games draw it) or the seed look
 .B Escape
 close the window
 .PP
-Dragging with the left mouse button turns and tilts the camera, the wheel
-brings it nearer or farther, and a double click returns it to the start view.
+Dragging with the left mouse button turns and tilts the camera about its
+centre, dragging with the right or middle button pans it, the wheel brings it
+nearer or farther, and a double click returns it to the start view.
 )";
 
 const char* const Files = R"(.SH FILES
 The program reads the room textures \fItexture02.jpg\fR (the mirror glass),
 \fIfloor.jpg\fR and \fIwall.jpg\fR, the player folder \fImd3/\fR and the
-font of its text panel, \fIfonts/DejaVuSansMono.ttf\fR, from its data folder:
+font of its info overlay, \fIfonts/DejaVuSansMono.ttf\fR, from its data folder:
 .IP 1. 4
 the folder named by \fB\-\-data\fR;
 .IP 2. 4

@@ -205,6 +205,26 @@ std::string ApplyListPlayers(const std::string&, TCommandLine& Options) {
   return {};
 }
 
+std::string ApplyListAnimations(const std::string&, TCommandLine& Options) {
+  Options.ListAnimations = true;
+  return {};
+}
+
+std::string ApplyInfo(const std::string&, TCommandLine& Options) {
+  Options.Viewer.Info = true;
+  return {};
+}
+
+std::string ApplyFramePlayer(const std::string&, TCommandLine& Options) {
+  Options.Viewer.FramePlayer = true;
+  return {};
+}
+
+std::string ApplyWatch(const std::string&, TCommandLine& Options) {
+  Options.Viewer.Watch = true;
+  return {};
+}
+
 std::string ApplyWeapon(const std::string& Value, TCommandLine& Options) {
   // The name becomes a folder and file names under models/weapons2/.
   if (!IsPlayerName(Value) || Value.back() == '/') return Quoted(Value) + " is a path, not a weapon name";
@@ -267,7 +287,7 @@ std::string ApplyVersion(const std::string&, TCommandLine& Options) {
   return {};
 }
 
-const std::array<TOption, 20> Table = {{
+const std::array<TOption, 24> Table = {{
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
     {"--pack", nullptr, "PATH",
      "read files from PATH too, over the data folder:\na .pk3/.zip archive, or a folder: its loose files\n"
@@ -306,6 +326,16 @@ const std::array<TOption, 20> Table = {{
     {"--list-players", nullptr, nullptr,
      "list the players of the data folder and packs\n(name, skins, where the models come from, levels\nof detail) and end",
      ApplyListPlayers},
+    {"--list-animations", nullptr, nullptr,
+     "list the player's 25 animation rows (name, first\nframe as animation.cfg gives it, frames, looping\n"
+     "frames, fps, the parts that play it) and end",
+     ApplyListAnimations},
+    {"--info", nullptr, nullptr, "show the info overlay from the start (key i)", ApplyInfo},
+    {"--frame-player", nullptr, nullptr, "frame the camera on the player at the first\nframe (key z)",
+     ApplyFramePlayer},
+    {"--watch", nullptr, nullptr,
+     "read the player's files again when one of them\nchanges (as F5 does), checked twice a second",
+     ApplyWatch},
     {"--list-weapons", nullptr, nullptr,
      "list the weapons of the data folder and packs\n(name, barrel and flash, where the models come\nfrom) and end",
      ApplyListWeapons},
@@ -366,10 +396,12 @@ std::string HelpText() {
       "picture was written (Escape among --keys), ends with status 1.\n"
       "Keys: c clip plane, s stencil, r room, m mirror surface, w wireframe;\n"
       "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
-      "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . one key\n"
-      "frame, b picture/stencil/depth buffer, p place the player, 0 start view,\n"
-      "g game/seed look, n/N weapon, f muzzle flash, Escape close; drag to turn and\n"
-      "tilt, wheel to come nearer.\n";
+      "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . and , one\n"
+      "key frame on and back, [ and ] speed, b picture/stencil/depth buffer, p place\n"
+      "the player, n/N weapon, f muzzle flash, g game/seed look, i info overlay,\n"
+      "x helpers (tags, boxes, normals), z frame the player, 0 start view, F5 read\n"
+      "the player again, F12 screenshot, Escape close; drag to turn and tilt, right\n"
+      "or middle drag to pan, wheel to come nearer.\n";
   return Text;
 }
 

@@ -31,6 +31,7 @@ struct TCommandLine {
   // folder).
   std::string PlayerName;
   bool ListPlayers = false;
+  bool ListAnimations = false;
   bool ListWeapons = false;
   bool SkinChosen = false;  // --skin was given
   // Options that were accepted but change nothing, one line each.

@@ -8,6 +8,7 @@
 // (headless where there is no display).
 // The entry is our own main on every platform, not SDL's replacement.
 #define SDL_MAIN_HANDLED
+#include "AnimationConfig.h"
 #include "CommandLine.h"
 #include "DataFolder.h"
 #include "DataFiles.h"
@@ -24,6 +25,29 @@
 #include <system_error>
 #include <variant>
 #include <vector>
+
+namespace {
+
+// --list-animations: the rows of the player's animation.cfg as the file
+// gives them; a player without one says so, and both end with status 0.
+int ListAnimations(const std::string& PlayerFolder) {
+  TAnimationTable Rows{};
+  TLoadPlace At;
+  try {
+    if (!LoadAnimationRows(Rows, PlayerFolder + "animation.cfg", &At)) {
+      std::fprintf(stderr, "kelvarin: the player %s has no animation.cfg\n", PlayerFolder.c_str());
+      return 0;
+    }
+  } catch (const std::exception& E) {
+    // Named as a failed file always is: the file and the line, then why.
+    Application.HandleException(ELoadError(At, E.what()));
+    return 1;
+  }
+  for (const std::string& Line : AnimationListLines(Rows)) std::printf("%s\n", Line.c_str());
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   SDL_SetMainReady();
@@ -45,12 +69,19 @@ int main(int argc, char** argv) {
   for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
   SceneFiles.Report.Enabled = Options.Verbose;
   // A batch run must not wait for someone to close a message box.
-  Application.MessageBoxes = Options.Screenshot.empty() && !Options.ListPlayers && !Options.ListWeapons;
+  Application.MessageBoxes =
+      Options.Screenshot.empty() && !Options.ListPlayers && !Options.ListAnimations && !Options.ListWeapons;
   // What the viewer starts with; the form takes it once the stack is built.
   TViewerOptions ViewerOptions = Options.Viewer;
 
-  // Every path of the command line is absolute by now.
+  // Every path of the command line is absolute by now. F12's screenshots go
+  // where the program was started, as a relative --screenshot would.
   const std::string& Screenshot = Options.Screenshot;
+  {
+    std::error_code Error;
+    const std::filesystem::path Start = std::filesystem::current_path(Error);
+    if (!Error) ViewerOptions.ScreenshotFolder = Utf8Name(Start);
+  }
   // The data folder: --data, else the working directory when it holds
   // sample data, else the one found beside the program; every relative
   // name is then read from there.
@@ -100,6 +131,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
     return CommandLineErrorStatus;
   }
+  if (Options.ListAnimations) return ListAnimations(ViewerPlayerFolder(ViewerOptions));
   // So does a chosen weapon that the stack lacks.
   if (!ViewerOptions.Weapon.empty()) {
     if (const std::string Wrong = WeaponChoiceError(SceneFiles, ViewerOptions.Weapon); !Wrong.empty()) {

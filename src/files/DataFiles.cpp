@@ -89,6 +89,8 @@ public:
   virtual void List(std::string_view Folder, std::vector<std::string>& Entries) const = 0;
   // The place on disk of a file found by Find, for loose files.
   virtual std::optional<std::string> DiskPath(const std::string&) const { return std::nullopt; }
+  // The file on disk that holds it: a loose file itself, or the archive.
+  virtual std::optional<std::string> HoldingFile(const std::string& Path) const { return DiskPath(Path); }
   const std::string Name;
 };
 
@@ -271,6 +273,7 @@ public:
       int Code = 0;
       Zip_ = zip_open(FileName.c_str(), ZIP_RDONLY, &Code);
       if (!Zip_) zip_error_set(&Error, Code, errno);
+      DiskFile_ = FileName;
     } else {
       if (Bytes_.empty()) return "an empty file";
       ArchiveSize_ = Bytes_.size();
@@ -287,6 +290,11 @@ public:
     zip_error_fini(&Error);
     Index();
     return std::nullopt;
+  }
+
+  std::optional<std::string> HoldingFile(const std::string&) const override {
+    if (DiskFile_.empty()) return std::nullopt;
+    return DiskFile_;
   }
 
   std::optional<std::string> Find(std::string_view Path) const override {
@@ -422,6 +430,7 @@ private:
 
   std::vector<std::uint8_t> Bytes_;  // the archive in memory, when opened from bytes
   std::uint64_t ArchiveSize_ = 0;   // its size in bytes, 0 when unknown
+  std::string DiskFile_;            // the file it was opened from; empty for bytes in memory
   zip_t* Zip_ = nullptr;
   std::vector<TEntry> Entries_;  // by lower-cased name, then name, then index
   std::unordered_map<std::string, std::size_t> Exact_;
@@ -492,8 +501,18 @@ bool TDataFiles::AddPack(const std::string& Path) {
 std::optional<TDataFile> TDataFiles::Find(std::string_view Path) const {
   if (!IsDataPath(Path)) return std::nullopt;
   for (std::size_t I = Sources_.size(); I-- > 0;)
-    if (auto Spelled = Sources_[I]->Find(Path)) return TDataFile{I, Sources_[I]->Name, std::move(*Spelled)};
+    if (auto Spelled = Sources_[I]->Find(Path)) {
+      TDataFile File{I, Sources_[I]->Name, std::move(*Spelled)};
+      if (OnFileFound)
+        if (const auto Holding = HoldingFile(File)) OnFileFound(*Holding);
+      return File;
+    }
   return std::nullopt;
+}
+
+std::optional<std::string> TDataFiles::HoldingFile(const TDataFile& File) const {
+  if (File.SourceIndex >= Sources_.size()) return std::nullopt;
+  return Sources_[File.SourceIndex]->HoldingFile(File.Path);
 }
 
 std::vector<std::uint8_t> TDataFiles::Read(const TDataFile& File) const {
@@ -661,6 +680,7 @@ TFileScope::TFileScope(const std::string& Folder) : Folder_(Folder) {
     if (SceneFiles.Empty()) {
       Own_ = std::make_unique<TDataFiles>();
       Own_->AddFolder("", "", true);
+      Own_->OnFileFound = SceneFiles.OnFileFound;
       Files_ = Own_.get();
     } else {
       Files_ = &SceneFiles;
@@ -672,6 +692,7 @@ TFileScope::TFileScope(const std::string& Folder) : Folder_(Folder) {
   }
   Own_ = std::make_unique<TDataFiles>();
   Own_->AddFolder(Folder, "", true);
+  Own_->OnFileFound = SceneFiles.OnFileFound;
   Files_ = Own_.get();
 }
 

@@ -90,6 +90,11 @@ public:
   // The load report of what the program reads; only the program's own
   // stack (SceneFiles) is ever asked for it, by LoadReport.
   TLoadReport Report;
+  // While set, told of every file Find finds, by the file on disk that
+  // holds it (HoldingFile; an archive in memory tells nothing): the
+  // viewer's reload learns so which files a player came from. The stacks
+  // of TFileScope's own folders take SceneFiles' when they are made.
+  std::function<void(const std::string& HoldingFile)> OnFileFound;
 
   // A plain folder on top of the stack; paths are relative to it. A folder
   // that does not exist simply holds nothing. With a Mount ("models/
@@ -129,6 +134,9 @@ public:
   // Where a loose file lies on disk, so that it can be read as the run time
   // reads files; nothing for an archive entry.
   std::optional<std::string> DiskPath(const TDataFile& File) const;
+  // The file on disk that holds File: a loose file's DiskPath, else the
+  // archive file it lies in; nothing for an archive read from memory.
+  std::optional<std::string> HoldingFile(const TDataFile& File) const;
 
   // The entries of a folder of the stack ("" = the root, "models/players/"
   // or "models/players"), merged over every source: each name once ignoring

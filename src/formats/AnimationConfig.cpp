@@ -4,6 +4,7 @@
 #include "DataFiles.h"
 #include "LoadReport.h"
 
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -56,9 +57,9 @@ void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& F
 }
 
 // Runs the reading: a failure is reported with its place and passes on,
-// out of memory as EOutOfMemory; after a reading the table is finished.
+// out of memory as EOutOfMemory.
 template <class TRead>
-void ReadReported(TAnimationTable& Table, const TLoadPlace& At, TRead&& Read) {
+void ReadReported(const TLoadPlace& At, TRead&& Read) {
   try {
     Read();
   } catch (const std::bad_alloc&) {
@@ -68,12 +69,11 @@ void ReadReported(TAnimationTable& Table, const TLoadPlace& At, TRead&& Read) {
     LoadReport("animations " + At.Describe() + ": failed (" + E.what() + ")");
     throw;
   }
-  FinishAnimationTable(Table);
 }
 
 }  // namespace
 
-void LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPlace* Place) {
+bool LoadAnimationRows(TAnimationTable& Rows, const std::string& FileName, TLoadPlace* Place) {
   TLoadPlace Own;
   TLoadPlace& At = Place ? *Place : Own;
   At = TLoadPlace{FileName, 0};
@@ -82,31 +82,53 @@ void LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPl
   const auto Found = Scope.Find(Name);
   if (!Found) {
     LoadReport("animations " + FileName + ": missing");
-    return;
+    return false;
   }
   At = TLoadPlace{Scope.NameOf(*Found), 0};
-  ReadReported(Table, At, [&] {
+  ReadReported(At, [&] {
     TDataTextFile File(Scope.Files(), *Found);
-    ReadAnimationRows(Table, File, At.FileName, At);
+    ReadAnimationRows(Rows, File, At.FileName, At);
   });
+  return true;
 }
 
-void ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_t> Bytes, const std::string& FileName,
-                     TLoadPlace* Place) {
+std::int32_t LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPlace* Place) {
+  if (!LoadAnimationRows(Table, FileName, Place)) return 0;
+  return FinishAnimationTable(Table);
+}
+
+std::int32_t ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_t> Bytes,
+                             const std::string& FileName, TLoadPlace* Place) {
   TLoadPlace Own;
   TLoadPlace& At = Place ? *Place : Own;
   At = TLoadPlace{FileName, 0};
-  ReadReported(Table, At, [&] {
+  ReadReported(At, [&] {
     TLineReader<TByteReader> File(Bytes);
     ReadAnimationRows(Table, File, FileName, At);
   });
+  return FinishAnimationTable(Table);
 }
 
-void FinishAnimationTable(TAnimationTable& Table) {
+std::int32_t FinishAnimationTable(TAnimationTable& Table) {
   // The legs' first row follows the torso's rows in the file's numbering,
   // and starts where the torso's first row starts in the legs' own.
   const std::int32_t Shift = Minus(Table[FirstLegsRow].FirstFrame, Table[FirstTorsoRow].FirstFrame);
   for (std::size_t R = FirstLegsRow; R < AnimationRows; ++R) Table[R].FirstFrame = Minus(Table[R].FirstFrame, Shift);
   for (TAnimation& A : Table)
     if (A.NumFrames > 0) --A.NumFrames;
+  return Shift;
+}
+
+std::vector<std::string> AnimationListLines(const TAnimationTable& Rows) {
+  std::vector<std::string> Lines;
+  for (std::size_t Row = 0; Row < AnimationNames.size(); ++Row) {
+    const TAnimation& A = Rows[Row];
+    const TAnimationPart Part = PartOfRow(static_cast<std::int32_t>(Row));
+    char Line[160];
+    std::snprintf(Line, sizeof Line, "%-14s first %4ld  frames %3ld  looping %3ld  fps %3ld  %s", AnimationNames[Row],
+                  long(A.FirstFrame), long(A.NumFrames), long(A.LoopingFrames), long(A.FPS),
+                  Part == TAnimationPart::Both ? "legs and torso" : Part == TAnimationPart::Torso ? "torso" : "legs");
+    Lines.emplace_back(Line);
+  }
+  return Lines;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 struct TAnimation {
   std::int32_t FirstFrame = 0;
@@ -21,14 +22,26 @@ struct TAnimation {
 using TAnimationTable = std::array<TAnimation, AnimationRows>;
 
 // Reads FileName (found through the data-file stack, see TFileScope) into
-// the table, then finishes it. A missing file leaves the table as it was;
-// a failure is reported and raised with the run time's message, the rows
-// read before it kept. Place, when given, follows the reading (the line).
-void LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPlace* Place = nullptr);
+// the table, then finishes it, and gives the shift of the legs' frames
+// (FinishAnimationTable). A missing file leaves the table as it was and
+// gives 0; a failure is reported and raised with the run time's message,
+// the rows read before it kept. Place, when given, follows the reading (the
+// line).
+std::int32_t LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPlace* Place = nullptr);
 // The same over a file's bytes in memory; FileName is what the report and
 // the messages call it.
-void ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_t> Bytes, const std::string& FileName,
-                     TLoadPlace* Place = nullptr);
+std::int32_t ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_t> Bytes,
+                             const std::string& FileName, TLoadPlace* Place = nullptr);
 // What follows the reading of animation.cfg: the legs' rows moved to the
-// legs' frames, and each count made the last frame's offset.
-void FinishAnimationTable(TAnimationTable& Table);
+// legs' frames, and each count made the last frame's offset. Gives the
+// shift: a legs frame as the file numbers it is the table's plus the shift.
+std::int32_t FinishAnimationTable(TAnimationTable& Table);
+
+// The rows as the file gives them, not finished (first frames in the
+// file's numbering, counts as written). False when the file is missing
+// (the table stays as it was); a failure raises as LoadAnimations does.
+bool LoadAnimationRows(TAnimationTable& Rows, const std::string& FileName, TLoadPlace* Place = nullptr);
+// The lines of --list-animations: one per named row of Rows (as
+// LoadAnimationRows gives them), "NAME  first F  frames N  looping L  fps R
+// PARTS".
+std::vector<std::string> AnimationListLines(const TAnimationTable& Rows);

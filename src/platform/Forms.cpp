@@ -197,6 +197,11 @@ void TForm::HandleEvent(const SDL_Event& Event) {
         char Key = '\x1b';
         OnKeyPress(this, Key);
       }
+      if (const SDL_Keycode Code = Event.key.keysym.sym;
+          Code >= SDLK_F1 && Code <= SDLK_F12 && !Event.key.repeat && OnKeyDown) {
+        std::uint16_t Key = static_cast<std::uint16_t>(VK_F1 + (Code - SDLK_F1));
+        OnKeyDown(this, Key, ShiftOf(0));
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (Event.button.which == SDL_TOUCH_MOUSEID || !ButtonOf(Event.button.button, Button)) break;

@@ -30,6 +30,9 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+// A key that types no character (the function keys), by its virtual-key
+// code.
+using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, std::uint32_t Shift)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
@@ -80,6 +83,9 @@ public:
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
   TKeyPressEvent OnKeyPress;
+  // The function keys F1 to F12, once per press (a held key's repeats are
+  // not passed on); Shift holds the modifier flags (ssShift, ssAlt, ssCtrl).
+  TKeyEvent OnKeyDown;
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;

@@ -33,6 +33,9 @@ enum : int {
   VK_UP = 0x26,
   VK_RIGHT = 0x27,
   VK_DOWN = 0x28,
+  VK_F1 = 0x70,  // VK_F1 + N - 1 is FN, up to F12
+  VK_F5 = 0x74,
+  VK_F12 = 0x7B,
 };
 
 // Milliseconds since the program started, wrapping at 2^32. Counted from

@@ -45,6 +45,15 @@ void StepFrame(TAnimState& State, float Time, TFrameOverflow Overflow) {
   State.Interpolation = 0;
 }
 
+void StepFrameBack(TAnimState& State, float Time) {
+  const bool InRow = State.CurrentFrame > State.StartFrame && State.CurrentFrame <= State.EndFrame;
+  State.CurrentFrame = InRow ? State.CurrentFrame - 1 : State.EndFrame;
+  const std::int64_t Next = std::int64_t{State.CurrentFrame} + 1;
+  State.NextFrame = Next > State.EndFrame ? State.StartFrame : static_cast<std::int32_t>(Next);
+  State.LastTime = Time;
+  State.Interpolation = 0;
+}
+
 void AdvanceFrame(TAnimState& State, float Time) {
   State.Interpolation = Time - State.LastTime;
   // The interval is formed in extended precision (a rate of 0 gives an
@@ -69,4 +78,22 @@ double BlendWeight(const TAnimState& State) {
   if (State.FPS <= 0) return 0.0;
   const double Weight = static_cast<double>(State.Interpolation) * State.FPS;
   return Weight > 0.0 ? std::min(Weight, 1.0) : 0.0;  // NaN gives 0 too
+}
+
+namespace {
+
+std::int32_t Plus(std::int32_t A, std::int32_t B) {  // wraps, as the shift was taken
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
+}
+
+}  // namespace
+
+std::int32_t FileFirstFrame(const Q3Player& Player, std::int32_t Row) {
+  if (Row < 0 || static_cast<std::size_t>(Row) >= Player.Animations.size()) return 0;
+  const std::int32_t First = Player.Animations[static_cast<std::size_t>(Row)].FirstFrame;
+  return Row >= FirstLegsRow ? Plus(First, Player.LegsFrameShift) : First;
+}
+
+std::int32_t LegsFileFrame(const Q3Player& Player, std::int32_t Frame) {
+  return Player.LegsAnimation >= FirstLegsRow ? Plus(Frame, Player.LegsFrameShift) : Frame;
 }

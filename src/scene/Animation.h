@@ -22,6 +22,12 @@ enum class TFrameOverflow { StartOver, Wrap };
 // the frame after it (past the row's end frame: its start frame) the next,
 // and the pose shows the new current frame unblended.
 void StepFrame(TAnimState& State, float Time, TFrameOverflow Overflow);
+// One key-frame step back at Time, the inverse of StepFrame within the row:
+// the key frame before the current one becomes current (before the start
+// frame: the end frame; from outside the row: the end frame too), the next
+// is the one after it as StepFrame would take it, and the pose shows the
+// new current frame unblended.
+void StepFrameBack(TAnimState& State, float Time);
 
 // The step by the clock: Interpolation becomes the time since the last
 // step, and once more than 1/FPS has passed the part steps (StartOver).
@@ -35,3 +41,11 @@ void FollowFrames(TAnimState& Carried, std::size_t CarriedFrames, const TAnimSta
 
 // The fraction of the key-frame interval that has passed, in [0, 1].
 double BlendWeight(const TAnimState& State);
+
+// Frames as animation.cfg numbers them. The legs' rows are shifted back on
+// loading (Q3Player::LegsFrameShift); the frames of a BOTH_ row and of the
+// torso's rows are the file's own.
+// A row's first frame in the file's numbering.
+std::int32_t FileFirstFrame(const Q3Player& Player, std::int32_t Row);
+// A frame of the legs, which play the row Player.LegsAnimation.
+std::int32_t LegsFileFrame(const Q3Player& Player, std::int32_t Frame);

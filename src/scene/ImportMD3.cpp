@@ -74,7 +74,7 @@ void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& 
   // After a failure the player is assembled from what did load: the rows
   // read so far get the table's adjustment, and the parts that loaded are
   // linked, so that the drawing and the animations work on them.
-  if (Failure && InAnimations) FinishAnimationTable(Player.Animations);
+  if (Failure && InAnimations) Player.LegsFrameShift = FinishAnimationTable(Player.Animations);
   for (TMD3Model* M : {&Player.Lower, &Player.Upper, &Player.Head}) {
     M->Anim.StartFrame = 0;
     M->Anim.EndFrame = 0;

@@ -35,10 +35,15 @@ struct Q3Player {
   TAnimationTable Animations{};
   std::int32_t LegsAnimation = 0;
   std::int32_t TorsoAnimation = 0;
+  // What the table's legs rows were shifted back by (FinishAnimationTable):
+  // a legs frame as animation.cfg numbers it is the table's plus this.
+  std::int32_t LegsFrameShift = 0;
   TWeapon Weapon;
 };
 
-// animation.cfg into the player's table (see AnimationConfig.h).
+// animation.cfg into the player's table (see AnimationConfig.h); a missing
+// file leaves the table and its shift as they were.
 inline void LoadAnimations(Q3Player& Player, const std::string& FileName, TLoadPlace* Place = nullptr) {
-  LoadAnimations(Player.Animations, FileName, Place);
+  if (LoadAnimationRows(Player.Animations, FileName, Place))
+    Player.LegsFrameShift = FinishAnimationTable(Player.Animations);
 }

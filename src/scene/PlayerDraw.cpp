@@ -16,7 +16,9 @@ void DrawPlayer(Q3Player& Player, float Time) {
   DrawModelTree(Player.Lower);
 }
 
-std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag) {
+std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag) { return TagMatrix(Model, Tag, Model.Anim); }
+
+std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag, const TAnimState& State) {
   const std::size_t TagsPerFrame = Model.Links.size();
   // A frame outside the model's tag frames takes frame 0, as the game
   // engines do for frames a model does not have.
@@ -24,10 +26,10 @@ std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag) {
   auto FrameOf = [TagFrames](std::int32_t F) {
     return (F >= 0 && static_cast<std::size_t>(F) < TagFrames) ? static_cast<std::size_t>(F) : 0;
   };
-  const TMD3Tag& From = Model.Tags[FrameOf(Model.Anim.CurrentFrame) * TagsPerFrame + Tag];
-  const TMD3Tag& To = Model.Tags[FrameOf(Model.Anim.NextFrame) * TagsPerFrame + Tag];
+  const TMD3Tag& From = Model.Tags[FrameOf(State.CurrentFrame) * TagsPerFrame + Tag];
+  const TMD3Tag& To = Model.Tags[FrameOf(State.NextFrame) * TagsPerFrame + Tag];
   // The same weight as the meshes, so that the child stays joined to them.
-  const double Weight = BlendWeight(Model.Anim);
+  const double Weight = BlendWeight(State);
   auto Blend = [Weight](float A, float B) {
     return Weight == 0.0 ? double{A} : double{A} + (double{B} - double{A}) * Weight;
   };

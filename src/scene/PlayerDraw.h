@@ -25,3 +25,5 @@ void DrawMeshFrames(TMD3Model& Model, std::int32_t FromFrame, std::int32_t ToFra
 // the tags' frames takes frame 0. Tag must be below Links.size(), and the
 // model must have tags.
 std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag);
+// The same at the frames and blend of State in place of the model's own.
+std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag, const TAnimState& State);

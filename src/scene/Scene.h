@@ -4,6 +4,7 @@
 // draws or changes the scene is given it. A new record is a clean start.
 #pragma once
 
+#include "FileWatch.h"
 #include "GameLookState.h"
 #include "Player.h"
 #include "ViewerOptions.h"
@@ -24,14 +25,20 @@ inline TVector MakeVector(float x, float y, float z) { return TVector{x, y, z}; 
 // that the mirror technique writes.
 enum class TBufferView { Picture, Stencil, Depth };
 
+// What the helpers draw on the model, in the order x steps through them.
+enum class THelpers { Off, Tags, TagsAndBoxes, Normals };
+
 struct TViewerState {
   std::string Skin;          // the skin chosen last by k/K (also one that failed)
   std::string WornSkin;      // the skin the player wears; empty: the option's
-  // The animation clock: CurrentTime less the time spent paused; held at
-  // PausedAt while paused.
+  // The animation clock: from ClockFrom at CurrentTime ClockAt on it runs
+  // at Speed (1/8 to 8; both anchors 0 and Speed 1: exactly CurrentTime);
+  // held at PausedAt while paused.
   bool Paused = false;
   float PausedAt = 0;
-  float PausedFor = 0;
+  float ClockFrom = 0;
+  float ClockAt = 0;
+  float Speed = 1;
   // The camera's offsets from the start view: degrees added to its tilt,
   // units it stands nearer the mirror. Both 0 until the mouse moves it.
   float Tilt = 0;
@@ -51,6 +58,25 @@ struct TViewerState {
   int DragX = 0, DragY = 0;
   // The camera line at the press that began a drag.
   std::string DragStartLine;
+  // The orbit's centre in the room (the mirror's foot at the start) and how
+  // far below the view's axis it is seen (4 at the start; 0 once framed on
+  // the player, which it then sits in the middle of). A drag with the right
+  // or middle button moves the centre in the view plane.
+  TVector Centre{};
+  float Lift = 4;
+  bool Panning = false;
+  // Framing on the player (z, --frame-player) waits for the next frame,
+  // whose pose it fits.
+  bool FramePending = false;
+  // The info overlay (i, --info) and the helpers drawn on the model (x).
+  bool Info = false;
+  THelpers Helpers = THelpers::Off;
+  // The frame rate the caption shows last; -1 before its first second.
+  std::int32_t FramesPerSecond = -1;
+  // F12: the next frame drawn is written as kelvarin-NNNN.png.
+  bool ScreenshotWanted = false;
+  // The files the player was loaded from, for --watch and F5.
+  TFileWatch Watch;
   // The buffer view's pixels, kept between frames: a view allocates only
   // when the size changes.
   std::vector<std::uint8_t> ViewGrey;

@@ -4,9 +4,11 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -29,6 +31,13 @@ struct TSurfaceFree {
   void operator()(SDL_Surface* Surface) const { SDL_FreeSurface(Surface); }
 };
 using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
+
+// A texel's opacity over the box for each coverage of the text.
+constexpr std::array<std::uint8_t, 256> Opacity = [] {
+  std::array<std::uint8_t, 256> Table{};
+  for (int C = 0; C < 256; ++C) Table[std::size_t(C)] = static_cast<std::uint8_t>(BoxAlpha + ((255 - BoxAlpha) * C + 127) / 255);
+  return Table;
+}();
 
 int PowerOfTwoAtLeast(int N) {
   int P = 1;
@@ -83,6 +92,42 @@ bool TTextPanel::FontReady() {
   return Font_ != nullptr;
 }
 
+// A line as SDL2_ttf renders it, made into the box's texels at once
+// (luminance the text's coverage, alpha its opacity over the box), so that
+// putting it into the box is a copy of its rows; a line it cannot render
+// (an empty one has no width) stays blank.
+void TTextPanel::RenderLine(const std::string& Line, TLineImage& Image) const {
+  TTF_Font* Font = Font_->Font.get();
+  Image.Text = Line;
+  Image.Rendered = true;
+  Image.Width = Image.Height = 0;
+  Image.Texels.clear();
+  TSurface Surface;
+  if (!Line.empty()) Surface.reset(TTF_RenderUTF8_Blended(Font, Line.c_str(), SDL_Color{255, 255, 255, 255}));
+  if (Surface && (Surface->format->BytesPerPixel != 4 || Surface->format->Amask == 0)) Surface.reset();
+  if (!Surface) return;
+  SDL_Surface* S = Surface.get();
+  if (SDL_MUSTLOCK(S) && SDL_LockSurface(S) != 0) return;
+  // No line is wider or higher than the box can be.
+  Image.Width = std::min(S->w, MostTextPixels);
+  Image.Height = std::min(S->h, MostTextPixels);
+  Image.Texels.resize(static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Height) * 2);
+  const Uint32 Mask = S->format->Amask;
+  const int Shift = S->format->Ashift;
+  for (int Y = 0; Y < Image.Height; ++Y) {
+    const auto* Row = static_cast<const std::uint8_t*>(S->pixels) + static_cast<std::size_t>(Y) * S->pitch;
+    std::uint8_t* Out = Image.Texels.data() + static_cast<std::size_t>(Y) * Image.Width * 2;
+    for (int X = 0; X < Image.Width; ++X, Out += 2) {
+      Uint32 Pixel;
+      std::memcpy(&Pixel, Row + static_cast<std::size_t>(X) * 4, 4);
+      const auto Coverage = static_cast<std::uint8_t>((Pixel & Mask) >> Shift);
+      Out[0] = Coverage;
+      Out[1] = Opacity[Coverage];
+    }
+  }
+  if (SDL_MUSTLOCK(S)) SDL_UnlockSurface(S);
+}
+
 // The box with the lines on it as one picture, sent to the texture; called
 // with the panel's state saved and texture unit 0 active. Its texels are
 // premultiplied: white text of coverage c over the box is (c, c, c) and
@@ -95,59 +140,62 @@ void TTextPanel::Render() {
   // The box, padding included, within the largest texture.
   const int Most = std::min<int>(MostTextPixels, std::max<GLint>(MaxTexture, 64) - 2 * Padding);
 
-  std::vector<TSurface> Rendered;
+  // Each line's coverage, rendered again only when its text changed: an
+  // overlay whose frame numbers change every frame renders those lines
+  // alone. The rows those lines cover, before and after, are the rows of
+  // the box to make again.
+  std::size_t Count = 0;
   int Width = 0;
+  int ChangedFrom = std::numeric_limits<int>::max(), ChangedTo = 0;  // text rows
   for (const std::string& Line : Lines_) {
-    if (static_cast<int>(Rendered.size()) * Skip >= Most) break;
-    TSurface Surface;
-    // A line SDL2_ttf cannot render (an empty one has no width) stays blank.
-    if (!Line.empty()) Surface.reset(TTF_RenderUTF8_Blended(Font, Line.c_str(), SDL_Color{255, 255, 255, 255}));
-    if (Surface && (Surface->format->BytesPerPixel != 4 || Surface->format->Amask == 0)) Surface.reset();
-    if (Surface) Width = std::max(Width, Surface->w);
-    Rendered.push_back(std::move(Surface));
+    if (static_cast<int>(Count) * Skip >= Most) break;
+    if (Count >= Cache_.size()) Cache_.emplace_back();
+    TLineImage& Image = Cache_[Count];
+    if (!Image.Rendered || Image.Text != Line) {
+      const int Before = Image.Height;
+      RenderLine(Line, Image);
+      const int Top = static_cast<int>(Count) * Skip;
+      ChangedFrom = std::min(ChangedFrom, Top);
+      ChangedTo = std::max(ChangedTo, Top + std::max({Before, Image.Height, Skip}));
+    }
+    Width = std::max(Width, Image.Width);
+    ++Count;
   }
+  Cache_.resize(Count);
   Width = std::min(Width, Most);
-  const int Height = std::min(static_cast<int>(Rendered.size()) * Skip, Most);
+  const int Height = std::min(static_cast<int>(Count) * Skip, Most);
   if (Width <= 0 || Height <= 0) {
     BoxWidth_ = BoxHeight_ = 0;
     return;
   }
+  // A box of another size (or one never sent to this texture) is made and
+  // sent whole; else only the band of rows that changed.
+  const bool Whole = !BoxSent_ || Width + 2 * Padding != BoxWidth_ || Height + 2 * Padding != BoxHeight_;
   BoxWidth_ = Width + 2 * Padding;
   BoxHeight_ = Height + 2 * Padding;
+  const int From = Whole ? 0 : std::min(ChangedFrom, Height) + Padding;
+  const int To = Whole ? BoxHeight_ : std::min(ChangedTo, Height) + Padding;
+  if (From >= To) return;  // only lines beyond what the box shows changed
 
-  std::vector<std::uint8_t> Coverage(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 0);
-  for (std::size_t I = 0; I < Rendered.size(); ++I) {
-    SDL_Surface* S = Rendered[I].get();
-    if (!S) continue;
-    const int Top = static_cast<int>(I) * Skip;
-    const int Rows = std::min(S->h, Height - Top), Columns = std::min(S->w, Width);
-    if (SDL_MUSTLOCK(S) && SDL_LockSurface(S) != 0) continue;
-    const Uint32 Mask = S->format->Amask;
-    const int Shift = S->format->Ashift;
-    for (int Y = 0; Y < Rows; ++Y) {
-      const auto* Row = static_cast<const std::uint8_t*>(S->pixels) + static_cast<std::size_t>(Y) * S->pitch;
-      std::uint8_t* Out = Coverage.data() + static_cast<std::size_t>(Top + Y) * Width;
-      for (int X = 0; X < Columns; ++X) {
-        Uint32 Pixel;
-        std::memcpy(&Pixel, Row + static_cast<std::size_t>(X) * 4, 4);
-        Out[X] = static_cast<std::uint8_t>((Pixel & Mask) >> Shift);
-      }
-    }
-    if (SDL_MUSTLOCK(S)) SDL_UnlockSurface(S);
+  // Luminance and alpha, the box's opacity in the padding; the lines over
+  // it in their order, a later one over an earlier one where they meet.
+  const std::size_t Stride = static_cast<std::size_t>(BoxWidth_) * 2;
+  Box_.resize(Stride * static_cast<std::size_t>(BoxHeight_));
+  for (std::size_t I = Stride * std::size_t(From); I < Stride * std::size_t(To); I += 2) {
+    Box_[I] = 0;
+    Box_[I + 1] = BoxAlpha;
   }
-  // Luminance and alpha, the box's opacity in the padding.
-  std::vector<std::uint8_t> Box(static_cast<std::size_t>(BoxWidth_) * static_cast<std::size_t>(BoxHeight_) * 2);
-  for (std::size_t I = 0; I < Box.size(); I += 2) {
-    Box[I] = 0;
-    Box[I + 1] = BoxAlpha;
+  for (std::size_t I = 0; I < Cache_.size(); ++I) {
+    const TLineImage& Image = Cache_[I];
+    const int Top = static_cast<int>(I) * Skip + Padding;
+    // Its rows within the box's text and within the band.
+    const int First = std::max(Top, From), Last = std::min({Top + Image.Height, Height + Padding, To});
+    const int Columns = std::min(Image.Width, Width);
+    for (int Y = First; Y < Last; ++Y)
+      std::memcpy(Box_.data() + static_cast<std::size_t>(Y) * Stride + static_cast<std::size_t>(Padding) * 2,
+                  Image.Texels.data() + static_cast<std::size_t>(Y - Top) * Image.Width * 2,
+                  static_cast<std::size_t>(Columns) * 2);
   }
-  for (int Y = 0; Y < Height; ++Y)
-    for (int X = 0; X < Width; ++X) {
-      const int C = Coverage[static_cast<std::size_t>(Y) * Width + X];
-      std::uint8_t* Texel = Box.data() + (static_cast<std::size_t>(Y + Padding) * BoxWidth_ + (X + Padding)) * 2;
-      Texel[0] = static_cast<std::uint8_t>(C);
-      Texel[1] = static_cast<std::uint8_t>(BoxAlpha + ((255 - BoxAlpha) * C + 127) / 255);
-    }
 
   if (Texture_ == 0) glGenTextures(1, &Texture_);
   glBindTexture(GL_TEXTURE_2D, Texture_);
@@ -169,8 +217,10 @@ void TTextPanel::Render() {
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, BoxWidth_, BoxHeight_, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, Box.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, From, BoxWidth_, To - From, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                  Box_.data() + Stride * static_cast<std::size_t>(From));
   glPopClientAttrib();
+  BoxSent_ = true;
   ++Uploads_;
 }
 
@@ -183,6 +233,7 @@ void TTextPanel::Draw(int Width, int Height) {
     Context_ = Current;
     Texture_ = 0;
     TextureWidth_ = TextureHeight_ = 0;
+    BoxSent_ = false;
     Dirty_ = true;
   }
 

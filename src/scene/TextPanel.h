@@ -7,6 +7,7 @@
 
 #include "OpenGL12.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +73,17 @@ public:
   GLuint TextureName() const { return Texture_; }
 
 private:
+  struct TLineImage {
+    std::string Text;
+    bool Rendered = false;
+    int Width = 0, Height = 0;
+    // Luminance (the text's coverage) and alpha (its opacity over the
+    // box), Width x Height, top row first.
+    std::vector<std::uint8_t> Texels;
+  };
   void Render();
+  // The line rendered with the font into Image.
+  void RenderLine(const std::string& Line, TLineImage& Image) const;
 
   struct TFont;
   std::string FontFile_;
@@ -89,4 +100,10 @@ private:
   int BoxWidth_ = 0, BoxHeight_ = 0;
   TPanelRect LastRect_;
   unsigned Uploads_ = 0;
+  // The lines as rendered last, one each, and the box made of them
+  // (luminance and alpha, top row first), which the texture holds once
+  // BoxSent_.
+  std::vector<TLineImage> Cache_;
+  std::vector<std::uint8_t> Box_;
+  bool BoxSent_ = false;
 };

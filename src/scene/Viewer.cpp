@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 #include "ImportMD3.h"
+#include "ModelHelpers.h"
 #include "RunTime.h"
 #include "Weapon.h"
 
@@ -38,11 +39,13 @@ std::ptrdiff_t IndexOf(const std::vector<std::int32_t>& Rows, std::int32_t Row) 
   return It == Rows.end() ? -1 : It - Rows.begin();
 }
 
+// Frames as animation.cfg numbers them.
 std::string RowLine(const Q3Player& Player, std::int32_t Row) {
   const TAnimation& A = Player.Animations[static_cast<std::size_t>(Row)];
-  const std::int64_t Last = std::int64_t(A.FirstFrame) + A.NumFrames;
-  return std::string(AnimationNames[static_cast<std::size_t>(Row)]) + " (frames " + std::to_string(A.FirstFrame) +
-         "-" + std::to_string(Last) + ", loop " + std::to_string(A.LoopingFrames) + ", " + std::to_string(A.FPS) +
+  const std::int32_t First = FileFirstFrame(Player, Row);
+  const std::int64_t Last = std::int64_t(First) + A.NumFrames;
+  return std::string(AnimationNames[static_cast<std::size_t>(Row)]) + " (frames " + std::to_string(First) + "-" +
+         std::to_string(Last) + ", loop " + std::to_string(A.LoopingFrames) + ", " + std::to_string(A.FPS) +
          " fps)";
 }
 
@@ -55,14 +58,25 @@ void SelectRow(Q3Player& Player, std::int32_t Row) {
 
 std::array<double, 3> EyeShift(const TScene& Scene);
 
+bool CentreMoved(const TViewerState& Viewer) {
+  return Viewer.Centre.x != 0 || Viewer.Centre.y != 0 || Viewer.Centre.z != 0 || Viewer.Lift != 4;
+}
+
+std::array<double, 3> ViewerEye(const TScene& Scene) {
+  const TViewerState& Viewer = Scene.Viewer;
+  return EyeOf(Scene.SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance, Viewer.Lift, Viewer.Centre);
+}
+
 // What the camera shows; an event that leaves it as it was prints nothing.
 std::string CameraLine(const TScene& Scene) {
   const TViewerState& Viewer = Scene.Viewer;
-  std::string Line = "camera: turn " + Number(Scene.SceneRotation.y) + ", tilt " + Number(StartTilt + Viewer.Tilt) +
-                     ", distance " + Number(Viewer.Distance);
+  std::string Line = "camera: turn " + Number(WrappedTurn(Scene.SceneRotation.y)) + ", tilt " +
+                     Number(StartTilt + Viewer.Tilt) + ", distance " + Number(Viewer.Distance);
+  if (CentreMoved(Viewer))
+    Line += ", centre x " + Number(Viewer.Centre.x) + ", y " + Number(Viewer.Centre.y) + ", z " + Number(Viewer.Centre.z);
   const std::array<double, 3> Shift = EyeShift(Scene);
   if (Shift[0] != 0 || Shift[1] != 0 || Shift[2] != 0) {
-    const std::array<double, 3> Eye = EyeOf(Scene.SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance);
+    const std::array<double, 3> Eye = ViewerEye(Scene);
     Line += ", eye held in the room at x " + Number(float(Eye[0] + Shift[0])) + ", y " +
             Number(float(Eye[1] + Shift[1])) + ", z " + Number(float(Eye[2] + Shift[2]));
   }
@@ -82,7 +96,10 @@ const TPlace Places[] = {{0, 2, "start"}, {0, -2, "behind the mirror"}, {-7, 2, 
 
 float AnimationTime(const TScene& Scene) {
   const TViewerState& Viewer = Scene.Viewer;
-  return Viewer.Paused ? Viewer.PausedAt : Scene.CurrentTime - Viewer.PausedFor;
+  if (Viewer.Paused) return Viewer.PausedAt;
+  // Both anchors 0 at speed 1 give CurrentTime itself, bit for bit.
+  return static_cast<float>(double{Viewer.ClockFrom} +
+                            (double{Scene.CurrentTime} - double{Viewer.ClockAt}) * double{Viewer.Speed});
 }
 
 std::vector<std::string> SkinsIn(const std::string& Folder) {
@@ -185,7 +202,8 @@ void TogglePause(TScene& Scene) {
   TViewerState& Viewer = Scene.Viewer;
   if (Viewer.Paused) {
     // The clock goes on from where it stopped.
-    Viewer.PausedFor = Scene.CurrentTime - Viewer.PausedAt;
+    Viewer.ClockFrom = Viewer.PausedAt;
+    Viewer.ClockAt = Scene.CurrentTime;
     Viewer.Paused = false;
     Say("resumed");
   } else {
@@ -205,8 +223,64 @@ void StepKeyFrame(TScene& Scene) {
   Q3Player& Player = Scene.Player;
   for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head})
     StepFrame(Part->Anim, Viewer.PausedAt, TFrameOverflow::Wrap);
-  Say("step: legs frame " + std::to_string(Player.Lower.Anim.CurrentFrame) + ", torso frame " +
+  Say("step: legs frame " + std::to_string(LegsFileFrame(Player, Player.Lower.Anim.CurrentFrame)) + ", torso frame " +
       std::to_string(Player.Upper.Anim.CurrentFrame));
+}
+
+void StepKeyFrameBack(TScene& Scene) {
+  const TViewerState& Viewer = Scene.Viewer;
+  if (!Viewer.Paused) {
+    Say("step back: only while paused (Space pauses)");
+    return;
+  }
+  Q3Player& Player = Scene.Player;
+  for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head}) StepFrameBack(Part->Anim, Viewer.PausedAt);
+  Say("step back: legs frame " + std::to_string(LegsFileFrame(Player, Player.Lower.Anim.CurrentFrame)) +
+      ", torso frame " + std::to_string(Player.Upper.Anim.CurrentFrame));
+}
+
+void ChangeSpeed(TScene& Scene, int Direction) {
+  TViewerState& Viewer = Scene.Viewer;
+  const float Speed = std::clamp(Direction > 0 ? Viewer.Speed * 2 : Viewer.Speed / 2, SlowestSpeed, FastestSpeed);
+  if (Speed == Viewer.Speed) {
+    Say("speed: \u00d7" + Number(Speed) + (Direction > 0 ? " (the fastest)" : " (the slowest)"));
+    return;
+  }
+  // The clock goes on from where it stands, at the new rate.
+  if (!Viewer.Paused) {
+    Viewer.ClockFrom = AnimationTime(Scene);
+    Viewer.ClockAt = Scene.CurrentTime;
+  }
+  Viewer.Speed = Speed;
+  Say("speed: \u00d7" + Number(Speed));
+}
+
+void ToggleInfo(TScene& Scene) {
+  Scene.Viewer.Info = !Scene.Viewer.Info;
+  Say(Scene.Viewer.Info ? "info: on" : "info: off");
+}
+
+void NextHelpers(TScene& Scene) {
+  THelpers& Helpers = Scene.Viewer.Helpers;
+  switch (Helpers) {
+    case THelpers::Off: Helpers = THelpers::Tags; break;
+    case THelpers::Tags: Helpers = THelpers::TagsAndBoxes; break;
+    case THelpers::TagsAndBoxes: Helpers = THelpers::Normals; break;
+    case THelpers::Normals: Helpers = THelpers::Off; break;
+  }
+  Say(std::string("helpers: ") + HelpersName(Helpers));
+}
+
+void SaySwitch(const TScene& Scene, char Key) {
+  const auto Line = [](const char* Name, bool On) { Say(std::string(Name) + (On ? ": on" : ": off")); };
+  switch (Key) {
+    case 'c': Line("clip plane", Scene.UseClipPlane); break;
+    case 's': Line("stencil test", Scene.UseStencil); break;
+    case 'r': Line("room", Scene.ShowRoom); break;
+    case 'm': Line("mirror surface", Scene.ShowMirrorSurface); break;
+    case 'w': Line("wireframe", Scene.Wireframe); break;
+    default: break;
+  }
 }
 
 void NextBufferView(TScene& Scene) {
@@ -227,14 +301,23 @@ void NextPlace(TScene& Scene) {
   Say(std::string("player: ") + P.Name + " (x " + Number(P.X) + ", z " + Number(P.Z) + ")");
 }
 
-std::array<double, 3> EyeOf(float Turn, float Tilt, float Distance) {
-  // The camera is T(0, -4, -Distance) Rx(Tilt) Ry(Turn); the eye is its
-  // inverse applied to the origin: Ry(-Turn) Rx(-Tilt) (0, 4, Distance).
+std::array<double, 3> EyeOf(float Turn, float Tilt, float Distance, float Lift, TVector Centre) {
+  // The camera is T(0, -Lift, -Distance) Rx(Tilt) Ry(Turn) T(-Centre); the
+  // eye is its inverse applied to the origin:
+  // Centre + Ry(-Turn) Rx(-Tilt) (0, Lift, Distance).
   const double A = static_cast<double>(Tilt) * std::numbers::pi / 180.0;
   const double B = static_cast<double>(Turn) * std::numbers::pi / 180.0;
-  const double Y = 4 * std::cos(A) + double(Distance) * std::sin(A);
-  const double Z = double(Distance) * std::cos(A) - 4 * std::sin(A);
-  return {-std::sin(B) * Z, Y, std::cos(B) * Z};
+  const double L = Lift;
+  const double Y = L * std::cos(A) + double(Distance) * std::sin(A);
+  const double Z = double(Distance) * std::cos(A) - L * std::sin(A);
+  return {double(Centre.x) - std::sin(B) * Z, double(Centre.y) + Y, double(Centre.z) + std::cos(B) * Z};
+}
+
+float WrappedTurn(float Turn) {
+  float Wrapped = std::fmod(Turn, 360.0f);
+  if (Wrapped < 0) Wrapped += 360.0f;
+  // A turn just below 0 rounds to 360 when 360 is added.
+  return Wrapped >= 360.0f ? 0.0f : Wrapped;
 }
 
 namespace {
@@ -244,7 +327,7 @@ std::array<double, 3> EyeShift(const TScene& Scene) {
   const TViewerState& Viewer = Scene.Viewer;
   std::array<double, 3> Shift{};
   if (!Viewer.CameraMoved) return Shift;
-  const std::array<double, 3> Eye = EyeOf(Scene.SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance);
+  const std::array<double, 3> Eye = ViewerEye(Scene);
   for (int I = 0; I < 3; ++I)
     Shift[I] = std::clamp(Eye[I], RoomLow[I] + RoomMargin, RoomHigh[I] - RoomMargin) - Eye[I];
   return Shift;
@@ -260,6 +343,74 @@ void PlaceCamera(TViewerState& Viewer) {
 void HoldEyeInRoom(const TScene& Scene) {
   const std::array<double, 3> Shift = EyeShift(Scene);
   if (Shift[0] != 0 || Shift[1] != 0 || Shift[2] != 0) glTranslated(-Shift[0], -Shift[1], -Shift[2]);
+}
+
+void SetViewerCamera(const TScene& Scene) {
+  const TViewerState& Viewer = Scene.Viewer;
+  // The mouse's offsets, both 0, and the lift 4 give the very same calls
+  // as the program's own camera until the camera is moved.
+  glTranslatef(0, -Viewer.Lift, -25 + Viewer.Nearer);
+  glRotatef(10 + Viewer.Tilt, 1, 0, 0);
+  glRotatef(Scene.SceneRotation.y, 0, 1, 0);
+  const TVector& C = Viewer.Centre;
+  if (C.x != 0 || C.y != 0 || C.z != 0) glTranslatef(-C.x, -C.y, -C.z);
+  HoldEyeInRoom(Scene);
+}
+
+void PanCamera(TScene& Scene, int DeltaX, int DeltaY, int ViewHeight) {
+  if ((DeltaX == 0 && DeltaY == 0) || ViewHeight <= 0) return;
+  TViewerState& Viewer = Scene.Viewer;
+  // Room units per pixel at the centre's depth.
+  const double Unit = 2.0 * double(Viewer.Distance) * std::tan(FieldOfView / 2 * std::numbers::pi / 180.0) / ViewHeight;
+  const double A = double(StartTilt + Viewer.Tilt) * std::numbers::pi / 180.0;
+  const double B = double(Scene.SceneRotation.y) * std::numbers::pi / 180.0;
+  // The view's right and up in the room: Ry(-Turn) Rx(-Tilt) of x and y.
+  const double Right[3] = {std::cos(B), 0, std::sin(B)};
+  const double Up[3] = {std::sin(A) * std::sin(B), std::cos(A), -std::sin(A) * std::cos(B)};
+  // What is dragged follows the mouse: the centre moves against it.
+  const double X = -DeltaX * Unit, Y = DeltaY * Unit;
+  Viewer.Centre.x = float(Viewer.Centre.x + X * Right[0] + Y * Up[0]);
+  Viewer.Centre.y = float(Viewer.Centre.y + X * Right[1] + Y * Up[1]);
+  Viewer.Centre.z = float(Viewer.Centre.z + X * Right[2] + Y * Up[2]);
+  PlaceCamera(Viewer);
+}
+
+void FrameOnPlayer(TScene& Scene, const double Placement[16]) {
+  TViewerState& Viewer = Scene.Viewer;
+  Viewer.FramePending = false;
+  // The pose this frame draws: each part's clock advanced as the drawing
+  // will advance it.
+  const float Time = AnimationTime(Scene);
+  TAnimState Legs = Scene.Player.Lower.Anim, Torso = Scene.Player.Upper.Anim, Head = Scene.Player.Head.Anim;
+  AdvanceFrame(Legs, Time);
+  AdvanceFrame(Torso, Time);
+  AdvanceFrame(Head, Time);
+  const TBox Box = PlayerBox(Scene.Player, Legs, Torso, Head, Placement);
+  if (Box.Empty) {
+    Say("camera: the player has no vertices to frame");
+    return;
+  }
+  double Middle[3], Radius = 0;
+  for (int I = 0; I < 3; ++I) {
+    Middle[I] = (Box.Min[I] + Box.Max[I]) / 2;
+    Radius += (Box.Max[I] - Box.Min[I]) * (Box.Max[I] - Box.Min[I]) / 4;
+  }
+  Radius = std::sqrt(Radius);
+  // The box's sphere within the narrower of the two fields of view.
+  GLint Viewport[4] = {0, 0, 1, 1};
+  glGetIntegerv(GL_VIEWPORT, Viewport);
+  const double Half = FieldOfView / 2 * std::numbers::pi / 180.0;
+  const double Aspect = Viewport[3] > 0 ? double(Viewport[2]) / Viewport[3] : 1.0;
+  const double Narrow = std::min(Half, std::atan(std::tan(Half) * Aspect));
+  // A twentieth more, so that the box does not touch the window's edges.
+  const double Fit = Radius / std::sin(Narrow) * 1.05;
+  const float Distance = static_cast<float>(std::clamp(Fit, double(MinDistance), double(MaxDistance)));
+  const std::string Before = CameraLine(Scene);
+  Viewer.Centre = MakeVector(float(Middle[0]), float(Middle[1]), float(Middle[2]));
+  Viewer.Lift = 0;
+  Viewer.Distance = Distance;
+  PlaceCamera(Viewer);
+  if (const std::string Now = CameraLine(Scene); Now != Before) Say(Now);
 }
 
 void DragCamera(TScene& Scene, int DeltaX, int DeltaY) {
@@ -286,6 +437,10 @@ void ResetCamera(TScene& Scene) {
   Viewer.Distance = StartDistance;
   Viewer.CameraMoved = false;
   Viewer.Dragging = false;
+  Viewer.Panning = false;
+  Viewer.Centre = TVector{};
+  Viewer.Lift = 4;
+  Viewer.FramePending = false;
   if (CameraLine(Scene) != Before) Say("camera: start view");
 }
 
@@ -299,27 +454,43 @@ void SayCameraIfChanged(const TScene& Scene, const std::string& Before) {
 
 void AttachViewerMouse(TForm& Form, TScene& Scene) {
   TViewerState& Viewer = Scene.Viewer;
+  // The left button turns and tilts; the right or the middle one pans.
+  // One drag at a time: the button pressed last leads it.
   Form.OnMouseDown = [&](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-    if (Button != TMouseButton::mbLeft) return;
-    Viewer.Dragging = true;
+    Viewer.Dragging = Button == TMouseButton::mbLeft;
+    Viewer.Panning = !Viewer.Dragging;
     Viewer.DragStartLine = CameraLine(Scene);
     Viewer.DragX = X;
     Viewer.DragY = Y;
   };
-  Form.OnMouseMove = [&](TObject*, TShiftState Shift, int X, int Y) {
-    if (!Viewer.Dragging) return;
-    if (!(Shift & ssLeft)) {  // released where the window did not see it
+  Form.OnMouseMove = [&, F = &Form](TObject*, TShiftState Shift, int X, int Y) {
+    if (!Viewer.Dragging && !Viewer.Panning) return;
+    // Released where the window did not see it.
+    if (Viewer.Dragging && !(Shift & ssLeft)) {
       Viewer.Dragging = false;
       return;
     }
-    DragCamera(Scene, X - Viewer.DragX, Y - Viewer.DragY);
+    if (Viewer.Panning && !(Shift & (ssRight | ssMiddle))) {
+      Viewer.Panning = false;
+      return;
+    }
+    if (Viewer.Dragging)
+      DragCamera(Scene, X - Viewer.DragX, Y - Viewer.DragY);
+    else
+      PanCamera(Scene, X - Viewer.DragX, Y - Viewer.DragY, F->ClientHeight());
     Viewer.DragX = X;
     Viewer.DragY = Y;
   };
-  Form.OnMouseUp = [&](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-    if (Button != TMouseButton::mbLeft || !Viewer.Dragging) return;
-    DragCamera(Scene, X - Viewer.DragX, Y - Viewer.DragY);
-    Viewer.Dragging = false;
+  Form.OnMouseUp = [&, F = &Form](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Viewer.Dragging && Button == TMouseButton::mbLeft) {
+      DragCamera(Scene, X - Viewer.DragX, Y - Viewer.DragY);
+      Viewer.Dragging = false;
+    } else if (Viewer.Panning && Button != TMouseButton::mbLeft) {
+      PanCamera(Scene, X - Viewer.DragX, Y - Viewer.DragY, F->ClientHeight());
+      Viewer.Panning = false;
+    } else {
+      return;
+    }
     SayCameraIfChanged(Scene, Viewer.DragStartLine);
   };
   Form.OnMouseWheel = [&](TObject*, TShiftState, int Delta, int, int, bool& Handled) {
@@ -329,6 +500,11 @@ void AttachViewerMouse(TForm& Form, TScene& Scene) {
     SayCameraIfChanged(Scene, Before);
   };
   Form.OnDblClick = [&](TObject*) { ResetCamera(Scene); };
+}
+
+void ApplyViewerOptions(TScene& Scene) {
+  Scene.Viewer.Info = Scene.ViewerOptions.Info;
+  Scene.Viewer.FramePending = Scene.ViewerOptions.FramePlayer;
 }
 
 void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {
@@ -344,6 +520,12 @@ void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {
     case 'b': NextBufferView(Scene); break;
     case 'p': NextPlace(Scene); break;
     case '0': ResetCamera(Scene); break;
+    case ',': StepKeyFrameBack(Scene); break;
+    case '[': ChangeSpeed(Scene, -1); break;
+    case ']': ChangeSpeed(Scene, 1); break;
+    case 'i': ToggleInfo(Scene); break;
+    case 'x': NextHelpers(Scene); break;
+    case 'z': Scene.Viewer.FramePending = true; break;
     case 'n': NextWeapon(Scene, 1, Context); break;
     case 'N': NextWeapon(Scene, -1, Context); break;
     case 'f': ToggleFlash(Scene); break;

@@ -38,6 +38,11 @@ inline constexpr double RoomLow[3] = {-30, 0, 0}, RoomHigh[3] = {30, 10, 60};
 // Degrees per pixel dragged, units per wheel notch.
 inline constexpr float DragDegreesPerPixel = 0.5f;
 inline constexpr float WheelStep = 1.5f;
+// The projection's vertical field of view (FormResize), in degrees.
+inline constexpr double FieldOfView = 45.0;
+// The animation's speed: halved and doubled between these.
+inline constexpr float SlowestSpeed = 0.125f;
+inline constexpr float FastestSpeed = 8.0f;
 
 // The time given to the drawing of the player: exactly CurrentTime until a
 // pause is used.
@@ -46,6 +51,9 @@ float AnimationTime(const TScene& Scene);
 // Start-up: connects the form's mouse events to the viewer of the scene,
 // which must live as long as the form.
 void AttachViewerMouse(TForm& Form, TScene& Scene);
+// Start-up, before the keys of the command line: the overlay and the
+// framing on the player that the options ask for.
+void ApplyViewerOptions(TScene& Scene);
 // A typed character; the program's own letters (and Escape) are not the
 // viewer's.
 void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context);
@@ -59,14 +67,39 @@ void NextTorsoAnimation(TScene& Scene, int Direction);
 void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context);
 void TogglePause(TScene& Scene);
 void StepKeyFrame(TScene& Scene);
+void StepKeyFrameBack(TScene& Scene);
+// Halves (Direction -1) or doubles (+1) the animation's speed, within its
+// limits; the animation clock goes on from where it stands.
+void ChangeSpeed(TScene& Scene, int Direction);
+void ToggleInfo(TScene& Scene);
+void NextHelpers(TScene& Scene);
+// The line of an option switch (c, s, r, m, w) after it was toggled.
+void SaySwitch(const TScene& Scene, char Key);
 void NextBufferView(TScene& Scene);
 void NextPlace(TScene& Scene);
 void DragCamera(TScene& Scene, int DeltaX, int DeltaY);
 void MoveCameraNearer(TScene& Scene, float Units);
+// Moves the orbit's centre in the view plane so that what lies at its
+// depth follows the mouse: DeltaX, DeltaY window pixels (down positive) in
+// a view ViewHeight pixels high.
+void PanCamera(TScene& Scene, int DeltaX, int DeltaY, int ViewHeight);
 void ResetCamera(TScene& Scene);
-// Where the camera of a turn, whole tilt (degrees) and distance puts the
-// eye, in room coordinates.
-std::array<double, 3> EyeOf(float Turn, float Tilt, float Distance);
+// Where the camera of a turn, whole tilt (degrees), distance, lift and
+// orbit centre puts the eye, in room coordinates.
+std::array<double, 3> EyeOf(float Turn, float Tilt, float Distance, float Lift = 4, TVector Centre = {});
+
+// In the frame, at its start (the modelview the identity): the camera of
+// the turn, tilt, distance and orbit centre, the eye held in the room.
+// Without mouse input or framing these are the program's own calls.
+void SetViewerCamera(const TScene& Scene);
+// Framing on the player (z, --frame-player), at the start of the frame
+// that shows it: the orbit's centre moves to the middle of the player's
+// box in the pose this frame draws, and the distance fits the box in the
+// viewport at any turn. Placement is the matrix that places the direct
+// player in the room (column-major). One camera line on stdout.
+void FrameOnPlayer(TScene& Scene, const double Placement[16]);
+// The turn as the camera line prints it: wrapped into 0 to 360.
+float WrappedTurn(float Turn);
 // In the frame, after the camera's turn: when the mouse moved the camera and
 // the eye would stand outside the room (or nearer a side than RoomMargin),
 // shifts the scene so that the eye stands at the nearest place inside.

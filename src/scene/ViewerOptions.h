@@ -31,6 +31,12 @@ struct TViewerOptions {
   int ClientWidth = 808;
   int ClientHeight = 634;
   bool SizeChosen = false;
+  bool Info = false;         // --info: the overlay from the start
+  bool FramePlayer = false;  // --frame-player: the camera framed on the player at the first frame
+  bool Watch = false;        // --watch: the player read again when its files change
+  // Where F12 writes its screenshots: the folder the program was started
+  // in (before --data); empty: the working directory.
+  std::string ScreenshotFolder;
   // The weapon in the hand (models/weapons2/NAME/, any case); empty: none.
   std::string Weapon;
   bool Flash = false;              // its muzzle flash on
@@ -47,5 +53,15 @@ inline std::string ViewerPlayerFolder(const TViewerOptions& Options) {
   std::string Folder = Options.PlayerFolder;
   if (Folder.empty()) return ::PlayerFolder;
   if (Folder.back() != '/' && Folder.back() != PathSeparator) Folder += PathSeparator;
+  return Folder;
+}
+
+// The player folder as the viewer's lines name it: '/' between its parts on
+// every platform, as the load report names the files in it ("md3/").
+inline std::string ShownPlayerFolder(const TViewerOptions& Options) {
+  std::string Folder = ViewerPlayerFolder(Options);
+  if constexpr (PathSeparator != '/')
+    for (char& C : Folder)
+      if (C == PathSeparator) C = '/';
   return Folder;
 }

@@ -4,8 +4,12 @@
 #include "GameLook.h"
 #include "ImageFiles.h"
 #include "ImportMD3.h"
+#include "InfoOverlay.h"
+#include "ModelHelpers.h"
+#include "Reload.h"
 #include "Viewer.h"
 #include "Weapon.h"
+#include "WindowScreenshot.h"
 
 #include <cstdio>
 
@@ -39,6 +43,7 @@ TForm1::TForm1(const TViewerOptions& Options) : Scene(Options) {
   SetCaption("Kelvarin - Beispielprogramm");
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
   OnKeyPress = [this](TObject* Sender, char& Key) { FormKeyPress(Sender, Key); };
+  OnKeyDown = [this](TObject* Sender, std::uint16_t& Key, std::uint32_t Shift) { FormKeyDown(Sender, Key, Shift); };
   OnResize = [this](TObject* Sender) { FormResize(Sender); };
   ApplicationEvents1 = std::make_unique<TApplicationEvents>();
   ApplicationEvents1->OnIdle = [this](TObject* Sender, bool& Done) { ApplicationEvents1Idle(Sender, Done); };
@@ -54,6 +59,7 @@ void TForm1::FormCreate(TObject*) {
   Scene.UseClipPlane = true;
   Scene.ShowRoom = true;
   Scene.ShowMirrorSurface = true;
+  ApplyViewerOptions(Scene);  // Viewer: --info, --frame-player.
   // Viewer: the keys of the command line, before the first frame, as if
   // typed.
   for (char C : Scene.ViewerOptions.Keys) {
@@ -64,15 +70,21 @@ void TForm1::FormCreate(TObject*) {
 
 void TForm1::FormKeyPress(TObject*, char& Key) {
   switch (Key) {
-    case 'c': Scene.UseClipPlane = !Scene.UseClipPlane; break;
-    case 'm': Scene.ShowMirrorSurface = !Scene.ShowMirrorSurface; break;
-    case 'r': Scene.ShowRoom = !Scene.ShowRoom; break;
-    case 's': Scene.UseStencil = !Scene.UseStencil; break;
-    case 'w': Scene.Wireframe = !Scene.Wireframe; break;
+    // Viewer: each switch says its new state.
+    case 'c': Scene.UseClipPlane = !Scene.UseClipPlane; SaySwitch(Scene, Key); break;
+    case 'm': Scene.ShowMirrorSurface = !Scene.ShowMirrorSurface; SaySwitch(Scene, Key); break;
+    case 'r': Scene.ShowRoom = !Scene.ShowRoom; SaySwitch(Scene, Key); break;
+    case 's': Scene.UseStencil = !Scene.UseStencil; SaySwitch(Scene, Key); break;
+    case 'w': Scene.Wireframe = !Scene.Wireframe; SaySwitch(Scene, Key); break;
     case 'g': NextLook(Scene); break;  // the game look or the seed look
     case '\x1b': Close(); break;  // Viewer: Escape closes the window.
     default: ViewerKeyPress(Scene, Key, TWindowContext{WindowDC, RenderContext}); break;  // Viewer: its keys.
   }
+}
+
+void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, std::uint32_t) {
+  if (Key == VK_F5) ReloadPlayer(Scene, TWindowContext{WindowDC, RenderContext});
+  if (Key == VK_F12) Scene.Viewer.ScreenshotWanted = true;  // written after the next frame is drawn
 }
 
 void TForm1::FormResize(TObject*) {
@@ -93,6 +105,7 @@ void TForm1::FormResize(TObject*) {
 
 void TForm1::FPSTimerTimer(TObject*) {
   SetCaption(BaseCaption + " [" + std::to_string(Scene.FrameCount) + "fps]");
+  Scene.Viewer.FramesPerSecond = Scene.FrameCount;  // Viewer: for the overlay.
   Scene.FrameCount = 0;
 }
 
@@ -103,6 +116,9 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   ActivateContext(WindowDC, RenderContext);
   RenderScene(Scene);
   ShowBufferView(Scene);  // Viewer: the stencil or depth buffer in place of the picture, when chosen.
+  // Viewer: the overlay over the finished frame, then F12's screenshot of it.
+  DrawInfoOverlay(Scene, InfoPanel, ClientWidth(), ClientHeight());
+  WriteAskedScreenshot(Scene, ClientWidth(), ClientHeight());
   if (AfterRenderScene) AfterRenderScene();
   SwapBuffers(WindowDC);
   DeactivateContext();
@@ -110,6 +126,7 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   Scene.CurrentTime = static_cast<float>(static_cast<long double>(GetTickCount()) / 1000.0L);
   Done = false;
   ApplyHeldKeys(Scene);
+  ReloadIfChanged(Scene, TWindowContext{WindowDC, RenderContext}, GetTickCount());  // Viewer: --watch
 }
 
 void ApplyHeldKeys(TScene& Scene) {
@@ -158,14 +175,15 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) 
   // Viewer: the chosen player, skin and rows (by default "md3/", "default",
   // 22 and 11).
   const TViewerOptions& Options = Scene.ViewerOptions;
+  // Viewer: the files read are kept for --watch.
   try {
-    LoadPlayer(Scene.Player, ViewerPlayerFolder(Options), Options.Skin, Options.LevelOfDetail);
+    LoadWatched(Scene, [&] { LoadPlayer(Scene.Player, ViewerPlayerFolder(Options), Options.Skin, Options.LevelOfDetail); });
   } catch (const ELoadError& E) {
     Application.HandleException(E);
   }
   SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.LegsRow));
   SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.TorsoRow));
-  LoadChosenWeapon(Scene);  // The weapon in the hand, when one was chosen.
+  LoadWatched(Scene, [&] { LoadChosenWeapon(Scene); });  // The weapon in the hand, when one was chosen.
 
   DeactivateContext();
   Scene.ModelPos = MakeVector(0, 0, 2);
@@ -244,17 +262,32 @@ void DrawRoom(const TScene& Scene) {
   glEnd();
 }
 
+void PlaceDirectPlayer(const TScene& Scene) {
+  glTranslatef(Scene.ModelPos.x, 2.35f, Scene.ModelPos.z);
+  glScalef(0.1f, 0.1f, 0.1f);
+  PlacePlayer(Scene);
+}
+
 void RenderScene(TScene& Scene) {
   // Camera and clear.
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glPolygonMode(GL_FRONT_AND_BACK, Scene.Wireframe ? GL_LINE : GL_FILL);
-  // Viewer: the mouse's offsets, both 0 (the very same calls) until it moves.
-  glTranslatef(0, -4, -25 + Scene.Viewer.Nearer);
-  glRotatef(10 + Scene.Viewer.Tilt, 1, 0, 0);
-  glRotatef(Scene.SceneRotation.y, 0, 1, 0);
-  HoldEyeInRoom(Scene);  // Viewer: the mouse's camera stays inside the room.
-  NoteCamera(Scene);     // The game look: where the eye is.
+  // Viewer: framing on the player (z, --frame-player) fits the pose this
+  // frame draws, placed where the direct drawing places it.
+  if (Scene.Viewer.FramePending) {
+    glPushMatrix();
+    PlaceDirectPlayer(Scene);
+    GLdouble Placement[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, Placement);
+    glPopMatrix();
+    FrameOnPlayer(Scene, Placement);
+  }
+  // Viewer: the mouse's offsets and the orbit's centre; the very same
+  // calls as ever until the camera moves. The mouse's camera stays inside
+  // the room.
+  SetViewerCamera(Scene);
+  NoteCamera(Scene);  // The game look: where the eye is.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // The mirror quad into the stencil buffer as a mask of 1s; colour and
@@ -305,9 +338,8 @@ void RenderScene(TScene& Scene) {
   if (Scene.ShowRoom) DrawRoom(Scene);
   glPushMatrix();
   glEnable(GL_TEXTURE_2D);
-  glTranslatef(Scene.ModelPos.x, 2.35f, Scene.ModelPos.z);
-  glScalef(0.1f, 0.1f, 0.1f);
-  PlacePlayer(Scene);
+  PlaceDirectPlayer(Scene);
   DrawScenePlayer(Scene, false);  // Viewer: CurrentTime until paused; in the look chosen
+  DrawHelpers(Scene);  // Viewer: x; in the direct drawing only
   glPopMatrix();
 }

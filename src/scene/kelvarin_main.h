@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "OpenGL12.h"
 #include "Scene.h"
+#include "TextPanel.h"
 #include "ViewerOptions.h"
 
 #include <functional>
@@ -26,12 +27,16 @@ public:
   HGLRC RenderContext = nullptr;
   // The caption without the frame rate.
   std::string BaseCaption;
+  // Viewer: the info overlay's panel (its font is opened when first shown).
+  TTextPanel InfoPanel;
   // Called after each frame is drawn, before the buffers are swapped, when
   // set (the screenshot mode of the command line uses it).
   std::function<void()> AfterRenderScene;
 
   void FormCreate(TObject* Sender);
   void FormKeyPress(TObject* Sender, char& Key);
+  // Viewer: F5 reads the player again, F12 takes a screenshot.
+  void FormKeyDown(TObject* Sender, std::uint16_t& Key, std::uint32_t Shift);
   void FormResize(TObject* Sender);
   void FPSTimerTimer(TObject* Sender);
   void ApplicationEvents1Idle(TObject* Sender, bool& Done);
@@ -52,6 +57,9 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext);
 void ApplyHeldKeys(TScene& Scene);
 // Draws one frame into the back buffer.
 void RenderScene(TScene& Scene);
+// The direct player's place in the room, multiplied onto the current
+// matrix: its translation and scale, then its fixed turns.
+void PlaceDirectPlayer(const TScene& Scene);
 // The mirror quad in the plane z = 0.
 void DrawMirror();
 // Floor, ceiling and walls around the mirror.

@@ -2,9 +2,12 @@
 # The viewer in the real program under Xvfb with the sample data: Space
 # holds the picture still, "l" with "." crouches the player, "b" shows the
 # stencil buffer (black and white), then the depth buffer (grey), then the
-# picture again; a drag with the left button turns the scene, a double
-# click brings the start view back, Escape closes the window. --player,
-# --skin and --legs are checked on screenshots too.
+# picture again; "i" shows the info overlay in the top left corner, F12
+# writes the window's frame as kelvarin-0001.png where the program was
+# started, F5 reads the player again; a drag with the left button turns the
+# scene, a double click brings the start view back, Escape closes the
+# window. --player, --skin and --legs are checked on screenshots too, and
+# --list-animations on its output.
 # Usage: viewer.sh PROGRAM DATA_DIR
 set -u
 program=$1 data=$2
@@ -14,7 +17,9 @@ e2e_begin Xvfb xdotool xwininfo import convert compare
 start_x_server
 fail() { echo "FAIL: $*"; echo "--- program stdout:"; cat "$work/out" 2>/dev/null; echo "--- stderr:"; cat "$work/err" 2>/dev/null; exit 1; }
 
-(cd "$data" && exec "$program") >"$work/out" 2>"$work/err" &
+# Started in a folder of its own, so that F12's pictures land there.
+mkdir "$work/started"
+(cd "$work/started" && exec "$program" --data "$data") >"$work/out" 2>"$work/err" &
 pid=$!
 wait_window
 for _ in $(seq 100); do [[ $(xdotool getwindowname "$win") =~ fps\]$ ]] && break; sleep 0.1; done
@@ -62,6 +67,38 @@ said "view: picture"
 shot again
 [ "$(differ again crouched)" = 0 ] || fail "the picture did not come back"
 
+# --- "i": the overlay over the top left corner, and nowhere else
+xdotool key --delay 80 i
+said "info: on"
+shot info
+read -r w h < <(identify -format '%w %h\n' "$work/info.png")
+convert "$work/info.png" -crop 300x150+0+0 +repage "$work/info-corner.png"
+convert "$work/again.png" -crop 300x150+0+0 +repage "$work/again-corner.png"
+convert "$work/info.png" -crop "$((w - 500))x$((h - 300))+500+300" +repage "$work/info-rest.png"
+convert "$work/again.png" -crop "$((w - 500))x$((h - 300))+500+300" +repage "$work/again-rest.png"
+[ "$(differ info-corner again-corner)" -gt 5000 ] || fail "\"i\" showed no overlay in the top left corner"
+[ "$(differ info-rest again-rest)" = 0 ] || fail "the overlay changed the picture away from its corner"
+
+# --- F12: the window's frame, overlay and all, as the first free name
+# where the program was started
+: >"$work/started/kelvarin-0001.png"
+xdotool key F12
+said "screenshot: kelvarin-0002.png"
+[ -s "$work/started/kelvarin-0002.png" ] || fail "F12 wrote no kelvarin-0002.png where the program was started"
+[ "$(identify -format '%w %h' "$work/started/kelvarin-0002.png")" = "$w $h" ] || fail "F12's picture is not the window's size"
+cp "$work/started/kelvarin-0002.png" "$work/f12.png"
+[ "$(differ f12 info)" = 0 ] || fail "F12's picture is not what the window shows ($(differ f12 info) pixels differ)"
+[ ! -s "$work/started/kelvarin-0001.png" ] || fail "F12 wrote over a taken name"
+ls "$data"/kelvarin-*.png >/dev/null 2>&1 && fail "F12 wrote into the data folder"
+xdotool key --delay 80 i
+said "info: off"
+
+# --- F5 reads the player again; the picture stays as it was
+xdotool key F5
+said "reload: md3/ (default) read again"
+shot reloaded
+[ "$(differ reloaded again)" = 0 ] || fail "F5 changed the picture of unchanged files"
+
 # --- a drag turns the scene; a double click brings the start view back
 xdotool mousemove --window "$win" 300 300 mousedown 1
 sleep 0.2
@@ -70,7 +107,7 @@ sleep 0.2
 xdotool mousemove --window "$win" 420 300
 sleep 0.2
 xdotool mouseup 1
-said "camera: turn 385"
+said "camera: turn 25, tilt 10"  # 325 and 60 degrees, wrapped
 shot dragged
 read -r top2 col2 < <(extent dragged)
 echo "player's column: $col1 before, $col2 after a drag of 120 pixels"
@@ -112,4 +149,15 @@ run run --legs legs_run
 [ "$(differ red plain)" -gt 500 ] || fail "--skin red did not change the torso"
 [ "$(differ idle plain)" = 0 ] || fail "--legs LEGS_IDLE is not the default"
 [ "$(differ run plain)" -gt 500 ] || fail "--legs legs_run did not change the legs"
+
+# --- --list-animations: the rows as animation.cfg gives them
+"$program" --data "$data" --list-animations >"$work/rows" 2>"$work/rows.err" || fail "--list-animations: status $?"
+[ "$(wc -l <"$work/rows")" -eq 25 ] || fail "--list-animations gave $(wc -l <"$work/rows") lines, not 25"
+grep -qx 'LEGS_IDLE      first  153  frames  16  looping  16  fps  10  legs' "$work/rows" ||
+  fail "--list-animations: no LEGS_IDLE line as the file gives it: $(grep LEGS_IDLE "$work/rows")"
+rm "$work/player/animation.cfg"
+"$program" --data "$data" --player "$work/player" --list-animations >"$work/none" 2>"$work/none.err" ||
+  fail "--list-animations without animation.cfg: status $?"
+[ ! -s "$work/none" ] || fail "--list-animations without animation.cfg printed rows"
+grep -q "has no animation.cfg" "$work/none.err" || fail "--list-animations without animation.cfg: $(cat "$work/none.err")"
 echo "PASS"

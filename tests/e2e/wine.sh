@@ -5,7 +5,7 @@
 #    Linux build's file), the README and the licence texts;
 #  - --version and --help print what the Linux program prints;
 #  - the still pose of the sample data at 808x634 is byte for byte the
-#    Linux program's picture;
+#    Linux program's picture, and so is the same with the info overlay;
 #  - started in another folder without --data, it finds the data beside
 #    the exe and draws the same picture;
 #  - a pack of scripts/make-packs given by a Windows path with backslashes
@@ -99,6 +99,14 @@ lin --data "$linux_data" "$still" --size 808x634 --screenshot lin.png
 same_output || fail "the still pose: not the Linux program's messages"
 cmp -s "$work/win.png" "$work/lin.png" || fail "the still pose differs from the Linux program's picture"
 echo "the still pose: the Linux program's picture, byte for byte"
+
+# --- the info overlay: SDL2_ttf and FreeType of the exe draw its text
+win --data "$app" "$still" --info --size 808x634 --screenshot win-info.png
+[ "$rc" -eq 0 ] && [ ! -s "$work/err" ] || fail "the info overlay: status $rc"
+lin --data "$linux_data" "$still" --info --size 808x634 --screenshot lin-info.png
+cmp -s "$work/win-info.png" "$work/lin-info.png" || fail "the info overlay differs from the Linux program's picture"
+cmp -s "$work/win-info.png" "$work/win.png" && fail "the info overlay: the picture without it"
+echo "the info overlay: the Linux program's picture, byte for byte"
 
 # --- from another folder without --data: the data beside the exe
 win "$still" --size 808x634 --screenshot anywhere.png

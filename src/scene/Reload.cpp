@@ -1,0 +1,172 @@
+#include "Reload.h"
+
+#include "DataFiles.h"
+#include "ImportMD3.h"
+#include "Weapon.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace {
+
+void Say(const std::string& Line) {
+  std::printf("%s\n", Line.c_str());
+  std::fflush(stdout);
+}
+
+// While it lives, the files the stack finds are written into Files.
+class TRecordFiles {
+public:
+  explicit TRecordFiles(std::vector<std::string>& Files) : Before_(std::move(SceneFiles.OnFileFound)) {
+    SceneFiles.OnFileFound = [&Files](const std::string& File) { Files.push_back(File); };
+  }
+  ~TRecordFiles() { SceneFiles.OnFileFound = std::move(Before_); }
+  TRecordFiles(const TRecordFiles&) = delete;
+  TRecordFiles& operator=(const TRecordFiles&) = delete;
+
+private:
+  std::function<void(const std::string&)> Before_;
+};
+
+std::string WornSkin(const TScene& Scene) {
+  return Scene.Viewer.WornSkin.empty() ? Scene.ViewerOptions.Skin : Scene.Viewer.WornSkin;
+}
+
+// The models of a player record, in one order for every record.
+std::array<TMD3Model*, 6> ModelsOf(Q3Player& Player) {
+  return {&Player.Lower, &Player.Upper, &Player.Head, &Player.Weapon.Model, &Player.Weapon.Barrel,
+          &Player.Weapon.Flash};
+}
+
+// Links into Other's models made links into Player's.
+void Relink(Q3Player& Player, Q3Player& Other) {
+  const std::array<TMD3Model*, 6> Own = ModelsOf(Player), Others = ModelsOf(Other);
+  for (TMD3Model* Model : Own)
+    for (TMD3Model*& Link : Model->Links)
+      for (std::size_t I = 0; I < Others.size(); ++I)
+        if (Link == Others[I]) {
+          Link = Own[I];
+          break;
+        }
+}
+
+// The last part of a file's name, for the watch's line.
+std::string LastPart(const std::string& Path) {
+  const std::size_t Cut = Path.find_last_of(PathSeparator == '/' ? "/" : "/\\");
+  return Cut == std::string::npos ? Path : Path.substr(Cut + 1);
+}
+
+}  // namespace
+
+void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene) {
+  const TViewerOptions& Options = Scene.ViewerOptions;
+  TRecordFiles Record(Fresh.Files);
+  LoadPlayer(Fresh.Player, ViewerPlayerFolder(Options), WornSkin(Scene), Options.LevelOfDetail);
+  // The weapon held now, with its flash as it is.
+  const TWeapon& Held = Scene.Player.Weapon;
+  Fresh.Player.Weapon.FlashOn = Held.FlashOn;
+  if (!Held.Name.empty()) LoadWeapon(Fresh.Player, Held.Name);
+}
+
+void SwapPlayers(Q3Player& A, Q3Player& B) {
+  std::swap(A.Lower, B.Lower);
+  std::swap(A.Upper, B.Upper);
+  std::swap(A.Head, B.Head);
+  std::swap(A.Animations, B.Animations);
+  std::swap(A.LegsAnimation, B.LegsAnimation);
+  std::swap(A.TorsoAnimation, B.TorsoAnimation);
+  std::swap(A.LegsFrameShift, B.LegsFrameShift);
+  std::swap(A.Weapon, B.Weapon);
+  Relink(A, B);
+  Relink(B, A);
+}
+
+void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh) {
+  Q3Player& Old = Scene.Player;
+  Q3Player& New = Fresh.Player;
+  // The rows played now, as the fresh table has them (a BOTH_ row on the
+  // legs sets the torso too, so the torso's row comes second).
+  SetAnimation(New, static_cast<std::uint32_t>(Old.LegsAnimation));
+  SetAnimation(New, static_cast<std::uint32_t>(Old.TorsoAnimation));
+  // The key frames and the clock where they stand.
+  const auto Keep = [](TAnimState& Now, const TAnimState& Was) {
+    Now.CurrentFrame = Was.CurrentFrame;
+    Now.NextFrame = Was.NextFrame;
+    Now.Interpolation = Was.Interpolation;
+    Now.LastTime = Was.LastTime;
+  };
+  Keep(New.Lower.Anim, Old.Lower.Anim);
+  Keep(New.Upper.Anim, Old.Upper.Anim);
+  New.Head.Anim = Old.Head.Anim;
+  // The weapon's models follow the torso's frames again at the next
+  // drawing; until then they keep theirs.
+  for (auto [Now, Was] : {std::pair{&New.Weapon.Model, &Old.Weapon.Model}, std::pair{&New.Weapon.Barrel, &Old.Weapon.Barrel},
+                          std::pair{&New.Weapon.Flash, &Old.Weapon.Flash}})
+    Now->Anim = Was->Anim;
+  SwapPlayers(Old, New);
+}
+
+bool ReloadPlayer(TScene& Scene, const TWindowContext& Context) {
+  // The skins upload their images: the context must be current.
+  if (!Context.RC) return false;
+  ActivateContext(Context.DC, Context.RC);
+  auto Fresh = std::make_unique<TFreshPlayer>();
+  std::optional<ELoadError> Failure;
+  try {
+    LoadFresh(*Fresh, Scene);
+  } catch (const ELoadError& E) {
+    Failure = E;
+  } catch (const std::bad_alloc&) {
+    Failure.emplace(TLoadPlace{}, EOutOfMemory().Message());
+  }
+  if (!Failure) SwapInFresh(Scene, *Fresh);
+  if (Scene.ViewerOptions.Watch) {
+    // After a failure the files of both stay watched, so that the next
+    // save of the one that failed is seen.
+    std::vector<std::string> Files = Fresh->Files;
+    if (Failure) Files.insert(Files.end(), Scene.Viewer.Watch.Paths().begin(), Scene.Viewer.Watch.Paths().end());
+    Scene.Viewer.Watch.Set(std::move(Files));
+  }
+  // The textures of what is let go (the old player, or the fresh one that
+  // failed) are deleted in their context.
+  Fresh.reset();
+  DeactivateContext();
+  const std::string Player = ShownPlayerFolder(Scene.ViewerOptions) + " (" + WornSkin(Scene) + ")";
+  if (Failure) {
+    Say("reload: " + Player + " failed, the player stays as it was");
+    Application.HandleException(*Failure);
+    return false;
+  }
+  Say("reload: " + Player + " read again");
+  return true;
+}
+
+void ReloadIfChanged(TScene& Scene, const TWindowContext& Context, std::uint32_t NowMs) {
+  if (!Scene.ViewerOptions.Watch) return;
+  const std::vector<std::string> Changed = Scene.Viewer.Watch.Changed(NowMs);
+  if (Changed.empty()) return;
+  Say("watch: " + LastPart(Changed.front()) +
+      (Changed.size() > 1 ? " and " + std::to_string(Changed.size() - 1) + " more changed" : " changed"));
+  ReloadPlayer(Scene, Context);
+}
+
+void LoadWatched(TScene& Scene, const std::function<void()>& Load) {
+  std::vector<std::string> Files;
+  const auto Watch = [&] {
+    if (!Scene.ViewerOptions.Watch) return;
+    Files.insert(Files.end(), Scene.Viewer.Watch.Paths().begin(), Scene.Viewer.Watch.Paths().end());
+    Scene.Viewer.Watch.Set(std::move(Files));
+  };
+  try {
+    TRecordFiles Record(Files);
+    Load();
+  } catch (...) {
+    Watch();
+    throw;
+  }
+  Watch();
+}

@@ -1,0 +1,58 @@
+// Reading the player's files again without a restart: F5, and --watch,
+// which does it by itself when one of them changes. A fresh player record
+// is loaded off to the side, and only once everything in it has loaded is
+// it swapped in; a file that fails leaves the scene's player as it was,
+// the failure shown as start-up shows one. The pose (rows, key frames and
+// the clock), the camera and the options stay.
+#pragma once
+
+#include "Scene.h"
+#include "Viewer.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What a reload reads afresh, beside the scene's own. A part of the
+// player that is read from files later (the weapon, the shader scripts)
+// adds its field here, its loading to LoadFresh and its exchange to
+// SwapInFresh; ReloadPlayer stays as it is.
+struct TFreshPlayer {
+  TFreshPlayer() = default;
+  TFreshPlayer(const TFreshPlayer&) = delete;
+  TFreshPlayer& operator=(const TFreshPlayer&) = delete;
+
+  Q3Player Player;
+  // The files on disk it was read from (loose files, and the archives
+  // that held the rest), as the data-file stack found them.
+  std::vector<std::string> Files;
+};
+
+// Loads everything the scene's player is made of into Fresh (the player
+// folder, skin and level of detail of the scene, the skin worn now, the
+// weapon held now with its flash), with the GL context current. Raises
+// ELoadError naming the file that failed.
+void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene);
+// Puts what Fresh holds into the scene, keeping the scene's pose: the rows
+// it plays (from the fresh table), each part's key frames and clock. Fresh
+// is left with the scene's old parts.
+void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh);
+// Exchanges two players' parts, tables and rows; the links of each keep
+// pointing into its own record. A part added to Q3Player is exchanged and
+// relinked here too.
+void SwapPlayers(Q3Player& A, Q3Player& B);
+
+// F5: the player's files read again, with the window's context (nothing
+// without one). One line on stdout; a failure is shown as start-up shows
+// one. True when the player was replaced.
+bool ReloadPlayer(TScene& Scene, const TWindowContext& Context);
+// The frame loop's look at the files under --watch (nothing without it):
+// at most twice a second it compares their modification times and sizes,
+// and reloads when one changed.
+void ReloadIfChanged(TScene& Scene, const TWindowContext& Context, std::uint32_t NowMs);
+
+// Start-up's loading (InitScene, with the context current): Load runs,
+// and under --watch the files it finds are watched beside those watched
+// before. What Load raises passes on.
+void LoadWatched(TScene& Scene, const std::function<void()>& Load);

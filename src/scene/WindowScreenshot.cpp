@@ -1,0 +1,37 @@
+#include "WindowScreenshot.h"
+
+#include "Screenshot.h"
+#include "Utf8.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+std::string FreeScreenshotName(const std::string& Folder) {
+  for (unsigned Number = 1;; ++Number) {
+    char Name[32];
+    std::snprintf(Name, sizeof Name, "kelvarin-%04u.png", Number);
+    std::error_code Error;
+    const std::filesystem::path Path = Folder.empty() ? Utf8Path(Name) : Utf8Path(Folder) / Utf8Path(Name);
+    // A name whose place cannot even be asked about is taken as free: the
+    // writer then says what is wrong with it.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(Path, Error)) || Number == 0xFFFFFFFFu) return Name;
+  }
+}
+
+void WriteAskedScreenshot(TScene& Scene, int Width, int Height) {
+  if (!Scene.Viewer.ScreenshotWanted) return;
+  Scene.Viewer.ScreenshotWanted = false;
+  if (Width <= 0 || Height <= 0) return;
+  const std::string& Folder = Scene.ViewerOptions.ScreenshotFolder;
+  const std::string Name = FreeScreenshotName(Folder);
+  const std::string File = Folder.empty() ? Name : Utf8Name(Utf8Path(Folder) / Utf8Path(Name));
+  try {
+    WritePNG(File, Width, Height, ReadPicture(Width, Height));
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", File.c_str(), E.what());
+    return;
+  }
+  std::printf("screenshot: %s\n", Name.c_str());
+  std::fflush(stdout);
+}

@@ -1,0 +1,20 @@
+// Screenshots from the window (F12): the frame just drawn, as the window
+// shows it (with the overlay when it is on), written by the same writer as
+// --screenshot to kelvarin-NNNN.png in the folder the program was started
+// in, with the first number that names no file yet.
+#pragma once
+
+#include "Scene.h"
+
+#include <string>
+
+// "kelvarin-0001.png", or the first NNNN from 0001 on whose name no file in
+// Folder (the working directory when empty) has; past 9999 the number
+// takes more digits.
+std::string FreeScreenshotName(const std::string& Folder = "");
+
+// After the frame is drawn, before it is shown (the context current): when
+// F12 asked for one, writes the frame of Width x Height pixels into the
+// options' ScreenshotFolder and prints one line naming the file; a file
+// that cannot be written is one line on stderr, as for --screenshot.
+void WriteAskedScreenshot(TScene& Scene, int Width, int Height);

@@ -87,7 +87,17 @@ said "screenshot: kelvarin-0002.png"
 [ -s "$work/started/kelvarin-0002.png" ] || fail "F12 wrote no kelvarin-0002.png where the program was started"
 [ "$(identify -format '%w %h' "$work/started/kelvarin-0002.png")" = "$w $h" ] || fail "F12's picture is not the window's size"
 cp "$work/started/kelvarin-0002.png" "$work/f12.png"
-[ "$(differ f12 info)" = 0 ] || fail "F12's picture is not what the window shows ($(differ f12 info) pixels differ)"
+# The overlay's last line, the frame rate, is measured anew every second and
+# may change between the two pictures; nothing else may.
+if [ "$(differ f12 info)" != 0 ]; then
+  read -r dw dh dx dy < <(convert "$work/f12.png" "$work/info.png" -compose difference -composite \
+                            -threshold 0 -trim -format '%w %h %X %Y\n' info:)
+  read -r fw fh fx fy < <(convert "$work/info.png" "$work/again.png" -compose difference -composite \
+                            -threshold 0 -trim -format '%w %h %X %Y\n' info:)
+  echo "F12 against the window: differs in ${dw}x${dh}${dx}${dy}; the overlay is ${fw}x${fh}${fx}${fy}"
+  [ "$dh" -le 20 ] && [ $((${dy#+} + dh)) -ge $((${fy#+} + fh - 24)) ] && [ $((${dx#+} + dw)) -le $((${fx#+} + fw)) ] ||
+    fail "F12's picture is not what the window shows ($(differ f12 info) pixels differ, not only in the frame rate's line)"
+fi
 [ ! -s "$work/started/kelvarin-0001.png" ] || fail "F12 wrote over a taken name"
 ls "$data"/kelvarin-*.png >/dev/null 2>&1 && fail "F12 wrote into the data folder"
 xdotool key --delay 80 i

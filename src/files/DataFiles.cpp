@@ -84,6 +84,8 @@ public:
   virtual std::vector<std::uint8_t> Read(const std::string& Path) const = 0;
   // Its size as the source states it, without reading it.
   virtual std::optional<std::uint64_t> Size(const std::string& Path) const = 0;
+  // An archive entry's bytes for UnpackEntry; nothing elsewhere.
+  virtual std::optional<TFetchedEntry> Fetch(const std::string&) const { return std::nullopt; }
   // The entries of a folder ("" = root, else a data path), sub-folders
   // ending in '/'.
   virtual void List(std::string_view Folder, std::vector<std::string>& Entries) const = 0;
@@ -311,19 +313,10 @@ public:
     if (Found == Exact_.end()) RaiseInOutError(ioFileNotFound);
     const zip_uint64_t Index = Entries_[Found->second].Index;
     auto Refuse = [&](const std::string& Why) -> void { throw EArchiveError(Name + ":" + Path + ": refused, " + Why); };
-
-    zip_stat_t Stat;
-    zip_stat_init(&Stat);
-    if (zip_stat_index(Zip_, Index, 0, &Stat) != 0) Refuse(std::string("unreadable entry (") + zip_strerror(Zip_) + ")");
-    if ((Stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && Stat.encryption_method != ZIP_EM_NONE) Refuse("it is encrypted");
-    if (!(Stat.valid & ZIP_STAT_COMP_METHOD) ||
-        (Stat.comp_method != ZIP_CM_STORE && Stat.comp_method != ZIP_CM_DEFLATE))
-      Refuse("compression method " + std::to_string(Stat.comp_method) + " (only stored and deflated entries are read)");
-    if (!(Stat.valid & ZIP_STAT_SIZE)) Refuse("no size stated");
-    if (Stat.size > MaxEntrySize)
-      Refuse("it states " + std::to_string(Stat.size) + " bytes, more than " + std::to_string(MaxEntrySize >> 20) + " MiB");
+    const zip_stat_t Stat = Stated(Path, Index);
     if (Stat.comp_method == ZIP_CM_DEFLATE)
-      if (auto Whole = InflateWhole(Index, Stat)) return std::move(*Whole);
+      if (auto Raw = RawOf(Index, Stat))
+        if (auto Whole = UnpackEntry(std::move(*Raw))) return std::move(*Whole);
 
     // Stored entries, and deflated ones that did not inflate whole to their
     // stated size and checksum: libzip's stream, which tells what is wrong.
@@ -345,6 +338,21 @@ public:
     if (End < 0) Refuse(std::string("damaged entry (") + zip_file_strerror(File.get()) + ")");
     Bytes.pop_back();
     return Bytes;
+  }
+
+  std::optional<TFetchedEntry> Fetch(const std::string& Path) const override {
+    const auto Found = Exact_.find(Path);
+    if (Found == Exact_.end()) return std::nullopt;
+    const zip_uint64_t Index = Entries_[Found->second].Index;
+    try {
+      const zip_stat_t Stat = Stated(Path, Index);
+      if (Stat.comp_method == ZIP_CM_DEFLATE)
+        if (auto Raw = RawOf(Index, Stat)) return Raw;
+      // A stored entry, or one that the stream read is to judge: read here.
+      return TFetchedEntry{Read(Path), false, 0, 0};
+    } catch (...) {
+      return std::nullopt;  // Read says why, when it is asked
+    }
   }
 
   std::optional<std::uint64_t> Size(const std::string& Path) const override {
@@ -387,31 +395,39 @@ private:
     zip_uint64_t Index;
   };
 
-  // A deflated entry in one call: its raw bytes read whole, inflated into a
-  // buffer of exactly the stated size, the checksum compared. Nothing when
-  // anything does not add up (the stream read then names the fault, as it
-  // always has) or when the stated compressed size is no bound: larger than
-  // the archive, or than any deflate stream of the stated size could be.
-  std::optional<std::vector<std::uint8_t>> InflateWhole(zip_uint64_t Index, const zip_stat_t& Stat) const {
+  // The entry's stated facts, checked as every read checks them: refused
+  // when unreadable, encrypted, of another method than stored and deflated,
+  // without a size or stating more than MaxEntrySize.
+  zip_stat_t Stated(const std::string& Path, zip_uint64_t Index) const {
+    auto Refuse = [&](const std::string& Why) -> void { throw EArchiveError(Name + ":" + Path + ": refused, " + Why); };
+    zip_stat_t Stat;
+    zip_stat_init(&Stat);
+    if (zip_stat_index(Zip_, Index, 0, &Stat) != 0) Refuse(std::string("unreadable entry (") + zip_strerror(Zip_) + ")");
+    if ((Stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && Stat.encryption_method != ZIP_EM_NONE) Refuse("it is encrypted");
+    if (!(Stat.valid & ZIP_STAT_COMP_METHOD) ||
+        (Stat.comp_method != ZIP_CM_STORE && Stat.comp_method != ZIP_CM_DEFLATE))
+      Refuse("compression method " + std::to_string(Stat.comp_method) + " (only stored and deflated entries are read)");
+    if (!(Stat.valid & ZIP_STAT_SIZE)) Refuse("no size stated");
+    if (Stat.size > MaxEntrySize)
+      Refuse("it states " + std::to_string(Stat.size) + " bytes, more than " + std::to_string(MaxEntrySize >> 20) + " MiB");
+    return Stat;
+  }
+
+  // A deflated entry's raw bytes, read whole, with its stated size and
+  // checksum, for UnpackEntry to inflate in one call. Nothing when the
+  // stated facts are missing, or when the stated compressed size is no
+  // bound: larger than the archive, or than any deflate stream of the
+  // stated size could be (the stream read then names the fault, as it
+  // always has).
+  std::optional<TFetchedEntry> RawOf(zip_uint64_t Index, const zip_stat_t& Stat) const {
     constexpr zip_uint64_t Want = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
     if ((Stat.valid & Want) != Want || Stat.size == 0 || Stat.comp_size == 0) return std::nullopt;
     if (Stat.comp_size > ArchiveSize_ || Stat.comp_size > 2 * Stat.size + 65536) return std::nullopt;
-    std::vector<std::uint8_t> Raw(static_cast<std::size_t>(Stat.comp_size));
-    {
-      std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip_, Index, ZIP_FL_COMPRESSED), zip_fclose);
-      if (!File || zip_fread(File.get(), Raw.data(), Raw.size()) != static_cast<zip_int64_t>(Raw.size())) return std::nullopt;
-    }
-    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> Inflater(
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!Inflater) throw std::bad_alloc();
-    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Stat.size));
-    // Without a place for the actual size, anything but exactly the buffer's
-    // size fails.
-    if (libdeflate_deflate_decompress(Inflater.get(), Raw.data(), Raw.size(), Bytes.data(), Bytes.size(), nullptr) !=
-        LIBDEFLATE_SUCCESS)
+    TFetchedEntry Raw{std::vector<std::uint8_t>(static_cast<std::size_t>(Stat.comp_size)), true, Stat.size, Stat.crc};
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip_, Index, ZIP_FL_COMPRESSED), zip_fclose);
+    if (!File || zip_fread(File.get(), Raw.Bytes.data(), Raw.Bytes.size()) != static_cast<zip_int64_t>(Raw.Bytes.size()))
       return std::nullopt;
-    if (libdeflate_crc32(0, Bytes.data(), Bytes.size()) != Stat.crc) return std::nullopt;
-    return Bytes;
+    return Raw;
   }
 
   void Index() {
@@ -437,6 +453,21 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::vector<std::uint8_t>> UnpackEntry(TFetchedEntry Entry) {
+  if (!Entry.Deflated) return std::move(Entry.Bytes);
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> Inflater(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (!Inflater) throw std::bad_alloc();
+  std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Entry.Size));
+  // Without a place for the actual size, anything but exactly the buffer's
+  // size fails.
+  if (libdeflate_deflate_decompress(Inflater.get(), Entry.Bytes.data(), Entry.Bytes.size(), Bytes.data(), Bytes.size(),
+                                    nullptr) != LIBDEFLATE_SUCCESS)
+    return std::nullopt;
+  if (libdeflate_crc32(0, Bytes.data(), Bytes.size()) != Entry.Checksum) return std::nullopt;
+  return Bytes;
+}
 
 // ---------------------------------------------------------------- the stack
 
@@ -498,12 +529,12 @@ bool TDataFiles::AddPack(const std::string& Path) {
   return false;
 }
 
-std::optional<TDataFile> TDataFiles::Find(std::string_view Path) const {
+std::optional<TDataFile> TDataFiles::Find(std::string_view Path, bool Tell) const {
   if (!IsDataPath(Path)) return std::nullopt;
   for (std::size_t I = Sources_.size(); I-- > 0;)
     if (auto Spelled = Sources_[I]->Find(Path)) {
       TDataFile File{I, Sources_[I]->Name, std::move(*Spelled)};
-      if (OnFileFound)
+      if (OnFileFound && Tell)
         if (const auto Holding = HoldingFile(File)) OnFileFound(*Holding);
       return File;
     }
@@ -518,6 +549,11 @@ std::optional<std::string> TDataFiles::HoldingFile(const TDataFile& File) const 
 std::vector<std::uint8_t> TDataFiles::Read(const TDataFile& File) const {
   if (File.SourceIndex >= Sources_.size()) RaiseInOutError(ioFileNotFound);
   return Sources_[File.SourceIndex]->Read(File.Path);
+}
+
+std::optional<TFetchedEntry> TDataFiles::Fetch(const TDataFile& File) const {
+  if (File.SourceIndex >= Sources_.size()) return std::nullopt;
+  return Sources_[File.SourceIndex]->Fetch(File.Path);
 }
 
 std::optional<std::uint64_t> TDataFiles::Size(const TDataFile& File) const {
@@ -607,11 +643,14 @@ std::vector<std::string> TDataFiles::SourceNames() const {
 
 // ---------------------------------------------------------------- reading
 
-TDataReader::TDataReader(const TDataFiles& Files, const TDataFile& File) {
+TDataReader::TDataReader(const TDataFiles& Files, const TDataFile& File) : TDataReader(Files, File, std::nullopt) {}
+
+TDataReader::TDataReader(const TDataFiles& Files, const TDataFile& File,
+                         std::optional<std::vector<std::uint8_t>> Ready) {
   if (const auto Disk = Files.DiskPath(File)) {
     Disk_.Open(*Disk);
   } else {
-    Bytes_ = Files.Read(File);
+    Bytes_ = Ready ? std::move(*Ready) : Files.Read(File);
     InMemory_ = true;
   }
   Open_ = true;
@@ -674,7 +713,7 @@ std::string DataFolderOf(std::string Folder) {
 
 }  // namespace
 
-TFileScope::TFileScope(const std::string& Folder) : Folder_(Folder) {
+TFileScope::TFileScope(const std::string& Folder, bool Quiet) : Folder_(Folder), Quiet_(Quiet) {
   const std::string Path = DataFolderOf(Folder);
   if (Folder.empty() || IsDataPath(Path)) {
     if (SceneFiles.Empty()) {
@@ -698,11 +737,13 @@ TFileScope::TFileScope(const std::string& Folder) : Folder_(Folder) {
 
 TFileScope::~TFileScope() = default;
 
-std::optional<TDataFile> TFileScope::Find(std::string_view Name) const { return Files_->Find(Prefix_ + std::string(Name)); }
+std::optional<TDataFile> TFileScope::Find(std::string_view Name) const {
+  return Files_->Find(Prefix_ + std::string(Name), !Quiet_);
+}
 
 std::optional<TDataFile> TFileScope::FindFromRoot(std::string_view Path) const {
   if (!RootPaths_) return std::nullopt;
-  return Files_->Find(Path);
+  return Files_->Find(Path, !Quiet_);
 }
 
 std::vector<std::string> TFileScope::List() const { return Files_->List(Prefix_); }

@@ -40,6 +40,23 @@ inline constexpr std::uint64_t MaxEntrySize = 64ull << 20;
 // readers accept).
 inline constexpr std::uint64_t MaxLooseFileSize = 2ull << 30;
 
+// An archive entry's bytes as fetched on the stack's own thread, to be
+// made whole on any thread by UnpackEntry (libzip's handles are never
+// shared between threads): a deflated entry's raw stream with its stated
+// size and checksum, or a stored entry's bytes as Read gives them.
+struct TFetchedEntry {
+  std::vector<std::uint8_t> Bytes;
+  bool Deflated = false;
+  std::uint64_t Size = 0;      // deflated: the size stated
+  std::uint32_t Checksum = 0;  // deflated: the CRC-32 stated
+};
+
+// The entry's bytes, on any thread: a deflated stream inflated in one call
+// to exactly its stated size with a matching checksum, or a stored entry's
+// bytes as they are. Nothing when it does not add up: Read, on the stack's
+// thread, then reads the entry as always and names the fault.
+std::optional<std::vector<std::uint8_t>> UnpackEntry(TFetchedEntry Entry);
+
 // A file as found on the stack.
 struct TDataFile {
   std::size_t SourceIndex = 0;  // position in the stack, 0 = bottom
@@ -121,12 +138,19 @@ public:
   // The file at Path, the top source first: in each source the path as
   // written, else the same path ignoring ASCII case (the first in byte
   // order if several match). Folders and non-regular files are not files.
-  std::optional<TDataFile> Find(std::string_view Path) const;
+  // Tell false: OnFileFound is not told (a look ahead of the reading
+  // that will tell it).
+  std::optional<TDataFile> Find(std::string_view Path, bool Tell = true) const;
   bool Exists(std::string_view Path) const { return Find(Path).has_value(); }
 
   // The whole file. Raises EInOutError as the run time does for a loose
   // file that cannot be read, EArchiveError for a refused entry.
   std::vector<std::uint8_t> Read(const TDataFile& File) const;
+  // An archive entry's bytes fetched for UnpackEntry, the expensive part
+  // (the inflating) left to any thread; what is fetched is what Read would
+  // give once unpacked. Nothing for a loose file and for an entry that Read
+  // refuses (Read is then left to say why).
+  std::optional<TFetchedEntry> Fetch(const TDataFile& File) const;
   // The size the source gives for the file without reading it: a loose
   // file's size on disk, an entry's stated size (which Read never goes
   // beyond). Nothing when the source cannot tell.
@@ -170,6 +194,9 @@ private:
 class TDataReader {
 public:
   TDataReader(const TDataFiles& Files, const TDataFile& File);
+  // With an archive entry's bytes read ahead (as Read gives them), when
+  // there are some: the entry is not read again.
+  TDataReader(const TDataFiles& Files, const TDataFile& File, std::optional<std::vector<std::uint8_t>> Ready);
   void BlockRead(void* Buffer, std::size_t Count);
   std::size_t ReadSome(void* Buffer, std::size_t Count);
   void Seek(std::int64_t Position);
@@ -208,7 +235,9 @@ extern TDataFiles SceneFiles;
 // leaves the folder.
 class TFileScope {
 public:
-  explicit TFileScope(const std::string& Folder);
+  // Quiet: its lookups tell SceneFiles.OnFileFound nothing (a look ahead
+  // of the reading, which tells it).
+  explicit TFileScope(const std::string& Folder, bool Quiet = false);
   ~TFileScope();
   TFileScope(const TFileScope&) = delete;
   TFileScope& operator=(const TFileScope&) = delete;
@@ -241,6 +270,7 @@ private:
   std::string Prefix_;               // the folder on Files_: "" or ending in '/'
   bool HasRoot_ = false;
   bool RootPaths_ = false;  // FindFromRoot looks on the stack
+  bool Quiet_ = false;
 };
 
 // The loaders' file name split into its folder and its last part, at the

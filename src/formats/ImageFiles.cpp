@@ -4,6 +4,7 @@
 #include "LoadReport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -53,8 +54,23 @@ std::string_view LastPart(std::string_view Path) {
   return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
 }
 
+// What the worker's picture is taken for: no picture yet and nothing
+// said of one, so that a reader's picture made in a fresh one is the same.
+bool Fresh(const TPicture& Picture) {
+  return Picture.Width == 0 && Picture.Height == 0 && Picture.BitsPerPixel == 0 && Picture.FileBitsPerPixel == 0 &&
+         Picture.Pixels.empty() && Picture.ImageSize == 0 && Picture.FailReason.empty();
+}
+
+// A file by its place on its stack: one loading's stacks (SceneFiles, or
+// the folder of its own that a scope opens for the same folder) agree on
+// what lies there.
+std::string KeyOf(const TDataFile& File) {
+  return std::to_string(File.SourceIndex) + ":" + File.Source + ":" + File.Path;
+}
+
 // Reads the picture of a file found on the stack.
-bool LoadFoundPicture(TPicture& Picture, const TDataFiles& Files, const TDataFile& File) {
+bool LoadFoundPicture(TPicture& Picture, const TDataFiles& Files, const TDataFile& File, TLoadAhead* Ahead) {
+  if (bool Loaded = false; Ahead && Ahead->Take(File, Picture, Loaded)) return Loaded;
   if (const auto Disk = Files.DiskPath(File)) return LoadImage(Picture, *Disk);
   return ReadImage(Picture, File.Path, Files.Read(File));
 }
@@ -93,7 +109,7 @@ std::optional<TDataFile> FindImageFromRoot(const TFileScope& Scope, std::string_
 }
 
 bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::string& Asked, std::string_view Name,
-                    const std::optional<TDataFile>& Found, TLoadPlace* Place) {
+                    const std::optional<TDataFile>& Found, TLoadPlace* Place, TLoadAhead* Ahead) {
   if (!Found) {
     LoadReport("image " + Asked + ": missing");
     // No picture, as for any missing file.
@@ -114,7 +130,7 @@ bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::strin
   // one line and leaves its meshes untextured, as a picture the readers
   // reject does: the rest of the player loads.
   try {
-    ReportedAs(How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found); });
+    ReportedAs(How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found, Ahead); });
   } catch (const EArchiveError& E) {
     std::fprintf(stderr, "kelvarin: %s\n", E.what());
     std::fflush(stderr);
@@ -134,4 +150,154 @@ bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::strin
 bool LoadImageFile(TPicture& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place) {
   const TFileScope Scope(Folder);
   return ReadFoundImage(Picture, Scope, Scope.Asked(Name), Name, FindImage(Scope, Name), Place);
+}
+
+// ---------------------------------------------------------------- decoded ahead
+
+struct TLoadAhead::TJob {
+  enum class TState { Waiting, Busy, Done, Taken };
+  TState State = TState::Waiting;
+  bool Picture = false;                  // a picture to decode, else bytes to inflate
+  std::string DiskPath;                  // a loose picture, read by the worker
+  std::string Path;                      // an archive entry's name in its archive
+  std::optional<TFetchedEntry> Fetched;  // and its bytes as fetched
+  bool Whole = false;                    // done without an exception
+  bool Loaded = false;
+  TPicture Decoded;
+  std::vector<std::uint8_t> Bytes;
+};
+
+TLoadAhead::TLoadAhead() = default;
+
+TLoadAhead::~TLoadAhead() {
+  {
+    const std::lock_guard<std::mutex> Guard(Lock_);
+    Stopping_ = true;
+  }
+  Changed_.notify_all();
+  for (std::thread& Worker : Workers_) Worker.join();
+}
+
+void TLoadAhead::AddPicture(const TDataFiles& Files, const TDataFile& File) { Queue(Files, File, true); }
+
+void TLoadAhead::Add(const TDataFiles& Files, const TDataFile& File) { Queue(Files, File, false); }
+
+void TLoadAhead::Queue(const TDataFiles& Files, const TDataFile& File, bool Picture) {
+  const std::string Key = KeyOf(File);
+  {
+    const std::lock_guard<std::mutex> Guard(Lock_);
+    if (ByKey_.count(Key)) return;
+  }
+  const std::optional<std::string> Disk = Files.DiskPath(File);
+  if (Disk && !Picture) return;  // read from disk where it is needed
+  TJob Job;
+  Job.Picture = Picture;
+  if (Disk) {
+    Job.DiskPath = *Disk;
+  } else {
+    Job.Fetched = Files.Fetch(File);
+    if (!Job.Fetched) return;  // a refused entry: the reader says why
+    Job.Path = File.Path;
+  }
+  std::size_t Waiting = 0;
+  {
+    const std::lock_guard<std::mutex> Guard(Lock_);
+    ByKey_.emplace(Key, Jobs_.size());
+    Jobs_.push_back(std::move(Job));
+    Waiting = Jobs_.size() - Started_;
+  }
+  Changed_.notify_one();
+  // A worker for each job that waits, up to the hardware's threads; none
+  // to be had is no fault: the taker does the job itself.
+  const std::size_t Most = std::max(1u, std::thread::hardware_concurrency());
+  if (Workers_.size() < Most && Workers_.size() < Waiting) {
+    try {
+      Workers_.emplace_back([this] { Work(); });
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+TLoadAhead::TJob* TLoadAhead::NextWaiting() {
+  while (Started_ < Jobs_.size() && Jobs_[Started_].State != TJob::TState::Waiting) ++Started_;
+  return Started_ < Jobs_.size() ? &Jobs_[Started_] : nullptr;
+}
+
+void TLoadAhead::Run(TJob& Job) {
+  try {
+    if (!Job.DiskPath.empty()) {
+      TPicture Picture;
+      Job.Loaded = LoadImage(Picture, Job.DiskPath);
+      Job.Decoded = std::move(Picture);
+      Job.Whole = true;
+      return;
+    }
+    std::optional<std::vector<std::uint8_t>> Bytes = UnpackEntry(std::move(*Job.Fetched));
+    Job.Fetched.reset();
+    if (!Bytes) return;
+    if (Job.Picture) {
+      TPicture Picture;
+      Job.Loaded = ReadImage(Picture, Job.Path, *Bytes);
+      Job.Decoded = std::move(Picture);
+    } else {
+      Job.Bytes = std::move(*Bytes);
+    }
+    Job.Whole = true;
+  } catch (...) {
+    // Left to the reader, which reads the file again and reports it.
+    Job.Whole = false;
+    Job.Decoded = TPicture();
+    Job.Bytes = {};
+  }
+  Job.Fetched.reset();
+}
+
+void TLoadAhead::Work() {
+  std::unique_lock<std::mutex> Guard(Lock_);
+  while (true) {
+    TJob* Job = nullptr;
+    Changed_.wait(Guard, [&] { return Stopping_ || (Job = NextWaiting()) != nullptr; });
+    if (Stopping_) return;
+    Job->State = TJob::TState::Busy;
+    Guard.unlock();
+    Run(*Job);
+    Guard.lock();
+    Job->State = TJob::TState::Done;
+    Changed_.notify_all();
+  }
+}
+
+TLoadAhead::TJob* TLoadAhead::Claim(const TDataFile& File, bool Picture) {
+  const std::string Key = KeyOf(File);
+  std::unique_lock<std::mutex> Guard(Lock_);
+  const auto Found = ByKey_.find(Key);
+  if (Found == ByKey_.end()) return nullptr;
+  TJob& Job = Jobs_[Found->second];
+  if (Job.State == TJob::TState::Taken || Job.Picture != Picture) return nullptr;
+  if (Job.State == TJob::TState::Waiting) {
+    Job.State = TJob::TState::Busy;
+    Guard.unlock();
+    Run(Job);
+    Guard.lock();
+    Job.State = TJob::TState::Done;
+  }
+  Changed_.wait(Guard, [&] { return Job.State == TJob::TState::Done; });
+  Job.State = TJob::TState::Taken;
+  return Job.Whole ? &Job : nullptr;
+}
+
+bool TLoadAhead::Take(const TDataFile& File, TPicture& Picture, bool& Loaded) {
+  if (!Fresh(Picture)) return false;
+  TJob* Job = Claim(File, true);
+  if (!Job) return false;
+  Picture = std::move(Job->Decoded);
+  Job->Decoded = TPicture();
+  Loaded = Job->Loaded;
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> TLoadAhead::TakeBytes(const TDataFile& File) {
+  TJob* Job = Claim(File, false);
+  if (!Job) return std::nullopt;
+  return std::move(Job->Bytes);
 }

@@ -8,9 +8,17 @@
 #include "Picture.h"
 #include "RunTime.h"
 
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 // Drops the picture, then reads the file with the reader its extension
 // chooses (".bmp", ".jpg", ".tga", ".png" in any case): "unsupported
@@ -31,15 +39,70 @@ std::optional<TDataFile> FindImage(const TFileScope& Scope, std::string_view Nam
 // (TFileScope::FindFromRoot).
 std::optional<TDataFile> FindImageFromRoot(const TFileScope& Scope, std::string_view Path);
 
+// The files of a loading read ahead on worker threads, at most as many as
+// the hardware has: a loader that knows which files it will read hands
+// them over first (Add, AddPicture), then reads them one by one as always,
+// taking what a worker made of each: an archive entry's bytes (TakeBytes),
+// a picture decoded (Take, through ReadFoundImage). Every load-report line,
+// every message and every GL upload stays with the reader, in its order; a
+// worker only inflates and decodes. Whatever a worker cannot read through
+// without an exception (a damaged file, a refused entry, memory running
+// out) is left to the reader, which reads it again itself as if nothing had
+// been done ahead, and so reports exactly what it always has.
+class TLoadAhead {
+public:
+  TLoadAhead();
+  // Waits for the jobs under way; the others are dropped.
+  ~TLoadAhead();
+  TLoadAhead(const TLoadAhead&) = delete;
+  TLoadAhead& operator=(const TLoadAhead&) = delete;
+
+  // On the thread that owns Files, for a file the lookup found: an image
+  // to be decoded (AddPicture), an archive entry to be inflated (Add; a
+  // loose file is read where it is needed, as always). An entry's bytes are
+  // fetched here (its archive's handle stays on this thread); a loose
+  // picture is read by the worker. A file asked for before is not asked
+  // again.
+  void AddPicture(const TDataFiles& Files, const TDataFile& File);
+  void Add(const TDataFiles& Files, const TDataFile& File);
+  // The picture of File as a worker read it, into Picture (which must be a
+  // fresh one) with whether it loaded: true when a worker read it through;
+  // false when it was never added, was taken before, or did not read
+  // through (the caller reads it as always). Waits for a worker busy with
+  // it; does the job here when none has started it.
+  bool Take(const TDataFile& File, TPicture& Picture, bool& Loaded);
+  // The same for an entry's bytes: nothing unless a worker inflated them.
+  std::optional<std::vector<std::uint8_t>> TakeBytes(const TDataFile& File);
+
+private:
+  struct TJob;
+  static void Run(TJob& Job);
+  void Queue(const TDataFiles& Files, const TDataFile& File, bool Picture);
+  void Work();
+  // The job to start next: the first that waits; null when none.
+  TJob* NextWaiting();
+  // File's job once done, taken (null: none, or taken before).
+  TJob* Claim(const TDataFile& File, bool Picture);
+
+  std::mutex Lock_;
+  std::condition_variable Changed_;
+  std::deque<TJob> Jobs_;  // in the order added; a deque keeps them in place
+  std::map<std::string, std::size_t> ByKey_;
+  std::size_t Started_ = 0;  // the jobs before this one no longer wait
+  bool Stopping_ = false;
+  std::vector<std::thread> Workers_;
+};
+
 // Reads an image that the lookup gave (Found; none: the picture is
 // dropped) and writes its line of the load report. Asked is the name the
 // report gives a missing picture; Name the name as the skin or the room
 // wrote it (compared with the name found). Place, when given, is set to the
 // file being read. A loose file is read as LoadImage reads it, an archive
 // entry from its bytes, the reader chosen by the extension of the file
-// found either way.
+// found either way. With Ahead, the picture decoded ahead is taken when
+// there is one.
 bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::string& Asked, std::string_view Name,
-                    const std::optional<TDataFile>& Found, TLoadPlace* Place);
+                    const std::optional<TDataFile>& Found, TLoadPlace* Place, TLoadAhead* Ahead = nullptr);
 
 // Reads a picture as skins and room textures name it: the file found by
 // the image lookup in Folder (see TFileScope), or, when none is found, no

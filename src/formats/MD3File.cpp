@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "DataFiles.h"
+#include "ImageFiles.h"
 #include "LoadReport.h"
 
 #include <algorithm>
@@ -177,7 +178,8 @@ void ReadModel(TMD3Model& Model, TReader& File, const std::string& FileName) {
 
 }  // namespace
 
-void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadPlace& At) {
+void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadPlace& At,
+                 TLoadAhead* Ahead) {
   const auto Found = Scope.Find(Name);
   if (!Found) {
     LoadReport("model " + Scope.Asked(Name) + ": missing");
@@ -185,7 +187,7 @@ void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& N
   }
   At = TLoadPlace{Scope.NameOf(*Found), 0};
   Reported("model", At, [&] {
-    TDataReader File(Scope.Files(), *Found);
+    TDataReader File(Scope.Files(), *Found, Ahead ? Ahead->TakeBytes(*Found) : std::nullopt);
     ReadModel(Model, File, At.FileName);
   });
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class TLoadAhead;  // ImageFiles.h
+
 static_assert(std::endian::native == std::endian::little,
               "MD3 files are little-endian and are read by block reads: a big-endian host is not supported");
 
@@ -155,8 +157,9 @@ std::string CharsToString(const char (&Field)[N]) {
 // reported and raised with the run time's message.
 void LoadModel(TMD3Model& Model, const std::string& FileName);
 // The same for the file Name of a scope's folder; At is set to the file
-// found.
-void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadPlace& At);
+// found. With Ahead, an archive entry's bytes inflated ahead are taken.
+void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadPlace& At,
+                 TLoadAhead* Ahead = nullptr);
 // The same over a file's bytes in memory; FileName is what the report
 // calls it.
 void ParseModel(TMD3Model& Model, std::span<const std::uint8_t> Bytes, const std::string& FileName);

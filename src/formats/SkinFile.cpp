@@ -17,8 +17,56 @@ bool SafeFileName(const std::string& Name) {
   return Name != "." && Name != ".." && Name.find_first_of("\\:") == std::string::npos;
 }
 
+// What a skin line asks for, by the rules below: the mesh it names and the
+// texture path with its image's name; Skipped says why nothing is looked
+// up (empty when the image is). KeepsPath: the path is kept for the meshes
+// named even so (it may name a shader or say "null").
+struct TSkinLine {
+  std::string MeshName, TexturePath, ImageName, Skipped;
+  bool KeepsPath = false;
+};
+
+TSkinLine ParseSkinLine(const std::string& Line) {
+  TSkinLine Parsed;
+  if (Line.size() < 2) {
+    Parsed.Skipped = Line.empty() ? "empty" : "too short";
+    return Parsed;
+  }
+  const int Comma = Pos(",", Line);
+  if (static_cast<std::size_t>(Comma + 1) >= Line.size()) {
+    Parsed.Skipped = Line.compare(0, 4, "tag_") == 0 ? "a tag" : "fewer than two characters after the comma";
+    return Parsed;
+  }
+  Parsed.MeshName = Comma > 0 ? Line.substr(0, static_cast<std::size_t>(Comma - 1)) : std::string();
+  if (Parsed.MeshName.compare(0, 4, "tag_") == 0) {
+    Parsed.Skipped = "a tag";
+    return Parsed;
+  }
+  Parsed.TexturePath = Comma > 0 ? Line.substr(static_cast<std::size_t>(Comma)) : Line;
+  Parsed.KeepsPath = Comma > 0;
+  const std::size_t Slash = Parsed.TexturePath.rfind('/');
+  if (Slash == std::string::npos) {
+    Parsed.Skipped = "no '/' in the texture path";
+    return Parsed;
+  }
+  Parsed.ImageName = Parsed.TexturePath.substr(Slash + 1);
+  if (!NamesImageExtension(Parsed.ImageName))
+    Parsed.Skipped = "no " + ImageExtensionList() + " image";
+  else if (!SafeFileName(Parsed.ImageName))
+    Parsed.Skipped = "the image name leaves the folder";
+  return Parsed;
+}
+
+// The path from the data root first, then the name in the model's folder.
+std::optional<TDataFile> FindSkinImage(const TFileScope& Scope, const TSkinLine& Parsed, bool& FromRoot) {
+  std::optional<TDataFile> Found = FindImageFromRoot(Scope, Parsed.TexturePath);
+  FromRoot = Found.has_value();
+  if (!FromRoot) Found = FindImage(Scope, Parsed.ImageName);
+  return Found;
+}
+
 void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, const std::string& Path,
-              TLoadPlace& At) {
+              TLoadPlace& At, TLoadAhead* Ahead) {
   TDataTextFile File(Scope.Files(), Skin);
   std::string Line;
   bool Empty = true;
@@ -27,47 +75,23 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     At = TLoadPlace{Path, File.LineNumber()};
     const std::string Where = "skin " + At.Describe() + ": ";
     auto Skip = [&](const std::string& Why) { LoadReport(Where + "skipped (" + Why + ")"); };
-    if (Line.size() < 2) {
-      Skip(Line.empty() ? "empty" : "too short");
-      continue;
-    }
-    const int Comma = Pos(",", Line);
-    if (static_cast<std::size_t>(Comma + 1) >= Line.size()) {
-      Skip(Line.compare(0, 4, "tag_") == 0 ? "a tag" : "fewer than two characters after the comma");
-      continue;
-    }
-    const std::string MeshName = Comma > 0 ? Line.substr(0, static_cast<std::size_t>(Comma - 1)) : std::string();
-    if (MeshName.compare(0, 4, "tag_") == 0) {
-      Skip("a tag");
-      continue;
-    }
-    const std::string TexturePath = Comma > 0 ? Line.substr(static_cast<std::size_t>(Comma)) : Line;
+    const TSkinLine Parsed = ParseSkinLine(Line);
+    const std::string& MeshName = Parsed.MeshName;
+    const std::string& TexturePath = Parsed.TexturePath;
+    const std::string& ImageName = Parsed.ImageName;
     // Every path is kept for the meshes it names, also one the lines below
     // skip: it may name a shader or say "null".
-    if (Comma > 0) {
+    if (Parsed.KeepsPath) {
       const std::string Named = UpperCase(MeshName);
       for (TMesh& Mesh : Model.Meshes)
         if (UpperCase(CharsToString(Mesh.Header.Name)) == Named) Mesh.SkinPath = TexturePath;
     }
-    const std::size_t Slash = TexturePath.rfind('/');
-    const std::string ImageName = Slash == std::string::npos ? std::string() : TexturePath.substr(Slash + 1);
-    if (Slash == std::string::npos) {
-      Skip("no '/' in the texture path");
+    if (!Parsed.Skipped.empty()) {
+      Skip(Parsed.Skipped);
       continue;
     }
-    if (!NamesImageExtension(ImageName)) {
-      Skip("no " + ImageExtensionList() + " image");
-      continue;
-    }
-    if (!SafeFileName(ImageName)) {
-      Skip("the image name leaves the folder");
-      continue;
-    }
-    // The path from the data root first, then the name in the model's
-    // folder.
-    std::optional<TDataFile> Found = FindImageFromRoot(Scope, TexturePath);
-    const bool FromRoot = Found.has_value();
-    if (!FromRoot) Found = FindImage(Scope, ImageName);
+    bool FromRoot = false;
+    const std::optional<TDataFile> Found = FindSkinImage(Scope, Parsed, FromRoot);
     const std::string Wanted = UpperCase(MeshName);
     bool Matched = false;
     for (TMesh& Mesh : Model.Meshes) {
@@ -78,7 +102,8 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
       Mesh.Texture.reset();
       Mesh.Texture = std::make_unique<TGLBMP>();
       Mesh.TexturePath = TexturePath;
-      ReadFoundImage(*Mesh.Texture, Scope, Scope.Asked(ImageName), FromRoot ? TexturePath : ImageName, Found, &At);
+      ReadFoundImage(*Mesh.Texture, Scope, Scope.Asked(ImageName), FromRoot ? TexturePath : ImageName, Found, &At,
+                     Ahead);
       At = TLoadPlace{Path, File.LineNumber()};
       Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
       Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
@@ -94,7 +119,29 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
 
 }  // namespace
 
-void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName, TLoadPlace* Place) {
+void LookAheadSkin(const std::string& Folder, const std::string& SkinName, TLoadAhead& Ahead) {
+  // Nothing here may fail the loading or say anything: the reading that
+  // follows meets every fault again and reports it.
+  try {
+    const TFileScope Scope(Folder, true);
+    const auto Found = Scope.Find(SkinName);
+    if (!Found) return;
+    TDataTextFile File(Scope.Files(), *Found);
+    std::string Line;
+    while (File.ReadLine(Line)) {
+      const TSkinLine Parsed = ParseSkinLine(Line);
+      if (!Parsed.Skipped.empty()) continue;
+      bool FromRoot = false;
+      if (const std::optional<TDataFile> Image = FindSkinImage(Scope, Parsed, FromRoot))
+        Ahead.AddPicture(Scope.Files(), *Image);
+    }
+    File.Close();
+  } catch (...) {
+  }
+}
+
+void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName, TLoadPlace* Place,
+              TLoadAhead* Ahead) {
   TLoadPlace Own;
   TLoadPlace& At = Place ? *Place : Own;
   const TFileScope Scope(Folder);
@@ -107,7 +154,7 @@ void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& Sk
   const std::string Path = Scope.NameOf(*Found);
   At = TLoadPlace{Path, 0};
   try {
-    ReadSkin(Model, Scope, *Found, Path, At);
+    ReadSkin(Model, Scope, *Found, Path, At, Ahead);
   } catch (const std::bad_alloc&) {
     LoadReport("skin " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
     throw EOutOfMemory();

@@ -4,6 +4,7 @@
 #include "LoadReport.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -17,9 +18,20 @@ void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child) {
     }
 }
 
-void WearSkin(Q3Player& Player, const std::string& Folder, const std::string& Skin, TLoadPlace& At) {
+void LookAheadSkins(const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead) {
+  for (const char* Part : SkinParts) LookAheadSkin(Folder, SkinFileName(Part, Skin), Ahead);
+}
+
+void WearSkin(Q3Player& Player, const std::string& Folder, const std::string& Skin, TLoadPlace& At,
+              TLoadAhead* Ahead) {
+  std::optional<TLoadAhead> Own;
+  if (!Ahead) {
+    Ahead = &Own.emplace();
+    LookAheadSkins(Folder, Skin, *Ahead);
+  }
   TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head};
-  for (std::size_t I = 0; I < SkinParts.size(); ++I) LoadSkin(*Parts[I], Folder, SkinFileName(SkinParts[I], Skin), &At);
+  for (std::size_t I = 0; I < SkinParts.size(); ++I)
+    LoadSkin(*Parts[I], Folder, SkinFileName(SkinParts[I], Skin), &At, Ahead);
 }
 
 namespace {
@@ -40,29 +52,46 @@ void ReportTextured(const char* Part, const TMD3Model& Model) {
              (Skipped > 0 ? " (" + std::to_string(Skipped) + " skipped)" : ""));
 }
 
+constexpr std::array<const char*, 3> ModelParts = {"lower", "upper", "head"};
+
+// The model file of a part at a level of detail: PART_N.md3 where the
+// folder has it, else PART.md3 (which Report, when set, says).
+std::string ModelName(const TFileScope& Scope, const char* Part, int Level, bool Report) {
+  std::string Name = std::string(Part) + ".md3";
+  if (Level > 0) {
+    const std::string Detailed = std::string(Part) + "_" + std::to_string(Level) + ".md3";
+    if (Scope.Find(Detailed)) return Detailed;
+    if (Report) LoadReport("model " + Scope.Asked(Detailed) + ": missing, level 0 (" + Name + ") instead");
+  }
+  return Name;
+}
+
 }  // namespace
 
 void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin, int Level) {
   TLoadPlace At;
   bool InAnimations = false;
   std::optional<ELoadError> Failure;
+  // The models' entries are inflated and the skins' images decoded on
+  // worker threads while the loading goes on, in the order it needs them.
+  TLoadAhead Ahead;
+  try {
+    const TFileScope Quiet(Folder, true);
+    for (const char* Part : ModelParts)
+      if (const auto Found = Quiet.Find(ModelName(Quiet, Part, Level, false))) Ahead.Add(Quiet.Files(), *Found);
+  } catch (...) {
+    // The loading meets it again and reports it.
+  }
+  LookAheadSkins(Folder, Skin, Ahead);
   try {
     const TFileScope Scope(Folder);
-    for (auto [Model, Part] : {std::pair{&Player.Lower, "lower"}, std::pair{&Player.Upper, "upper"},
-                               std::pair{&Player.Head, "head"}}) {
-      std::string Name = std::string(Part) + ".md3";
-      if (Level > 0) {
-        // A level the part lacks: its plain model.
-        const std::string Detailed = std::string(Part) + "_" + std::to_string(Level) + ".md3";
-        if (Scope.Find(Detailed))
-          Name = Detailed;
-        else
-          LoadReport("model " + Scope.Asked(Detailed) + ": missing, level 0 (" + Name + ") instead");
-      }
+    TMD3Model* const Models[] = {&Player.Lower, &Player.Upper, &Player.Head};
+    for (std::size_t I = 0; I < ModelParts.size(); ++I) {
+      const std::string Name = ModelName(Scope, ModelParts[I], Level, true);
       At = TLoadPlace{Scope.Asked(Name), 0};
-      LoadModelIn(*Model, Scope, Name, At);
+      LoadModelIn(*Models[I], Scope, Name, At, &Ahead);
     }
-    WearSkin(Player, Folder, Skin, At);
+    WearSkin(Player, Folder, Skin, At, &Ahead);
     InAnimations = true;
     LoadAnimations(Player, Folder + "animation.cfg", &At);
     InAnimations = false;

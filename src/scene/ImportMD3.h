@@ -28,5 +28,10 @@ void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& 
 void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child);
 // The skin Skin of Folder on the three parts: lower_, upper_ and
 // head_Skin.skin, in that order. At follows the reading; a failure stops
-// it, the parts before it keeping the new skin.
-void WearSkin(Q3Player& Player, const std::string& Folder, const std::string& Skin, TLoadPlace& At);
+// it, the parts before it keeping the new skin. The images of all three
+// are decoded ahead on worker threads (see TLoadAhead): with Ahead, those
+// handed to it by LookAheadSkins, else its own.
+void WearSkin(Q3Player& Player, const std::string& Folder, const std::string& Skin, TLoadPlace& At,
+              TLoadAhead* Ahead = nullptr);
+// Hands the images of the three skin files of Skin to Ahead (LookAheadSkin).
+void LookAheadSkins(const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead);

@@ -491,6 +491,15 @@ TEST(DataFiles, EntriesWhoseHeadersLieAreRefused) {
         EXPECT_EQ(MessageOf([&] { Files.Read(*Found); }), "f.pk3:models/x.md3: refused, " + C.Message) << Where;
         EXPECT_THROW(Files.Read(*Found), EArchiveError) << Where;
       }
+      // As fetched for a worker and unpacked there: the intact bytes or
+      // nothing (the reading then names the fault), never other bytes.
+      if (const std::optional<TFetchedEntry> Fetched = Files.Fetch(*Found)) {
+        const std::optional<TBytes> Unpacked = UnpackEntry(*Fetched);
+        if (Unpacked) {
+          EXPECT_TRUE(C.Message.empty()) << Where << ": a refused entry unpacked";
+          EXPECT_TRUE(*Unpacked == Original) << Where;
+        }
+      }
       EXPECT_EQ(ReadText(Files, "models/fine.tga"), "fine") << Where;
     }
   }

@@ -23,8 +23,8 @@ linux=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 linux_data=$(cd "$2" && pwd)
 zip=${3:-$(ls "$root"/build/windows/kelvarin-*-windows-x64.zip 2>/dev/null | head -n 1)}
 wine_run=$root/scripts/windows/wine-run
-# The fixed pose: paused at time 0.
-still='--keys= .'
+# The fixed pose: the animation's clock held at its start.
+still='--time=0'
 
 for tool in wine Xvfb unzip zip cmp timeout; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }

@@ -3,7 +3,6 @@
 #include "DataFiles.h"
 #include "ImportMD3.h"
 #include "LoadReport.h"
-#include "Reload.h"
 #include "ShaderEval.h"
 #include "Viewer.h"
 #include "WeaponFiles.h"

@@ -49,12 +49,6 @@ std::string LastPart(const std::string& Path) {
 
 }  // namespace
 
-TRecordFiles::TRecordFiles(std::vector<std::string>& Files) : Before_(std::move(SceneFiles.OnFileFound)) {
-  SceneFiles.OnFileFound = [&Files](const std::string& File) { Files.push_back(File); };
-}
-
-TRecordFiles::~TRecordFiles() { SceneFiles.OnFileFound = std::move(Before_); }
-
 void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene) {
   const TViewerOptions& Options = Scene.ViewerOptions;
   TRecordFiles Record(Fresh.Files);

@@ -46,19 +46,6 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh);
 // relinked here too.
 void SwapPlayers(Q3Player& A, Q3Player& B);
 
-// While it lives, the files the scene's stack finds (the files on disk
-// that hold them) are written into Files.
-class TRecordFiles {
-public:
-  explicit TRecordFiles(std::vector<std::string>& Files);
-  ~TRecordFiles();
-  TRecordFiles(const TRecordFiles&) = delete;
-  TRecordFiles& operator=(const TRecordFiles&) = delete;
-
-private:
-  std::function<void(const std::string&)> Before_;
-};
-
 // F5: the player's files read again, with the window's context (nothing
 // without one). One line on stdout; a failure is shown as start-up shows
 // one. True when the player was replaced.

@@ -133,6 +133,7 @@ std::vector<TCase> Cases() {
                R"(models/players/fix/plain
 {
 	cull disable	// both sides
+	sort opaque
 	{
 		map /models/players/fix/checker.tga
 		rgbGen identity
@@ -309,6 +310,66 @@ std::vector<TCase> Cases() {
                    return std::array<double, 4>{X, X, X, Clamp01(Wave("sin", 0.6, 0.3, 0, 0.4, V.Time))};
                  }}}});
 
+  // Keywords and a stage image in other case; no mipmaps for every stage;
+  // the coordinates' other names; the blend factors of the source's colour.
+  C.push_back({1, 6, 8, "u_factors", Dir + "factors.tga",
+               R"(models/players/fix/factors
+{
+	NOPICMIP
+	sort additive
+	{
+		MAP models/players/fix/CHECKER.TGA
+		tcGen texture
+		tcMod entityTranslate
+		RGBGEN Identity
+		alphaGen identity
+		depthFunc lequal
+	}
+	{
+		map models/players/fix/glow.tga
+		blendFunc GL_SRC_COLOR GL_ONE_MINUS_SRC_COLOR
+		tcGen lightmap
+		tcMod turb sin 0 0.1 0.25 0.5
+	}
+	{
+		map models/players/fix/anim2.tga
+		blendFunc GL_SRC_ALPHA_SATURATE GL_ONE
+		tcGen base
+		alphaGen const 0.3
+	}
+})",
+               9, TRefCull::Front,
+               {{.Images = {"checker.tga"}, .Mipmaps = false},
+                {.Images = {"glow.tga"}, .Mipmaps = false, .Source = GL_SRC_COLOR, .Dest = GL_ONE_MINUS_SRC_COLOR,
+                 .DepthMask = false,
+                 .Coord =
+                     [](const TRefVertex& V) {
+                       const double Moving = 0.25 + 0.5 * V.Time;
+                       return std::array<double, 2>{
+                           V.S + 0.1 * std::sin(2 * Pi * ((V.Md3.X + V.Md3.Z) / 1024 + Moving)),
+                           V.T + 0.1 * std::sin(2 * Pi * (V.Md3.Y / 1024 + Moving))};
+                     }},
+                {.Images = {"anim2.tga"}, .Mipmaps = false, .Source = GL_SRC_ALPHA_SATURATE, .Dest = GL_ONE,
+                 .DepthMask = false,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 0.3}; }}}});
+  // A first stage that blends and says depthWrite: it writes depth; sorted
+  // as it says.
+  C.push_back({1, 7, 8, "u_decal", Dir + "decal.tga",
+               R"(models/players/fix/decal
+{
+	sort decal
+	cull back
+	{
+		map models/players/fix/anim1.tga
+		blendFunc GL_ZERO GL_SRC_COLOR
+		depthWrite
+		rgbGen wave square 0.2 0.6 0.5 0.7
+	}
+})",
+               4, TRefCull::Back,
+               {{.Images = {"anim1.tga"}, .Source = GL_ZERO, .Dest = GL_SRC_COLOR,
+                 .Colour = Grey([](const TRefVertex& V) { return Wave("square", 0.2, 0.6, 0.5, 0.7, V.Time); })}}});
+
   // ---- the head: generated coordinates, lighting, bounds and the order
   C.push_back({2, 0, 8, "h_vector", Dir + "vector.tga",
                R"(models/players/fix/vector
@@ -457,6 +518,51 @@ std::vector<TCase> Cases() {
                5, TRefCull::Front,
                {{.Images = {"anim2.tga"}, .Source = GL_SRC_ALPHA, .Dest = GL_ONE_MINUS_SRC_ALPHA, .DepthMask = false,
                  .Colour = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 0.6}; }}}});
+  // Sorted first of all: drawn before the opaque meshes, over the room.
+  C.push_back({2, 6, 8, "h_portal", Dir + "portal.tga",
+               R"(models/players/fix/portal
+{
+	sort portal
+	{
+		map $whiteimage
+		blendFunc GL_ONE_MINUS_SRC_ALPHA GL_SRC_ALPHA
+		rgbGen const ( 0.9 0.3 0.6 )
+		alphaGen wave triangle 0.5 0.5 0.3 0.8
+	}
+})",
+               1, TRefCull::Front,
+               {{.Images = {}, .Source = GL_ONE_MINUS_SRC_ALPHA, .Dest = GL_SRC_ALPHA, .DepthMask = false,
+                 .Colour = [](const TRefVertex& V) {
+                   return std::array<double, 4>{0.9, 0.3, 0.6, Clamp01(Wave("triangle", 0.5, 0.5, 0.3, 0.8, V.Time))};
+                 }}}});
+  C.push_back({2, 7, 8, "h_under", Dir + "under.tga",
+               R"(models/players/fix/under
+{
+	sort underwater
+	cull none
+	{
+		map models/players/fix/env.bmp
+		tcGen vector ( 0.1 0 0.02 ) ( 0 0.1 0 )
+		tcMod scroll -0.2 0.4
+		tcMod rotate -20
+	}
+	{
+		map models/players/fix/glow.tga
+		blendFunc GL_DST_COLOR GL_SRC_COLOR
+		rgbGen identityLighting
+	}
+})",
+               8, TRefCull::None,
+               {{.Images = {"env.bmp"},
+                 .Coord =
+                     [](const TRefVertex& V) {
+                       const double S = Dot(V.Md3, {0.1, 0, 0.02}) + Frac(-0.2 * V.Time);
+                       const double T = Dot(V.Md3, {0, 0.1, 0}) + Frac(0.4 * V.Time);
+                       const double A = 20 * V.Time * Pi / 180;
+                       return std::array<double, 2>{0.5 + (S - 0.5) * std::cos(A) - (T - 0.5) * std::sin(A),
+                                                    0.5 + (S - 0.5) * std::sin(A) + (T - 0.5) * std::cos(A)};
+                     }},
+                {.Images = {"glow.tga"}, .Source = GL_DST_COLOR, .Dest = GL_SRC_COLOR, .DepthMask = false}}});
   return C;
 }
 

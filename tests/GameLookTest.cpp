@@ -11,6 +11,7 @@
 #include "DataFiles.h"
 #include "FuzzTargets.h"
 #include "GameLook.h"
+#include "GameLookReference.h"
 #include "ImageKinds.h"
 #include "ImportMD3.h"
 #include "LoadReport.h"
@@ -50,34 +51,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double Pi = std::numbers::pi;
 
-// ---------------------------------------------------------------- vectors
-
-struct TV {
-  double X = 0, Y = 0, Z = 0;
-};
-TV operator+(TV A, TV B) { return {A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }
-TV operator-(TV A, TV B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
-TV operator*(double K, TV A) { return {K * A.X, K * A.Y, K * A.Z}; }
-double Dot(TV A, TV B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
-TV Unit(TV A) { return (1 / std::sqrt(Dot(A, A))) * A; }
-
-// A 3 x 3 rotation by its columns.
-struct TRot {
-  TV C[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  TV operator*(TV V) const { return V.X * C[0] + V.Y * C[1] + V.Z * C[2]; }
-  TRot operator*(const TRot& B) const { return {{*this * B.C[0], *this * B.C[1], *this * B.C[2]}}; }
-  TV Back(TV V) const { return {Dot(C[0], V), Dot(C[1], V), Dot(C[2], V)}; }  // by the transpose
-};
-TRot About(int Axis, double Degrees) {
-  const double A = Degrees * Pi / 180, C = std::cos(A), S = std::sin(A);
-  TRot R;
-  const int U = (Axis + 1) % 3, W = (Axis + 2) % 3;
-  auto Set = [](TV& V, int I, double X) { (I == 0 ? V.X : I == 1 ? V.Y : V.Z) = X; };
-  R.C[U] = {}, R.C[W] = {};
-  Set(R.C[U], U, C), Set(R.C[U], W, S);
-  Set(R.C[W], U, -S), Set(R.C[W], W, C);
-  return R;
-}
+using namespace lookref;
 
 // ---------------------------------------------------------------- the fixture player
 
@@ -132,65 +106,6 @@ sample::TMD3TagPose TurnedTag(const std::string& Name, double Degrees) {
   return T;
 }
 
-// ---------------------------------------------------------------- the reference's rules
-
-// What a stage's values are made of at one vertex: the clock, the normal
-// in the room and in the part, the vertex in the room and in MD3 units, the
-// unit vector to the eye in the room and in the part, the light, the
-// file's texture coordinates.
-struct TRefVertex {
-  double Time = 0;
-  TV N, PartN, P, Md3, View, PartView, Light;
-  double S = 0, T = 0;
-};
-using TColourOf = std::function<std::array<double, 4>(const TRefVertex&)>;
-using TCoordOf = std::function<std::array<double, 2>(const TRefVertex&)>;
-
-double Frac(double X) { return X - std::floor(X); }
-double Clamp01(double X) { return std::clamp(X, 0.0, 1.0); }
-double Wave(const std::string& F, double Base, double Amp, double Phase, double Freq, double Time) {
-  const double X = Frac(Phase + Freq * Time);
-  const double Y = F == "sin"        ? std::sin(2 * Pi * X)
-                   : F == "triangle" ? (X < 0.25 ? 4 * X : X < 0.75 ? 2 - 4 * X : 4 * X - 4)
-                   : F == "square"   ? (X < 0.5 ? 1 : -1)
-                   : F == "sawtooth" ? X
-                   : F == "inverseSawtooth" ? 1 - X
-                                            : 0;
-  return Base + Amp * Y;
-}
-double Diffuse(const TRefVertex& V) { return std::min(1.0, 0.4 + 0.7 * std::max(0.0, Dot(V.N, V.Light))); }
-double Specular(const TRefVertex& V) {
-  const TV R = 2 * Dot(V.N, V.Light) * V.N - V.Light;
-  return std::min(1.0, std::pow(std::max(0.0, Dot(R, V.View)), 8));
-}
-
-TColourOf Grey(std::function<double(const TRefVertex&)> Value) {
-  return [Value](const TRefVertex& V) {
-    const double X = Clamp01(Value(V));
-    return std::array<double, 4>{X, X, X, 1};
-  };
-}
-const TColourOf White = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 1}; };
-const TColourOf Lit = Grey(Diffuse);
-const TCoordOf Base = [](const TRefVertex& V) { return std::array<double, 2>{V.S, V.T}; };
-
-// A stage as the rules draw it: its images (one; animMap's; none: white),
-// sampling, blend, alpha test, depth, and its values.
-struct TRefStage {
-  std::vector<std::string> Images;
-  double AnimFrequency = 0;
-  bool Clamp = false, Mipmaps = true;
-  GLenum Source = GL_ONE, Dest = GL_ZERO;
-  GLenum AlphaFunc = GL_ALWAYS;
-  GLfloat AlphaRef = 0;
-  GLenum DepthFunc = GL_LEQUAL;
-  bool DepthMask = true;
-  TColourOf Colour = White;
-  TCoordOf Coord = Base;
-};
-
-enum class TRefCull { Front, Back, None };
-
 // One mesh of the table: the part and column it stands in, the half size of
 // its box, its skin line's path (empty: none), the shader it names (for the
 // scripts) and what the rules draw: its sort, culling and stages (none:
@@ -218,6 +133,7 @@ std::vector<TCase> Cases() {
                R"(models/players/fix/plain
 {
 	cull disable	// both sides
+	sort opaque
 	{
 		map /models/players/fix/checker.tga
 		rgbGen identity
@@ -394,6 +310,66 @@ std::vector<TCase> Cases() {
                    return std::array<double, 4>{X, X, X, Clamp01(Wave("sin", 0.6, 0.3, 0, 0.4, V.Time))};
                  }}}});
 
+  // Keywords and a stage image in other case; no mipmaps for every stage;
+  // the coordinates' other names; the blend factors of the source's colour.
+  C.push_back({1, 6, 8, "u_factors", Dir + "factors.tga",
+               R"(models/players/fix/factors
+{
+	NOPICMIP
+	sort additive
+	{
+		MAP models/players/fix/CHECKER.TGA
+		tcGen texture
+		tcMod entityTranslate
+		RGBGEN Identity
+		alphaGen identity
+		depthFunc lequal
+	}
+	{
+		map models/players/fix/glow.tga
+		blendFunc GL_SRC_COLOR GL_ONE_MINUS_SRC_COLOR
+		tcGen lightmap
+		tcMod turb sin 0 0.1 0.25 0.5
+	}
+	{
+		map models/players/fix/anim2.tga
+		blendFunc GL_SRC_ALPHA_SATURATE GL_ONE
+		tcGen base
+		alphaGen const 0.3
+	}
+})",
+               9, TRefCull::Front,
+               {{.Images = {"checker.tga"}, .Mipmaps = false},
+                {.Images = {"glow.tga"}, .Mipmaps = false, .Source = GL_SRC_COLOR, .Dest = GL_ONE_MINUS_SRC_COLOR,
+                 .DepthMask = false,
+                 .Coord =
+                     [](const TRefVertex& V) {
+                       const double Moving = 0.25 + 0.5 * V.Time;
+                       return std::array<double, 2>{
+                           V.S + 0.1 * std::sin(2 * Pi * ((V.Md3.X + V.Md3.Z) / 1024 + Moving)),
+                           V.T + 0.1 * std::sin(2 * Pi * (V.Md3.Y / 1024 + Moving))};
+                     }},
+                {.Images = {"anim2.tga"}, .Mipmaps = false, .Source = GL_SRC_ALPHA_SATURATE, .Dest = GL_ONE,
+                 .DepthMask = false,
+                 .Colour = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 0.3}; }}}});
+  // A first stage that blends and says depthWrite: it writes depth; sorted
+  // as it says.
+  C.push_back({1, 7, 8, "u_decal", Dir + "decal.tga",
+               R"(models/players/fix/decal
+{
+	sort decal
+	cull back
+	{
+		map models/players/fix/anim1.tga
+		blendFunc GL_ZERO GL_SRC_COLOR
+		depthWrite
+		rgbGen wave square 0.2 0.6 0.5 0.7
+	}
+})",
+               4, TRefCull::Back,
+               {{.Images = {"anim1.tga"}, .Source = GL_ZERO, .Dest = GL_SRC_COLOR,
+                 .Colour = Grey([](const TRefVertex& V) { return Wave("square", 0.2, 0.6, 0.5, 0.7, V.Time); })}}});
+
   // ---- the head: generated coordinates, lighting, bounds and the order
   C.push_back({2, 0, 8, "h_vector", Dir + "vector.tga",
                R"(models/players/fix/vector
@@ -542,6 +518,51 @@ std::vector<TCase> Cases() {
                5, TRefCull::Front,
                {{.Images = {"anim2.tga"}, .Source = GL_SRC_ALPHA, .Dest = GL_ONE_MINUS_SRC_ALPHA, .DepthMask = false,
                  .Colour = [](const TRefVertex&) { return std::array<double, 4>{1, 1, 1, 0.6}; }}}});
+  // Sorted first of all: drawn before the opaque meshes, over the room.
+  C.push_back({2, 6, 8, "h_portal", Dir + "portal.tga",
+               R"(models/players/fix/portal
+{
+	sort portal
+	{
+		map $whiteimage
+		blendFunc GL_ONE_MINUS_SRC_ALPHA GL_SRC_ALPHA
+		rgbGen const ( 0.9 0.3 0.6 )
+		alphaGen wave triangle 0.5 0.5 0.3 0.8
+	}
+})",
+               1, TRefCull::Front,
+               {{.Images = {}, .Source = GL_ONE_MINUS_SRC_ALPHA, .Dest = GL_SRC_ALPHA, .DepthMask = false,
+                 .Colour = [](const TRefVertex& V) {
+                   return std::array<double, 4>{0.9, 0.3, 0.6, Clamp01(Wave("triangle", 0.5, 0.5, 0.3, 0.8, V.Time))};
+                 }}}});
+  C.push_back({2, 7, 8, "h_under", Dir + "under.tga",
+               R"(models/players/fix/under
+{
+	sort underwater
+	cull none
+	{
+		map models/players/fix/env.bmp
+		tcGen vector ( 0.1 0 0.02 ) ( 0 0.1 0 )
+		tcMod scroll -0.2 0.4
+		tcMod rotate -20
+	}
+	{
+		map models/players/fix/glow.tga
+		blendFunc GL_DST_COLOR GL_SRC_COLOR
+		rgbGen identityLighting
+	}
+})",
+               8, TRefCull::None,
+               {{.Images = {"env.bmp"},
+                 .Coord =
+                     [](const TRefVertex& V) {
+                       const double S = Dot(V.Md3, {0.1, 0, 0.02}) + Frac(-0.2 * V.Time);
+                       const double T = Dot(V.Md3, {0, 0.1, 0}) + Frac(0.4 * V.Time);
+                       const double A = 20 * V.Time * Pi / 180;
+                       return std::array<double, 2>{0.5 + (S - 0.5) * std::cos(A) - (T - 0.5) * std::sin(A),
+                                                    0.5 + (S - 0.5) * std::sin(A) + (T - 0.5) * std::cos(A)};
+                     }},
+                {.Images = {"glow.tga"}, .Source = GL_DST_COLOR, .Dest = GL_SRC_COLOR, .DepthMask = false}}});
   return C;
 }
 
@@ -664,172 +685,21 @@ TBytes FixturePack(const TFixture& F) {
 
 // ---------------------------------------------------------------- the reference rendering
 
-// The reference's own textures, made from the fixture's files as the
-// program makes every skin texture (the picture read by the reader of its
-// kind, mipmapped, the largest anisotropy), sampled as the stage says.
-class TRefTextures {
-public:
-  explicit TRefTextures(const TFixture& F) : Fixture_(F) {}
-  ~TRefTextures() {
-    for (auto& [Key, Id] : Ids_) glDeleteTextures(1, &Id);
-  }
-  GLuint Get(const std::string& Name, bool Clamp, bool Mipmaps) {
-    const std::string Key = Name + (Clamp ? "|c" : "|r") + (Mipmaps ? "|m" : "|n");
-    if (const auto It = Ids_.find(Key); It != Ids_.end()) return It->second;
-    TPicture Picture;
-    EXPECT_TRUE(ReadImage(Picture, Name, Fixture_.Images.at(Name))) << Name;
-    GLuint Id = 0;
-    glGenTextures(1, &Id);
-    glBindTexture(GL_TEXTURE_2D, Id);
-    const GLint Wrap = Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    GLfloat Anisotropy = 1;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &Anisotropy);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, Anisotropy);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, Picture.Width, Picture.Height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      Picture.Pixels.data());
-    return Ids_[Key] = Id;
-  }
-
-private:
-  const TFixture& Fixture_;
-  std::map<std::string, GLuint> Ids_;
-};
-
-// The camera of the frame (the program's start view, RenderScene's calls)
-// and the eye it puts in the room.
-TV EyeOfCamera(double Turn) {
-  return About(1, -Turn) * (About(0, -10) * TV{0, 4, 25});
-}
-
-// The player in one drawing, as the rules draw it, at the current matrix
-// (the placement of RenderScene). Stand is the placement's translation and
-// Turn its rotation (the player's turn and fixed turns), both with the
-// mirror's flip undone; Eye the eye in that room.
-void ReferencePlayer(const TFixture& F, TRefTextures& Textures, double Time, bool Reflected, TV Stand, TRot Turn,
-                     TV Eye) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  const TV Light = Unit(Unit(Eye - Stand) + TV{0, 0.5, 0});
-  // Each part's place below the legs: the tags' rotations and origins, as
-  // the file holds them.
-  struct TPartPlace {
-    TRot Rot;
-    TV Origin;
-    std::vector<std::array<GLfloat, 16>> Tags;
-  } Places[3];
+// The fixture's meshes as the reference draws them: each part below the
+// legs hangs on the tags of the parts above it, as the file holds them.
+std::vector<TRefMesh> ReferenceMeshes(const TFixture& F) {
+  std::vector<std::array<GLfloat, 16>> Tags[3];
   for (int P = 1; P < 3; ++P) {
     const sample::TMD3TagPose& T = F.Parts[P - 1].Tags[0][0];
-    TRot R;
-    for (int A = 0; A < 3; ++A) R.C[A] = {T.Axis[A][0], T.Axis[A][1], T.Axis[A][2]};
-    Places[P].Rot = Places[P - 1].Rot * R;
-    Places[P].Origin = Places[P - 1].Origin + Places[P - 1].Rot * TV{T.Origin[0], T.Origin[1], T.Origin[2]};
-    Places[P].Tags = Places[P - 1].Tags;
-    Places[P].Tags.push_back({T.Axis[0][0], T.Axis[0][1], T.Axis[0][2], 0, T.Axis[1][0], T.Axis[1][1], T.Axis[1][2], 0,
-                              T.Axis[2][0], T.Axis[2][1], T.Axis[2][2], 0, T.Origin[0], T.Origin[1], T.Origin[2], 1});
+    Tags[P] = Tags[P - 1];
+    Tags[P].push_back({T.Axis[0][0], T.Axis[0][1], T.Axis[0][2], 0, T.Axis[1][0], T.Axis[1][1], T.Axis[1][2], 0,
+                       T.Axis[2][0], T.Axis[2][1], T.Axis[2][2], 0, T.Origin[0], T.Origin[1], T.Origin[2], 1});
   }
-  // The meshes in the tree walk's order (legs, torso, head, each in the
-  // file's order), then stably by sort.
-  std::vector<std::size_t> Order;
-  for (std::size_t I = 0; I < F.Cases.size(); ++I)
-    if (!F.Cases[I].Stages.empty()) Order.push_back(I);
-  std::stable_sort(Order.begin(), Order.end(),
-                   [&](std::size_t A, std::size_t B) { return F.Cases[A].Sort < F.Cases[B].Sort; });
-  glDisable(GL_CULL_FACE);
-  const TNormalTable& Normals = NormalTable();
-  for (std::size_t I : Order) {
-    const TCase& Case = F.Cases[I];
-    const sample::TMD3MeshLayout Mesh = Box(Case.Mesh, ColumnY[Case.Column], Case.Half);
-    glPushMatrix();
-    for (const auto& Tag : Places[Case.Part].Tags) glMultMatrixf(Tag.data());
-    GLdouble Model[16], Projection[16];
-    GLint Viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, Model);
-    glGetDoublev(GL_PROJECTION_MATRIX, Projection);
-    glGetIntegerv(GL_VIEWPORT, Viewport);
-    const TRot PartTurn = Turn * Places[Case.Part].Rot;
-    std::vector<TRefVertex> Vertices;
-    std::vector<std::array<float, 3>> Drawn;
-    for (int K = 0; K < Mesh.NumVerts; ++K) {
-      const auto& Vx = Mesh.Vertices[std::size_t(K)];
-      TRefVertex V;
-      V.Time = Time;
-      const std::array<float, 3> At = {static_cast<float>(Vx.X / 64.0), static_cast<float>(Vx.Y / 64.0),
-                                       static_cast<float>(Vx.Z / 64.0)};
-      Drawn.push_back(At);
-      V.Md3 = {At[0], At[1], At[2]};
-      const auto& N = Normals[Vx.Normal[0]][Vx.Normal[1]];
-      V.PartN = {N[0], N[1], N[2]};
-      V.N = Unit(PartTurn * V.PartN);
-      V.P = Stand + 0.1 * (Turn * (Places[Case.Part].Origin + Places[Case.Part].Rot * V.Md3));
-      V.View = Unit(Eye - V.P);
-      V.PartView = Unit(PartTurn.Back(V.View));
-      V.Light = Light;
-      V.S = Mesh.TexCoords[std::size_t(K)][0];
-      V.T = Mesh.TexCoords[std::size_t(K)][1];
-      Vertices.push_back(V);
-    }
-    // Culling, from the winding on the screen: the default does not draw
-    // what runs counter-clockwise there, the mirror turns that over.
-    std::vector<bool> Keep;
-    for (const auto& Tri : Mesh.Triangles) {
-      double W[3][2];
-      for (int C = 0; C < 3; ++C) {
-        const auto& P = Drawn[std::size_t(Tri[std::size_t(C)])];
-        double Z;
-        gluProject(P[0], P[1], P[2], Model, Projection, Viewport, &W[C][0], &W[C][1], &Z);
-      }
-      const double Area = (W[1][0] - W[0][0]) * (W[2][1] - W[0][1]) - (W[2][0] - W[0][0]) * (W[1][1] - W[0][1]);
-      const bool CounterClockwise = Area > 0;
-      const bool Culled = Case.Cull == TRefCull::Front  ? CounterClockwise != Reflected
-                          : Case.Cull == TRefCull::Back ? CounterClockwise == Reflected
-                                                        : false;
-      Keep.push_back(!Culled);
-    }
-    for (std::size_t S = 0; S < Case.Stages.size(); ++S) {
-      const TRefStage& Stage = Case.Stages[S];
-      if (Stage.Images.empty()) {
-        glDisable(GL_TEXTURE_2D);
-      } else {
-        const std::size_t Which =
-            Stage.Images.size() > 1 ? std::size_t(std::fmod(std::floor(Stage.AnimFrequency * Time), double(Stage.Images.size()))) : 0;
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, Textures.Get(Stage.Images[Which], Stage.Clamp, Stage.Mipmaps));
-      }
-      if (Stage.Source == GL_ONE && Stage.Dest == GL_ZERO) {
-        glDisable(GL_BLEND);
-      } else {
-        glEnable(GL_BLEND);
-        glBlendFunc(Stage.Source, Stage.Dest);
-      }
-      if (Stage.AlphaFunc == GL_ALWAYS) {
-        glDisable(GL_ALPHA_TEST);
-      } else {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(Stage.AlphaFunc, Stage.AlphaRef);
-      }
-      glDepthFunc(Stage.DepthFunc);
-      glDepthMask(Stage.DepthMask ? GL_TRUE : GL_FALSE);
-      glBegin(GL_TRIANGLES);
-      for (std::size_t T = 0; T < Mesh.Triangles.size(); ++T) {
-        if (!Keep[T]) continue;
-        for (std::int32_t K : Mesh.Triangles[T]) {
-          const TRefVertex& V = Vertices[std::size_t(K)];
-          const std::array<double, 4> C = Stage.Colour(V);
-          const std::array<double, 2> St = Stage.Coord(V);
-          glColor4f(float(Clamp01(C[0])), float(Clamp01(C[1])), float(Clamp01(C[2])), float(Clamp01(C[3])));
-          glTexCoord2f(float(St[0]), float(1.0 - St[1]));
-          const auto& P = Drawn[std::size_t(K)];
-          glVertex3f(P[0], P[1], P[2]);
-        }
-      }
-      glEnd();
-    }
-    glPopMatrix();
-  }
-  glPopAttrib();
+  std::vector<TRefMesh> Meshes;
+  for (const TCase& Case : F.Cases)
+    Meshes.push_back({Box(Case.Mesh, ColumnY[Case.Column], Case.Half), Tags[Case.Part], Case.Sort, Case.Cull,
+                      Case.Stages});
+  return Meshes;
 }
 
 // The frame as RenderScene composes it (the stencil mask, the reflected
@@ -837,6 +707,7 @@ void ReferencePlayer(const TFixture& F, TRefTextures& Textures, double Time, boo
 // with the reference's player in place of the program's.
 TFrame ReferenceFrame(const TFixture& F, TRefTextures& Textures, double Time) {
   TScene& S = Scene();
+  const std::vector<TRefMesh> Meshes = ReferenceMeshes(F);
   TFrame Out;
   Out.Width = Form1->ClientWidth();
   Out.Height = Form1->ClientHeight();
@@ -861,7 +732,7 @@ TFrame ReferenceFrame(const TFixture& F, TRefTextures& Textures, double Time) {
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 
   const TV Eye = EyeOfCamera(S.SceneRotation.y);
-  const TRot Turn = About(1, S.ModelYaw) * About(0, -90) * About(2, 90);
+  const TRot Turn = PlayerTurn(S.ModelYaw);
   glEnable(GL_CLIP_PLANE0);
   glClipPlane(GL_CLIP_PLANE0, MirrorClipPlane);
   glPushMatrix();
@@ -871,7 +742,7 @@ TFrame ReferenceFrame(const TFixture& F, TRefTextures& Textures, double Time) {
   glRotatef(S.ModelYaw, 0, 1, 0);
   glRotatef(90, -1, 0, 0);
   glRotatef(90, 0, 0, 1);
-  ReferencePlayer(F, Textures, Time, true, {S.ModelPos.x, 2.25f, S.ModelPos.z}, Turn, {Eye.X, Eye.Y, -Eye.Z});
+  ReferencePlayer(Meshes, Textures, Time, true, {S.ModelPos.x, 2.25f, S.ModelPos.z}, Turn, {Eye.X, Eye.Y, -Eye.Z});
   glPopMatrix();
   glPushMatrix();
   glScalef(1, 1, -1);
@@ -893,7 +764,7 @@ TFrame ReferenceFrame(const TFixture& F, TRefTextures& Textures, double Time) {
   glRotatef(S.ModelYaw, 0, 1, 0);
   glRotatef(90, -1, 0, 0);
   glRotatef(90, 0, 0, 1);
-  ReferencePlayer(F, Textures, Time, false, {S.ModelPos.x, 2.35f, S.ModelPos.z}, Turn, Eye);
+  ReferencePlayer(Meshes, Textures, Time, false, {S.ModelPos.x, 2.35f, S.ModelPos.z}, Turn, Eye);
   glPopMatrix();
   Out.Colour = ReadFramebuffer(Out.Width, Out.Height);
   return Out;
@@ -1001,7 +872,7 @@ TEST_F(GameLook, DrawsTheFixturePackAsTheRulesSay) {
       ActivateContext(Form1->WindowDC, Form1->RenderContext);
       TFrame Reference;
       {
-        TRefTextures Textures(F);
+        TRefTextures Textures(F.Images);
         Reference = ReferenceFrame(F, Textures, Time);
       }
       DeactivateContext();
@@ -1544,7 +1415,7 @@ TEST_F(GameLook, TheLightTakesTheCurrentKeyFramesNormal) {
   const TV Eye = EyeOfCamera(Scene().SceneRotation.y);
   const TV Stand{8, 2.35f, 2};
   const TV Light = Unit(Unit(Eye - Stand) + TV{0, 0.5, 0});
-  const TRot Turn = About(1, 0) * About(0, -90) * About(2, 90);
+  const TRot Turn = PlayerTurn(0);
   auto Lit = [&](const std::array<std::uint8_t, 2>& Packed) {
     const auto& N = NormalTable()[Packed[0]][Packed[1]];
     const TV Room = Unit(Turn * TV{N[0], N[1], N[2]});

@@ -1010,6 +1010,95 @@ TEST_F(ViewerTools, F5ReadsTheWeaponAgainAndKeepsItInTheHand) {
   DrawFrame();
 }
 
+namespace {
+
+// The torso's shader: one stage, drawn from both sides (the sample player
+// winds its triangles the other way round from the games' players).
+std::string TorsoShader(const std::string& Stage) {
+  return "models/players/kelvarin/torso\n{\n\tcull disable\n\t{\n\t\t" + Stage + "\n\t}\n}\n";
+}
+
+TBytes FlatTGA(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
+  sample::TPicture P{4, 4, TBytes(4 * 4 * 3)};
+  for (std::size_t I = 0; I < P.RGB.size(); I += 3) P.RGB[I] = R, P.RGB[I + 1] = G, P.RGB[I + 2] = B;
+  return sample::EncodeTGA(P);
+}
+
+// The pixels of exactly this colour: the direct drawing's torso, which no
+// light or mirror tints (and a stray pixel of the room, maybe: the checks
+// take a change of the torso's colour as all but every one of them going).
+std::size_t PixelsOf(const TFrame& F, TRGBA Colour) {
+  return static_cast<std::size_t>(std::count(F.Colour.begin(), F.Colour.end(), Colour));
+}
+
+void LaterStamp(const std::string& File, int Seconds) {
+  fs::last_write_time(File, fs::last_write_time(File) + std::chrono::seconds(Seconds));
+}
+
+}  // namespace
+
+// In the game look a reload reads the shader scripts and the stage images
+// again: F5 after a script changed, and --watch by itself when the script
+// or a stage's image changed (both are watched once the game look has read
+// them); the next frame shows the change.
+TEST_F(ViewerTools, AReloadReadsTheGameLooksScriptsAndStageImagesAgain) {
+  const TRGBA Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255}, Yellow{255, 255, 0, 255};
+  Dir.Write("scripts/torso.shader", TorsoShader("map $whiteimage\n\t\trgbGen const ( 1 0 0 )"));
+  Options.Look = TLook::Game;
+  Options.Watch = true;
+  Start();
+  Type(" .");
+  const TFrame First = DrawFrame();
+  EXPECT_GT(PixelsOf(First, Red), 300u);
+  std::vector<std::string> Names;
+  for (const std::string& Path : Scene().Viewer.Watch.Paths()) Names.push_back(fs::path(Path).filename().string());
+  EXPECT_NE(std::find(Names.begin(), Names.end(), "torso.shader"), Names.end()) << "the script read is watched";
+  EXPECT_NE(std::find(Names.begin(), Names.end(), "lower.md3"), Names.end()) << "beside the player's files";
+
+  // F5 after the script changed: green.
+  Dir.Write("scripts/torso.shader", TorsoShader("map $whiteimage\n\t\trgbGen const ( 0 1 0 )"));
+  EXPECT_EQ(Said([] { Press(VK_F5); }), "reload: md3/ (default) read again\n");
+  const TFrame Reloaded = DrawFrame();
+  EXPECT_LT(PixelsOf(Reloaded, Red), PixelsOf(First, Red) / 20) << "the red is gone";
+  EXPECT_GT(PixelsOf(Reloaded, Green), 300u);
+
+  // The watch sees the script change: a stage of a picture, blue.
+  Dir.Write("md3/plate.tga", FlatTGA(0, 0, 255));
+  Dir.Write("scripts/torso.shader", TorsoShader("map models/players/kelvarin/plate\n\t\trgbGen identity"));
+  LaterStamp(Dir.File("scripts/torso.shader"), 2);
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 20000); }),
+            "watch: torso.shader changed\nreload: md3/ (default) read again\n");
+  const TFrame Plate = DrawFrame();
+  EXPECT_LT(PixelsOf(Plate, Green), PixelsOf(Reloaded, Green) / 20);
+  EXPECT_GT(PixelsOf(Plate, Blue), 300u);
+
+  // And the stage's picture once the game look has read it: yellow.
+  Dir.Write("md3/plate.tga", FlatTGA(255, 255, 0));
+  LaterStamp(Dir.File("md3/plate.tga"), 4);
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 21000); }),
+            "watch: plate.tga changed\nreload: md3/ (default) read again\n");
+  const TFrame Repainted = DrawFrame();
+  EXPECT_LT(PixelsOf(Repainted, Blue), PixelsOf(Plate, Blue) / 20);
+  EXPECT_GT(PixelsOf(Repainted, Yellow), 300u);
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 22000); }), "") << "each change told once";
+}
+
+// Added to the watch, a file's stamp is taken then; those watched before
+// keep theirs, so that a change not yet told is still told.
+TEST(FileWatch, AddingFilesKeepsTheStampsOfThoseWatched) {
+  TTempDir Dir;
+  Dir.Write("a", "a");
+  Dir.Write("b", "b");
+  TFileWatch Watch;
+  Watch.Set({Dir.File("a")});
+  Dir.Write("a", "changed");
+  Watch.Add({Dir.File("b"), Dir.File("a"), Dir.File("b")});
+  EXPECT_EQ(Watch.Paths(), (std::vector<std::string>{Dir.File("a"), Dir.File("b")}));
+  EXPECT_EQ(Watch.Changed(1000), std::vector<std::string>{Dir.File("a")});
+  Dir.Write("b", "changed too");
+  EXPECT_EQ(Watch.Changed(2000), std::vector<std::string>{Dir.File("b")});
+}
+
 TEST_F(ViewerTools, FunctionKeysReachTheFormOncePerPress) {
   Start();
   EXPECT_EQ(Said([] { Push(Key(SDLK_F5)); }), "reload: md3/ (default) read again\n");

@@ -5,6 +5,7 @@
 // what went wrong and the load report.
 #include "Animation.h"
 #include "DataFiles.h"
+#include "GameLookReference.h"
 #include "ImageKinds.h"
 #include "ImportMD3.h"
 #include "SampleData.h"
@@ -200,48 +201,76 @@ void DrawReferenceMesh(const TMD3MeshLayout& Mesh, GLuint Texture) {
 // torso at the legs' tag_torso, the head at the torso's tag_head, the gun
 // at its tag_weapon, the barrel at the gun's tag_barrel and the flash at
 // its tag_flash; each model drawn before what hangs on it, the tags in the
-// order of the file.
+// order of the file. In the seed look each mesh wears its picture; in the
+// game look the player's meshes and the gun's wear their pictures with the
+// implicit shader (lit, the default culling), and the flash its shader of
+// scripts/machinegun.shader (added, both sides drawn, sort 9: last).
 class TReferencePlayer {
 public:
   bool Weapon = true;
   bool Flash = false;
 
   void Draw() {
-    Model(Player_.Lower);
-    glPushMatrix();
-    glMultMatrixf(UnitTag(Player_.Lower, "tag_torso").data());
-    Model(Player_.Upper);
-    glPushMatrix();
-    glMultMatrixf(UnitTag(Player_.Upper, "tag_head").data());
-    Model(Player_.Head);
-    glPopMatrix();
-    if (Weapon) {
+    for (const TPlaced& Part : Parts()) {
       glPushMatrix();
-      glMultMatrixf(UnitTag(Player_.Upper, "tag_weapon").data());
-      Model(Weapon_.Gun);
-      glPushMatrix();
-      glMultMatrixf(UnitTag(Weapon_.Gun, "tag_barrel").data());
-      Model(Weapon_.Barrel);
-      glPopMatrix();
-      if (Flash) {
-        glPushMatrix();
-        glMultMatrixf(UnitTag(Weapon_.Gun, "tag_flash").data());
-        Model(Weapon_.Flash);
-        glPopMatrix();
-      }
+      for (const auto& Tag : Part.Tags) glMultMatrixf(Tag.data());
+      for (const TMD3MeshLayout& Mesh : Part.Model->Meshes) DrawReferenceMesh(Mesh, Textures_.Of(Wear(Mesh), File(Mesh)));
       glPopMatrix();
     }
-    glPopMatrix();
+  }
+
+  // One drawing of the game look at the player's placement.
+  void DrawGameLook(const TScene& S, bool Reflected) {
+    std::vector<lookref::TRefMesh> Meshes;
+    std::map<std::string, TBytes> Files;
+    for (const TPlaced& Part : Parts())
+      for (const TMD3MeshLayout& Mesh : Part.Model->Meshes) {
+        lookref::TRefMesh Drawn;
+        Drawn.Mesh = Mesh;
+        Drawn.Tags = Part.Tags;
+        Files[Wear(Mesh)] = File(Mesh);
+        if (Mesh.Name == "w_flash") {
+          Drawn.Sort = 9;
+          Drawn.Cull = lookref::TRefCull::None;
+          Drawn.Stages = {{.Images = {Wear(Mesh)}, .Source = GL_ONE, .Dest = GL_ONE, .DepthMask = false}};
+        } else {
+          Drawn.Stages = lookref::ImplicitStages(Wear(Mesh));
+        }
+        Meshes.push_back(Drawn);
+      }
+    const lookref::TV Eye = lookref::EyeOfCamera(S.SceneRotation.y);
+    const lookref::TV Stand{S.ModelPos.x, Reflected ? 2.25f : 2.35f, S.ModelPos.z};
+    lookref::TRefTextures Textures(std::move(Files));
+    lookref::ReferencePlayer(Meshes, Textures, 0, Reflected, Stand, lookref::PlayerTurn(S.ModelYaw),
+                             Reflected ? lookref::TV{Eye.X, Eye.Y, -Eye.Z} : Eye);
   }
 
 private:
-  void Model(const TMD3Layout& Layout) {
-    for (const TMD3MeshLayout& Mesh : Layout.Meshes) {
-      const auto It = Wears_.find(Mesh.Name);
-      ASSERT_NE(It, Wears_.end()) << Mesh.Name;
-      const TBytes& File = It->second.find(Gun) == 0 ? WeaponFiles_.at(It->second) : PlayerFiles_.at(It->second);
-      DrawReferenceMesh(Mesh, Textures_.Of(It->second, File));
+  // A model and the tags that place it below the legs.
+  struct TPlaced {
+    const TMD3Layout* Model;
+    std::vector<std::array<GLfloat, 16>> Tags;
+  };
+  std::vector<TPlaced> Parts() const {
+    const auto Torso = UnitTag(Player_.Lower, "tag_torso"), Hand = UnitTag(Player_.Upper, "tag_weapon");
+    std::vector<TPlaced> P = {{&Player_.Lower, {}},
+                              {&Player_.Upper, {Torso}},
+                              {&Player_.Head, {Torso, UnitTag(Player_.Upper, "tag_head")}}};
+    if (Weapon) {
+      P.push_back({&Weapon_.Gun, {Torso, Hand}});
+      P.push_back({&Weapon_.Barrel, {Torso, Hand, UnitTag(Weapon_.Gun, "tag_barrel")}});
+      if (Flash) P.push_back({&Weapon_.Flash, {Torso, Hand, UnitTag(Weapon_.Gun, "tag_flash")}});
     }
+    return P;
+  }
+  const std::string& Wear(const TMD3MeshLayout& Mesh) const {
+    const auto It = Wears_.find(Mesh.Name);
+    if (It == Wears_.end()) ADD_FAILURE() << Mesh.Name;
+    return It == Wears_.end() ? Mesh.Name : It->second;
+  }
+  const TBytes& File(const TMD3MeshLayout& Mesh) const {
+    const std::string& Name = Wear(Mesh);
+    return Name.find(Gun) == 0 ? WeaponFiles_.at(Name) : PlayerFiles_.at(Name);
   }
   const sample::TSamplePlayer Player_ = sample::SamplePlayer();
   const sample::TSampleWeapon Weapon_ = sample::SampleWeapon();
@@ -261,7 +290,7 @@ private:
 // The frame as the rules compose it with the room and the mirror surface
 // off: the mirror quad into the stencil buffer, the reflected player inside
 // it and behind the mirror plane, then the direct player.
-std::vector<TRGBA> ReferenceFrame(const TScene& S, const std::function<void()>& Player) {
+std::vector<TRGBA> ReferenceFrame(const TScene& S, const std::function<void(bool Reflected)>& Player) {
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -290,7 +319,7 @@ std::vector<TRGBA> ReferenceFrame(const TScene& S, const std::function<void()>& 
   const GLdouble Plane[4] = {0, 0, -1, 0};
   glEnable(GL_CLIP_PLANE0);
   glClipPlane(GL_CLIP_PLANE0, Plane);
-  auto Place = [&](float Y, float Z, float ScaleZ) {
+  auto Place = [&](float Y, float Z, float ScaleZ, bool Reflected) {
     glPushMatrix();
     glTranslatef(S.ModelPos.x, Y, Z);
     glScalef(0.1f, 0.1f, ScaleZ);
@@ -298,13 +327,13 @@ std::vector<TRGBA> ReferenceFrame(const TScene& S, const std::function<void()>& 
     glRotatef(90, -1, 0, 0);
     glRotatef(90, 0, 0, 1);
     glColor4f(1, 1, 1, 1);
-    Player();
+    Player(Reflected);
     glPopMatrix();
   };
-  Place(2.25f, -S.ModelPos.z, -0.1f);
+  Place(2.25f, -S.ModelPos.z, -0.1f, true);
   glDisable(GL_CLIP_PLANE0);
   glDisable(GL_STENCIL_TEST);
-  Place(2.35f, S.ModelPos.z, 0.1f);
+  Place(2.35f, S.ModelPos.z, 0.1f, false);
   std::vector<TRGBA> Pixels = ReadFramebuffer(Form1->ClientWidth(), Form1->ClientHeight());
   DeactivateContext();
   return Pixels;
@@ -319,29 +348,39 @@ std::size_t Differing(const std::vector<TRGBA>& A, const std::vector<TRGBA>& B) 
 }  // namespace
 
 // The sample weapon in the sample player's hand, its model and its barrel
-// in different archives, the player still: with and without the flash (by
-// the option and by the key), the program's frame is the reference's,
-// pixel for pixel, in the reflection and directly.
+// in different archives, the player still: in both looks, with and without
+// the flash (by the option and by the key), the program's frame is the
+// reference's, pixel for pixel, in the reflection and directly. (In the
+// game look the sample player shows its insides: its triangles wind the
+// other way round from the games' players, and the implicit shader culls
+// as the games do; the gun winds as the games' weapons do.)
 TEST_F(Weapons, TheHeldWeaponIsDrawnAsTheRulesPlaceIt) {
   WritePacks();
   struct TCase {
     const char* Name;
+    TLook Look;
     bool FlashOption;
     std::string Keys;
     bool Flash;
   };
   const TCase Cases[] = {
-      {"without the flash", false, "", false},
-      {"with --flash", true, "", true},
-      {"the flash on by f", false, "f", true},
-      {"the flash off by f", true, "f", false},
+      {"seed look, without the flash", TLook::Seed, false, "", false},
+      {"seed look, with --flash", TLook::Seed, true, "", true},
+      {"seed look, the flash on by f", TLook::Seed, false, "f", true},
+      {"seed look, the flash off by f", TLook::Seed, true, "f", false},
+      {"game look, without the flash", TLook::Game, false, "", false},
+      {"game look, with --flash", TLook::Game, true, "", true},
+      {"game look, the flash on by f", TLook::Game, false, "f", true},
+      {"game look, the flash off by f", TLook::Game, true, "f", false},
   };
-  std::vector<TRGBA> Shown[2];
+  std::vector<TRGBA> Shown[2][2];  // [game look][flash]
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
+    const bool Game = Case.Look == TLook::Game;
     TViewerOptions Options;
     Options.Weapon = "machinegun";
     Options.Flash = Case.FlashOption;
+    Options.Look = Case.Look;
     testing::internal::CaptureStdout();
     Start(Options);
     Type(Case.Keys);
@@ -351,26 +390,44 @@ TEST_F(Weapons, TheHeldWeaponIsDrawnAsTheRulesPlaceIt) {
     ASSERT_EQ(Weapon.Name, "machinegun");
     EXPECT_EQ(Weapon.Model.FileName, "pak0.pk3:" + Gun + "machinegun.md3");
     EXPECT_EQ(Weapon.Barrel.FileName, "pak1.pk3:" + Gun + "machinegun_barrel.md3");
+    // The game look's first frame reads the scripts and uploads; the one
+    // after it starts from the state a frame leaves, as the reference does.
+    if (Game) DrawFrame();
     const TFrame Program = DrawFrame();
     TReferencePlayer Reference;
     Reference.Flash = Case.Flash;
-    const std::vector<TRGBA> Expected = ReferenceFrame(Scene(), [&] { Reference.Draw(); });
+    const std::vector<TRGBA> Expected = ReferenceFrame(Scene(), [&](bool Reflected) {
+      if (Game)
+        Reference.DrawGameLook(Scene(), Reflected);
+      else
+        Reference.Draw();
+    });
     const std::size_t Differ = Differing(Program.Colour, Expected);
     EXPECT_EQ(Differ, 0u) << "pixels unlike the reference's";
+    const std::string Name = std::string(Game ? "game_" : "seed_") + (Case.Flash ? "flash" : "still");
     if (Differ != 0) {
-      SavePicture(std::string("weapon_program_") + (Case.Flash ? "flash" : "still"), Program);
-      SavePicture(std::string("weapon_reference_") + (Case.Flash ? "flash" : "still"),
-                  TFrame{Program.Width, Program.Height, Expected, {}, {}});
+      SavePicture("weapon_program_" + Name, Program);
+      SavePicture("weapon_reference_" + Name, TFrame{Program.Width, Program.Height, Expected, {}, {}});
     }
-    Shown[Case.Flash] = Program.Colour;
+    Shown[Game][Case.Flash] = Program.Colour;
   }
-  // The weapon and its flash show: neither frame is the player's alone.
-  TReferencePlayer Alone;
-  Alone.Weapon = false;
-  const std::vector<TRGBA> Unarmed = ReferenceFrame(Scene(), [&] { Alone.Draw(); });
-  EXPECT_GT(Differing(Shown[0], Unarmed), 300u) << "the gun and its barrel";
-  EXPECT_GT(Differing(Shown[1], Shown[0]), 100u) << "the flash";
-  SavePicture("weapon_seed_flash", TFrame{808, 634, Shown[1], {}, {}});
+  // The weapon and its flash show: neither frame is the player's alone, and
+  // the looks differ.
+  for (const bool Game : {false, true}) {
+    SCOPED_TRACE(Game ? "game look" : "seed look");
+    TReferencePlayer Alone;
+    Alone.Weapon = false;
+    const std::vector<TRGBA> Unarmed = ReferenceFrame(Scene(), [&](bool Reflected) {
+      if (Game)
+        Alone.DrawGameLook(Scene(), Reflected);
+      else
+        Alone.Draw();
+    });
+    EXPECT_GT(Differing(Shown[Game][0], Unarmed), 300u) << "the gun and its barrel";
+    EXPECT_GT(Differing(Shown[Game][1], Shown[Game][0]), 100u) << "the flash";
+    SavePicture(std::string("weapon_") + (Game ? "game" : "seed") + "_flash", TFrame{808, 634, Shown[Game][1], {}, {}});
+  }
+  EXPECT_GT(Differing(Shown[1][1], Shown[0][1]), 1000u) << "the looks";
 }
 
 // What the program reports of the weapon's files, each with its source,

@@ -701,6 +701,12 @@ void TDataReader::Close() {
 
 TDataFiles SceneFiles;
 
+TRecordFiles::TRecordFiles(std::vector<std::string>& Files) : Before_(std::move(SceneFiles.OnFileFound)) {
+  SceneFiles.OnFileFound = [&Files](const std::string& File) { Files.push_back(File); };
+}
+
+TRecordFiles::~TRecordFiles() { SceneFiles.OnFileFound = std::move(Before_); }
+
 namespace {
 
 // A folder as the loaders spell it, with '/' between its parts and no

@@ -225,6 +225,20 @@ using TDataTextFile = TLineReader<TDataReader>;
 // the folders they are given, as TFileScope says.
 extern TDataFiles SceneFiles;
 
+// While it lives, the files that SceneFiles finds (the files on disk that
+// hold them, as OnFileFound tells them) are written into Files: what the
+// viewer's reload and watch learn a player's files from.
+class TRecordFiles {
+public:
+  explicit TRecordFiles(std::vector<std::string>& Files);
+  ~TRecordFiles();
+  TRecordFiles(const TRecordFiles&) = delete;
+  TRecordFiles& operator=(const TRecordFiles&) = delete;
+
+private:
+  std::function<void(const std::string&)> Before_;
+};
+
 // A folder as the loaders are given one ("md3/", "models/players/x/", "" for
 // the working directory, or a path on disk such as "/home/u/robot/"), and
 // the files in it. A relative folder whose parts form a data path is that

@@ -30,6 +30,16 @@ void TFileWatch::Set(std::vector<std::string> Paths) {
   for (const std::string& Path : Paths_) Stamps_.push_back(StampOf(Path));
 }
 
+void TFileWatch::Add(const std::vector<std::string>& Paths) {
+  for (const std::string& Path : Paths) {
+    const auto At = std::lower_bound(Paths_.begin(), Paths_.end(), Path);
+    if (At != Paths_.end() && *At == Path) continue;
+    const auto Index = At - Paths_.begin();
+    Paths_.insert(At, Path);
+    Stamps_.insert(Stamps_.begin() + Index, StampOf(Path));
+  }
+}
+
 std::vector<std::string> TFileWatch::Changed(std::uint32_t NowMs) {
   std::vector<std::string> Files;
   // Unsigned, so that the clock's wrap is just another interval.

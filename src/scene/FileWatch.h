@@ -17,6 +17,10 @@ public:
   // Watches these files (and folders) from now on: their stamps are taken
   // now. Names are UTF-8; each is kept once.
   void Set(std::vector<std::string> Paths);
+  // Watches these too: the stamps of those not watched yet are taken now,
+  // those of the others stay as they were (a change not yet told is still
+  // told).
+  void Add(const std::vector<std::string>& Paths);
   const std::vector<std::string>& Paths() const { return Paths_; }
 
   // At NowMs (a millisecond clock that may wrap): the files whose stamp

@@ -472,6 +472,16 @@ void LoadScripts(TGameLookState& Look) {
 
 }  // namespace
 
+void ForgetGameLook(TGameLookState& Look) {
+  // What the meshes wear points into the library and the textures: it goes
+  // first.
+  for (std::vector<TMeshLook>& Wears : Look.Meshes) Wears.clear();
+  Look.Library = TShaderLibrary{};
+  Look.Textures.clear();
+  Look.Reported.clear();
+  Look.Loaded = false;
+}
+
 const char* LookName(TLook Look) { return Look == TLook::Game ? "game" : "seed"; }
 
 void NextLook(TScene& Scene) {
@@ -521,11 +531,20 @@ void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
   Drawing.Light = LightDirection(Drawing.Eye, {Drawing.Room[12], Drawing.Room[13], Drawing.Room[14]});
 
   const TStateSaved Saved;
-  if (!Look.Loaded) LoadScripts(Look);
-  TResolvers Resolvers{{Look, ViewerPlayerFolder(Scene.ViewerOptions)}, {Look, WeaponFolder(Held.Name)}};
   std::vector<TEntry> Entries;
   Entries.reserve(16);
-  Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries);
+  {
+    // What is read here (the scripts at the first frame, the images of a
+    // mesh looked at anew) is watched with the player's files.
+    std::vector<std::string> Found;
+    std::optional<TRecordFiles> Record;
+    if (Scene.ViewerOptions.Watch) Record.emplace(Found);
+    if (!Look.Loaded) LoadScripts(Look);
+    TResolvers Resolvers{{Look, ViewerPlayerFolder(Scene.ViewerOptions)}, {Look, WeaponFolder(Held.Name)}};
+    Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries);
+    Record.reset();
+    if (!Found.empty()) Scene.Viewer.Watch.Add(Found);
+  }
   std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry& A, const TEntry& B) { return A.Sort < B.Sort; });
 
   if (OpenGL12::glActiveTextureARB) OpenGL12::glActiveTextureARB(GL_TEXTURE0_ARB);

@@ -57,4 +57,11 @@ void DrawScenePlayer(TScene& Scene, bool Reflected);
 // the game look. The first frame in the game look reads the stack's
 // scripts; a mesh whose skin changed is looked at again before it is
 // drawn. Writes the load report's lines for what it uses, once each.
+// Under --watch the files that hold the scripts and images it reads are
+// watched beside the player's.
 void DrawGameLookPlayer(TScene& Scene, bool Reflected);
+
+// Lets go of what the game look read (the scripts, the stage images' textures,
+// what each mesh wears), so that its next frame reads it all again: a
+// reload's. With the context current, where the textures are deleted.
+void ForgetGameLook(TGameLookState& Look);

@@ -48,7 +48,7 @@ struct TGameLookState {
   TGameLookState& operator=(const TGameLookState&) = delete;
 
   // The scripts of the stack, read at the first frame drawn in the game
-  // look.
+  // look (and again at the first after a reload: ForgetGameLook).
   bool Loaded = false;
   TShaderLibrary Library;
   // Stage images by their path as written and how they are sampled

@@ -1,6 +1,7 @@
 #include "Reload.h"
 
 #include "DataFiles.h"
+#include "GameLook.h"
 #include "ImportMD3.h"
 #include "Weapon.h"
 
@@ -17,20 +18,6 @@ void Say(const std::string& Line) {
   std::printf("%s\n", Line.c_str());
   std::fflush(stdout);
 }
-
-// While it lives, the files the stack finds are written into Files.
-class TRecordFiles {
-public:
-  explicit TRecordFiles(std::vector<std::string>& Files) : Before_(std::move(SceneFiles.OnFileFound)) {
-    SceneFiles.OnFileFound = [&Files](const std::string& File) { Files.push_back(File); };
-  }
-  ~TRecordFiles() { SceneFiles.OnFileFound = std::move(Before_); }
-  TRecordFiles(const TRecordFiles&) = delete;
-  TRecordFiles& operator=(const TRecordFiles&) = delete;
-
-private:
-  std::function<void(const std::string&)> Before_;
-};
 
 std::string WornSkin(const TScene& Scene) {
   return Scene.Viewer.WornSkin.empty() ? Scene.ViewerOptions.Skin : Scene.Viewer.WornSkin;
@@ -108,6 +95,9 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh) {
                           std::pair{&New.Weapon.Flash, &Old.Weapon.Flash}})
     Now->Anim = Was->Anim;
   SwapPlayers(Old, New);
+  // The game look reads its scripts and stage images again at its next
+  // frame (the old textures go now, in the reload's context).
+  ForgetGameLook(Scene.GameLook);
 }
 
 bool ReloadPlayer(TScene& Scene, const TWindowContext& Context) {

@@ -15,9 +15,11 @@
 #include <vector>
 
 // What a reload reads afresh, beside the scene's own. A part of the
-// player that is read from files later (the weapon, the shader scripts)
-// adds its field here, its loading to LoadFresh and its exchange to
-// SwapInFresh; ReloadPlayer stays as it is.
+// player that is read from files later (the weapon) adds its field here,
+// its loading to LoadFresh and its exchange to SwapInFresh; ReloadPlayer
+// stays as it is. The game look's scripts and stage images are read at
+// its first frame: SwapInFresh lets them go, so the next frame reads them
+// again.
 struct TFreshPlayer {
   TFreshPlayer() = default;
   TFreshPlayer(const TFreshPlayer&) = delete;
@@ -36,7 +38,8 @@ struct TFreshPlayer {
 void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene);
 // Puts what Fresh holds into the scene, keeping the scene's pose: the rows
 // it plays (from the fresh table), each part's key frames and clock. Fresh
-// is left with the scene's old parts.
+// is left with the scene's old parts. What the game look read is let go
+// (ForgetGameLook), with the context current.
 void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh);
 // Exchanges two players' parts, tables and rows; the links of each keep
 // pointing into its own record. A part added to Q3Player is exchanged and

@@ -76,6 +76,11 @@ kelvarin: --verbose: given twice|-v --verbose
 kelvarin: --pack: "missing.pk3" does not exist|--pack missing.pk3
 kelvarin: --pack: "notes.txt" is neither a folder nor a .pk3/.zip archive|--pack game --pack=notes.txt
 kelvarin: --lod: "3" is not 0, 1 or 2|--lod 3
+kelvarin: --look: "plain" is not seed or game|--look plain
+kelvarin: --look: "Game" is not seed or game|--look=Game
+kelvarin: --time: "-1" is no number of seconds from 0 to 1e6|--time -1
+kelvarin: --time: "1e7" is no number of seconds from 0 to 1e6|--time=1e7
+kelvarin: --time: "nan" is no number of seconds from 0 to 1e6|--time nan
 kelvarin: --player: no player "nobody" in the data folder and the packs (no models/players/nobody/)|--pack game --player nobody
 CASES
 for args in "--screenshot=a.jpg" "--screenshot missing/a.png"; do

@@ -4,7 +4,8 @@
 # stencil buffer (black and white), then the depth buffer (grey), then the
 # picture again; "i" shows the info overlay in the top left corner, F12
 # writes the window's frame as kelvarin-0001.png where the program was
-# started, F5 reads the player again; a drag with the left button turns the
+# started, F5 reads the player again, "g" switches to the game look and
+# back; a drag with the left button turns the
 # scene, a double click brings the start view back, Escape closes the
 # window. --player, --skin and --legs are checked on screenshots too, and
 # --list-animations on its output.
@@ -108,6 +109,16 @@ xdotool key F5
 said "reload: md3/ (default) read again"
 shot reloaded
 [ "$(differ reloaded again)" = 0 ] || fail "F5 changed the picture of unchanged files"
+
+# --- "g": the game look (lit, culled), then the seed look's picture again
+xdotool key --delay 80 g
+said "look: game"
+shot game
+[ "$(differ game reloaded)" -gt 1000 ] || fail "the game look draws the player as the seed look does"
+xdotool key --delay 80 g
+said "look: seed"
+shot seed
+[ "$(differ seed reloaded)" = 0 ] || fail "back in the seed look, the picture is not the seed look's"
 
 # --- a drag turns the scene; a double click brings the start view back
 xdotool mousemove --window "$win" 300 300 mousedown 1

@@ -5,7 +5,8 @@
 #    Linux build's file), the README and the licence texts;
 #  - --version and --help print what the Linux program prints;
 #  - the still pose of the sample data at 808x634 is byte for byte the
-#    Linux program's picture, and so is the same with the info overlay;
+#    Linux program's picture, and so is the same with the info overlay,
+#    but for its frame rate's line, which the wall clock measures;
 #  - started in another folder without --data, it finds the data beside
 #    the exe and draws the same picture;
 #  - a pack of scripts/make-packs given by a Windows path with backslashes
@@ -23,10 +24,10 @@ linux=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 linux_data=$(cd "$2" && pwd)
 zip=${3:-$(ls "$root"/build/windows/kelvarin-*-windows-x64.zip 2>/dev/null | head -n 1)}
 wine_run=$root/scripts/windows/wine-run
-# The fixed pose: paused at time 0.
-still='--keys= .'
+# The fixed pose: the animation's clock held at its start.
+still='--time=0'
 
-for tool in wine Xvfb unzip zip cmp timeout; do
+for tool in wine Xvfb unzip zip cmp timeout convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 [ -f "$zip" ] || { echo "FAIL: no zip (scripts/windows-build makes it)"; exit 1; }
@@ -104,9 +105,20 @@ echo "the still pose: the Linux program's picture, byte for byte"
 win --data "$app" "$still" --info --size 808x634 --screenshot win-info.png
 [ "$rc" -eq 0 ] && [ ! -s "$work/err" ] || fail "the info overlay: status $rc"
 lin --data "$linux_data" "$still" --info --size 808x634 --screenshot lin-info.png
-cmp -s "$work/win-info.png" "$work/lin-info.png" || fail "the info overlay differs from the Linux program's picture"
 cmp -s "$work/win-info.png" "$work/win.png" && fail "the info overlay: the picture without it"
-echo "the info overlay: the Linux program's picture, byte for byte"
+# The overlay's last line, the frame rate, is measured by the wall clock
+# every second from the window's start: a start slower than a second shows
+# a rate where the other shows "measuring". Nothing else may differ.
+if cmp -s "$work/win-info.png" "$work/lin-info.png"; then
+  echo "the info overlay: the Linux program's picture, byte for byte"
+else
+  box() { convert "$1" "$2" -compose difference -composite -threshold 0 -trim -format '%w %h %X %Y\n' info:; }
+  read -r dw dh dx dy < <(box "$work/win-info.png" "$work/lin-info.png")
+  read -r fw fh fx fy < <(box "$work/lin-info.png" "$work/lin.png")
+  [ "$dh" -le 20 ] && [ $((${dy#+} + dh)) -ge $((${fy#+} + fh - 24)) ] && [ $((${dx#+} + dw)) -le $((${fx#+} + fw)) ] ||
+    fail "the info overlay differs from the Linux program's picture (in ${dw}x${dh}${dx}${dy}, the panel ${fw}x${fh}${fx}${fy})"
+  echo "the info overlay: the Linux program's picture but for the frame rate's line (${dw}x${dh}${dx}${dy})"
+fi
 
 # --- from another folder without --data: the data beside the exe
 win "$still" --size 808x634 --screenshot anywhere.png

@@ -139,45 +139,87 @@ std::string LastPart(const std::string& Path) {
 // something is to be found.
 class TResolver {
 public:
-  TResolver(TGameLookState& Look, const std::string& Folder) : Look_(Look), Folder_(Folder) {}
+  // The images are decoded in Ahead's workers, made when there are some.
+  TResolver(TGameLookState& Look, const std::string& Folder, std::optional<TLoadAhead>& Ahead)
+      : Look_(Look), Folder_(Folder), Ahead_(Ahead) {}
 
   // Path is what names the mesh's look (its skin line's path, a weapon
   // mesh's first shader record); SeedPicture says that the mesh's texture
   // is the seed look's picture of that very path.
   void Resolve(const TMesh& Mesh, const std::string& Path, bool SeedPicture, TMeshLook& Wear);
+  // Hands the images that Resolve of the same mesh will read to the
+  // workers; reads and reports nothing.
+  void LookAhead(const TMesh& Mesh, const std::string& Path, bool SeedPicture);
 
 private:
   const TFileScope& Scope() {
     if (!Scope_) Scope_.emplace(Folder_);
     return *Scope_;
   }
+  // The image of Path, found as Image finds it, for the workers, unless its
+  // texture is made already.
+  void ImageAhead(const std::string& Path, bool Clamp, bool NoMipmaps);
   // The texture of an image found as skin images are, sampled as asked;
   // each once (null: not found). Writes the image's load-report line.
   const TGLBMP* Image(const std::string& Path, bool Clamp, bool NoMipmaps);
   void WearShader(const TShader& Shader, TMeshLook& Wear);
 
+  // What the texture of an image sampled so is kept as.
+  std::string KeyOf(const std::string& Path, bool Clamp, bool NoMipmaps) const {
+    return Folder_ + "|" + Path + (Clamp ? "|clamp" : "|repeat") + (NoMipmaps ? "|nomipmaps" : "|mipmaps");
+  }
+
   TGameLookState& Look_;
   std::string Folder_;
   std::optional<TFileScope> Scope_;
+  std::optional<TFileScope> Quiet_;  // the look ahead's, which tells the watch nothing
+  std::optional<TLoadAhead>& Ahead_;
 };
 
+// The path from the data root first, then its name in the player's folder,
+// as the skins find their images.
+std::optional<TDataFile> FindStageImage(const TFileScope& In, const std::string& Path, bool& FromRoot) {
+  std::optional<TDataFile> Found = FindImageFromRoot(In, Path);
+  FromRoot = Found.has_value();
+  if (!Found) Found = FindImage(In, LastPart(Path));
+  return Found;
+}
+
+void TResolver::ImageAhead(const std::string& Path, bool Clamp, bool NoMipmaps) {
+  if (Look_.Textures.count(KeyOf(Path, Clamp, NoMipmaps))) return;
+  if (!Quiet_) Quiet_.emplace(Folder_, true);
+  bool FromRoot = false;
+  if (const std::optional<TDataFile> Found = FindStageImage(*Quiet_, Path, FromRoot)) {
+    if (!Ahead_) Ahead_.emplace();
+    Ahead_->AddPicture(Quiet_->Files(), *Found);
+  }
+}
+
+void TResolver::LookAhead(const TMesh& Mesh, const std::string& Named, bool SeedPicture) {
+  const std::string Path = WithoutLeadingSlashes(Named);
+  if (Path.empty() || LowerCase(Path) == "null") return;
+  if (const TShader* Shader = Look_.Library.Find(ShaderNameOfSkinPath(Path))) {
+    for (const TShaderStage& Stage : Shader->Stages)
+      if (Stage.Image == TStageImage::Image || Stage.Image == TStageImage::Anim)
+        for (const std::string& Image : Stage.Images) ImageAhead(Image, Stage.Clamp, Shader->NoMipmaps);
+    return;
+  }
+  if (!(SeedPicture && Path == Named && Mesh.Texture)) ImageAhead(Path, false, false);
+}
+
 const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipmaps) {
-  const std::string Key =
-      Folder_ + "|" + Path + (Clamp ? "|clamp" : "|repeat") + (NoMipmaps ? "|nomipmaps" : "|mipmaps");
+  const std::string Key = KeyOf(Path, Clamp, NoMipmaps);
   if (const auto It = Look_.Textures.find(Key); It != Look_.Textures.end()) return It->second.get();
   std::unique_ptr<TGLBMP>& Texture = Look_.Textures[Key];
   const TFileScope& In = Scope();
-  // The path from the data root first, then its name in the player's
-  // folder, as the skins find their images.
   const std::string Name = LastPart(Path);
-  std::optional<TDataFile> Found = FindImageFromRoot(In, Path);
-  const bool FromRoot = Found.has_value();
-  if (!Found) Found = FindImage(In, Name);
+  bool FromRoot = false;
+  const std::optional<TDataFile> Found = FindStageImage(In, Path, FromRoot);
   if (!Found) return nullptr;
   Texture = std::make_unique<TGLBMP>();
   TLoadPlace At{In.Asked(Name), 0};
   try {
-    ReadFoundImage(*Texture, In, In.Asked(Name), FromRoot ? Path : Name, Found, &At);
+    ReadFoundImage(*Texture, In, In.Asked(Name), FromRoot ? Path : Name, Found, &At, Ahead_ ? &*Ahead_ : nullptr);
   } catch (const std::exception& E) {
     // A broken file is shown as start-up shows one (its report line is
     // out); the stage goes on without it.
@@ -276,9 +318,11 @@ struct TResolvers {
 };
 
 // The tree walk of DrawModelTree, collecting the meshes to draw: the three
-// parts, and the weapon's model, barrel and flash where they hang.
+// parts, and the weapon's model, barrel and flash where they hang. Looking
+// ahead, the walk only hands the images that the meshes to be looked at
+// anew will read to the workers, and collects nothing.
 void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3Model& Model, TEntry Where,
-             std::vector<TEntry>& Entries) {
+             std::vector<TEntry>& Entries, bool LookingAhead = false) {
   TWeapon& Held = Player.Weapon;
   const TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head, &Held.Model, &Held.Barrel, &Held.Flash};
   const auto Part = std::find(std::begin(Parts), std::end(Parts), &Model) - std::begin(Parts);
@@ -295,8 +339,13 @@ void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3
         OfWeapon ? (Mesh.Shaders.empty() ? std::string() : CharsToString(Mesh.Shaders[0].Name)) : Mesh.SkinPath;
     const bool SeedPicture = OfWeapon || Mesh.TexturePath == Mesh.SkinPath;
     TMeshLook& Wear = Wears[I];
-    if (!Wear.Resolved || Wear.SkinPath != Named || Wear.SkinTexture != Mesh.Texture.get())
-      (OfWeapon ? Resolvers.Weapon : Resolvers.Player).Resolve(Mesh, Named, SeedPicture, Wear);
+    TResolver& Resolver = OfWeapon ? Resolvers.Weapon : Resolvers.Player;
+    const bool Anew = !Wear.Resolved || Wear.SkinPath != Named || Wear.SkinTexture != Mesh.Texture.get();
+    if (LookingAhead) {
+      if (Anew) Resolver.LookAhead(Mesh, Named, SeedPicture);
+      continue;
+    }
+    if (Anew) Resolver.Resolve(Mesh, Named, SeedPicture, Wear);
     if (Wear.Hidden) continue;
     TEntry Entry = Where;
     Entry.Model = &Model;
@@ -312,7 +361,7 @@ void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3
     if (!Child) continue;
     TEntry Below = Where;
     Below.Chain[Below.Depth++] = {&Model, I};
-    Collect(Player, Look, Resolvers, *Child, Below, Entries);
+    Collect(Player, Look, Resolvers, *Child, Below, Entries, LookingAhead);
   }
 }
 
@@ -540,7 +589,16 @@ void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
     std::optional<TRecordFiles> Record;
     if (Scene.ViewerOptions.Watch) Record.emplace(Found);
     if (!Look.Loaded) LoadScripts(Look);
-    TResolvers Resolvers{{Look, ViewerPlayerFolder(Scene.ViewerOptions)}, {Look, WeaponFolder(Held.Name)}};
+    // The images of every mesh looked at anew are decoded side by side
+    // first, then read in the walk's order.
+    std::optional<TLoadAhead> Ahead;
+    TResolvers Resolvers{{Look, ViewerPlayerFolder(Scene.ViewerOptions), Ahead},
+                         {Look, WeaponFolder(Held.Name), Ahead}};
+    try {
+      Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries, true);
+    } catch (...) {
+      // The walk that reads meets it again and reports it.
+    }
     Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries);
     Record.reset();
     if (!Found.empty()) Scene.Viewer.Watch.Add(Found);

@@ -1163,7 +1163,8 @@ namespace {
 // A player of one box a part whose meshes wear the shaders named, from
 // scripts given by name; the room's pictures flat, the images flat colours.
 TBytes BoundsPack(const std::vector<std::pair<std::string, std::string>>& Scripts, const std::string& Legs,
-                  const std::string& Torso, const std::string& Head) {
+                  const std::string& Torso, const std::string& Head,
+                  const std::vector<sample::TZipEntry>& Extra = {}) {
   const std::string Dir = "models/players/bounds/";
   sample::TMD3Layout Lower, Upper, HeadModel;
   Lower.Meshes = {Box("l", 0, 10)};
@@ -1183,6 +1184,7 @@ TBytes BoundsPack(const std::vector<std::pair<std::string, std::string>>& Script
     Entries.push_back({Dir + "c" + std::to_string(I) + ".tga",
                        sample::EncodeTGA(Pattern(4, 4, [I](int, int) { return std::array{25 * I, 250 - 25 * I, 128}; }))});
   for (const auto& [Name, Script] : Scripts) Entries.push_back({"scripts/" + Name, Text(Script)});
+  Entries.insert(Entries.end(), Extra.begin(), Extra.end());
   return sample::EncodeZip(Entries);
 }
 
@@ -1237,6 +1239,65 @@ TEST_F(GameLook, TheBoundsOfTheScripts) {
   // flat colour; lit, so r, g and b stay in c1's proportion.
   EXPECT_GT(Head.g, Head.r * 5) << Head;
   EXPECT_TRUE(Scene().Player.Head.Meshes[0].Valid);
+}
+
+// The stage images of all three parts are decoded side by side, and read
+// in the walk's order with their lines: good ones among a TGA whose reader
+// raises (shown as start-up shows a broken file), a JPEG cut in half and a
+// missing image; each stage line after its image's, the torso's after the
+// legs'. Every texture is the one its file alone gives.
+TEST_F(GameLook, StageImagesDecodedAheadAreReportedInTheWalksOrder) {
+  const std::string D = "models/players/bounds/";
+  TBytes Jpeg = sample::EncodeJPEG(Pattern(16, 8, [](int X, int Y) { return std::array{X * 15, Y * 30, 90}; }), 85);
+  const TBytes Half(Jpeg.begin(), Jpeg.begin() + std::ptrdiff_t(Jpeg.size() / 2));
+  const std::string Script = D + "legs\n{\n\t{\n\t\tmap " + D + "c1.tga\n\t}\n\t{\n\t\tmap " + D +
+                             "short.tga\n\t\tblendFunc add\n\t}\n\t{\n\t\tmap " + D +
+                             "photo.jpg\n\t\tblendFunc add\n\t}\n}\n" + D + "torso\n{\n\t{\n\t\tmap " + D +
+                             "half.jpg\n\t}\n\t{\n\t\tmap " + D + "none.tga\n\t\tblendFunc add\n\t}\n\t{\n\t\tmap " +
+                             D + "c2.tga\n\t\tblendFunc add\n\t}\n}\n";
+  const TBytes Pack = BoundsPack({{"ahead.shader", Script}}, D + "legs", D + "torso", D + "c3.tga",
+                                 {{D + "short.tga", TBytes(10, 0)}, {D + "photo.jpg", Jpeg}, {D + "half.jpg", Half}});
+  TViewerOptions Options = PackOptions(Pack, "bounds");
+  TReportCapture Report;
+  std::vector<std::string> Shown;
+  StartProgram(Dir.Path(), Options);
+  Application.OnException = [&](TObject*, const std::exception& E) { Shown.push_back(E.what()); };
+  const std::size_t Before = Report.Lines.size();
+  DrawFrame();
+  const std::vector<std::string> Game(Report.Lines.begin() + std::ptrdiff_t(Before), Report.Lines.end());
+  const std::string P = "pak0.pk3:" + D;
+  const std::vector<std::string> Expected = {
+      "shader " + D + "legs: 3 stages, from pak0.pk3:scripts/ahead.shader",
+      "image " + P + "c1.tga: 4 x 4, 24 bits",
+      "image " + P + "short.tga: failed (Versuch hinter dem Dateiende zu lesen)",
+      "shader " + D + "legs, stage 2: image " + D + "short.tga is unreadable, the stage is left out",
+      "image " + P + "photo.jpg: 16 x 8, 24 bits",
+      "shader " + D + "torso: 3 stages, from pak0.pk3:scripts/ahead.shader",
+      "image " + P + "half.jpg: rejected (cut off)",
+      "shader " + D + "torso, stage 1: image " + D + "half.jpg is unreadable, white is drawn in its place",
+      "shader " + D + "torso, stage 2: image " + D + "none.tga is missing, the stage is left out",
+      "image " + P + "c2.tga: 4 x 4, 24 bits",
+  };
+  EXPECT_EQ(Game, Expected) << Report.All();
+  EXPECT_EQ(Shown, std::vector<std::string>{P + "short.tga: Versuch hinter dem Dateiende zu lesen"});
+  // Each texture as its file alone gives it.
+  const TDataFiles& Files = SceneFiles;
+  for (const auto& [Key, Texture] : Scene().GameLook.Textures) {
+    if (!Texture) continue;
+    const std::string Path = Key.substr(Key.find('|') + 1, Key.find('|', Key.find('|') + 1) - Key.find('|') - 1);
+    TPicture Alone;
+    const auto Found = Files.Find(Path);
+    ASSERT_TRUE(Found) << Key;
+    if (Path.find("short") != std::string::npos) {
+      EXPECT_TRUE(Texture->Pixels.empty()) << Key;
+      continue;
+    }
+    ReadImage(Alone, Found->Path, Files.Read(*Found));
+    EXPECT_EQ(Texture->Width, Alone.Width) << Key;
+    EXPECT_EQ(Texture->FailReason, Alone.FailReason) << Key;
+    EXPECT_TRUE(Texture->Pixels == Alone.Pixels) << Key;
+    EXPECT_EQ(Texture->TextureID != 0, !Alone.Pixels.empty()) << Key;
+  }
 }
 
 // A script of thousands of shaders, each with eight stages of images of

@@ -416,6 +416,22 @@ TOutcome RunArchive(TInput Input) {
           Outcome.Violations.push_back("the entry " + Path + " read more than the entry bound");
         ++Outcome.Pictures;
       });
+      // As a worker reads it: fetched here, unpacked there; what it gives
+      // is what Read gives, or nothing.
+      Guard(Outcome, [&] {
+        const std::optional<TFetchedEntry> Fetched = Files.Fetch(*Found);
+        if (!Fetched) return;
+        const std::optional<std::vector<std::uint8_t>> Unpacked = UnpackEntry(*Fetched);
+        if (!Unpacked) return;
+        std::vector<std::uint8_t> Read;
+        try {
+          Read = Files.Read(*Found);
+        } catch (const EArchiveError&) {
+          Outcome.Violations.push_back("the entry " + Path + " unpacked for a worker, refused by Read");
+          return;
+        }
+        if (*Unpacked != Read) Outcome.Violations.push_back("the entry " + Path + " unpacked for a worker differs from Read");
+      });
       FindImage(Files, Path);
     }
   }

@@ -41,6 +41,9 @@
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
+#ifndef GL_ACTIVE_TEXTURE_ARB
+#define GL_ACTIVE_TEXTURE_ARB 0x84E0
+#endif
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
 #define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
@@ -1342,7 +1345,8 @@ std::vector<double> GLState() {
     S.push_back(glIsEnabled(Array));
   for (GLenum Name : {GL_BLEND_SRC, GL_BLEND_DST, GL_ALPHA_TEST_FUNC, GL_DEPTH_FUNC, GL_DEPTH_WRITEMASK,
                       GL_CULL_FACE_MODE, GL_FRONT_FACE, GL_TEXTURE_BINDING_2D, GL_MATRIX_MODE, GL_STENCIL_FUNC,
-                      GL_SHADE_MODEL, GL_VERTEX_ARRAY_SIZE, GL_COLOR_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_SIZE}) {
+                      GL_SHADE_MODEL, GL_VERTEX_ARRAY_SIZE, GL_COLOR_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_SIZE,
+                      GL_ACTIVE_TEXTURE_ARB}) {
     GLint V = 0;
     glGetIntegerv(Name, &V);
     S.push_back(V);
@@ -1374,6 +1378,10 @@ TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
   const TFixture F = MakeFixture();
   StartProgram(Dir.Path(), PackOptions(FixturePack(F)));
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  // The second texture unit active: the drawing takes the first, and gives
+  // the second back.
+  ASSERT_NE(OpenGL12::glActiveTextureARB, nullptr);
+  OpenGL12::glActiveTextureARB(GL_TEXTURE0_ARB + 1);
   GLuint Other = 0;
   glGenTextures(1, &Other);
   glBindTexture(GL_TEXTURE_2D, Other);
@@ -1410,6 +1418,7 @@ TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
   EXPECT_FALSE(Scene().GameLook.Textures.empty()) << "the first drawing uploaded the stages' images";
   glDisableClientState(GL_NORMAL_ARRAY);
   glDeleteTextures(1, &Other);
+  OpenGL12::glActiveTextureARB(GL_TEXTURE0_ARB);
   DeactivateContext();
 }
 

@@ -401,13 +401,13 @@ std::vector<TCase> Cases() {
                    T += 0.05 * std::sin(2 * Pi * (V.Md3.Y / 1024 + 0.3 * V.Time));
                    return std::array<double, 2>{S * 1 + T * 0.1 + 0.05, S * 0.2 + T * 1 + 0};
                  }}}});
-  C.push_back({2, 1, 8, "h_spec", Dir + "spec.tga",
-               R"(models/players/fix/spec
+  C.push_back({2, 1, 8, "h_shine", Dir + "shine.tga",
+               R"(models/players/fix/shine
 {
 	deformVertexes wave 100 sin 0 1 0 1
 	polygonOffset
 	q3map_surfacelight 100
-	qer_editorimage models/players/fix/spec.tga
+	qer_editorimage models/players/fix/shine.tga
 	{
 		map models/players/fix/checker.tga
 		rgbGen lightingDiffuse
@@ -1144,7 +1144,7 @@ TEST_F(GameLook, TheLoadReportNamesWhatTheLookUses) {
            "shader models/players/fix/anim: 2 stages" + From,
            "shader models/players/fix/anim: ignored map $lightmap (stage left out)",
            "shader models/players/fix/vector: ignored tcMod (more than 4)",
-           "shader models/players/fix/spec: ignored deformVertexes, polygonOffset, q3map_surfacelight, qer_editorimage",
+           "shader models/players/fix/shine: ignored deformVertexes, polygonOffset, q3map_surfacelight, qer_editorimage",
            "shader models/players/fix/nine: 8 stages" + From,
            "shader models/players/fix/nine: ignored stage (more than 8)",
        })

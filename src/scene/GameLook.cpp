@@ -3,6 +3,7 @@
 #include "DataFiles.h"
 #include "ImportMD3.h"
 #include "LoadReport.h"
+#include "PlayerDraw.h"
 #include "ShaderEval.h"
 #include "Viewer.h"
 #include "WeaponFiles.h"
@@ -554,13 +555,7 @@ void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
   Q3Player& Player = Scene.Player;
   TGameLookState& Look = Scene.GameLook;
   const float Time = AnimationTime(Scene);
-  AdvanceFrame(Player.Lower.Anim, Time);
-  AdvanceFrame(Player.Upper.Anim, Time);
-  AdvanceFrame(Player.Head.Anim, Time);
-  // The weapon moves with the torso that holds it.
-  TWeapon& Held = Player.Weapon;
-  for (TMD3Model* Carried : {&Held.Model, &Held.Barrel, &Held.Flash})
-    FollowFrames(Carried->Anim, Carried->Frames.size(), Player.Upper.Anim);
+  StepPlayer(Player, Time);
 
   // The room's placement of the legs: the modelview less the view, the
   // mirror's flip undone in the reflected drawing; the eye where the view
@@ -593,7 +588,7 @@ void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
     // first, then read in the walk's order.
     std::optional<TLoadAhead> Ahead;
     TResolvers Resolvers{{Look, ViewerPlayerFolder(Scene.ViewerOptions), Ahead},
-                         {Look, WeaponFolder(Held.Name), Ahead}};
+                         {Look, WeaponFolder(Player.Weapon.Name), Ahead}};
     try {
       Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries, true);
     } catch (...) {

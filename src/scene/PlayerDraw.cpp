@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-void DrawPlayer(Q3Player& Player, float Time) {
+void StepPlayer(Q3Player& Player, float Time) {
   AdvanceFrame(Player.Lower.Anim, Time);
   AdvanceFrame(Player.Upper.Anim, Time);
   AdvanceFrame(Player.Head.Anim, Time);
@@ -13,6 +13,10 @@ void DrawPlayer(Q3Player& Player, float Time) {
   TWeapon& Weapon = Player.Weapon;
   for (TMD3Model* Carried : {&Weapon.Model, &Weapon.Barrel, &Weapon.Flash})
     FollowFrames(Carried->Anim, Carried->Frames.size(), Player.Upper.Anim);
+}
+
+void DrawPlayer(Q3Player& Player, float Time) {
+  StepPlayer(Player, Time);
   DrawModelTree(Player.Lower);
 }
 

@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Steps the three parts by the clock (AdvanceFrame), gives the weapon's
-// models the torso's frames (FollowFrames), then draws the legs and what
-// hangs on them.
+// Steps the three parts by the clock (AdvanceFrame) and gives the weapon's
+// models the torso's frames (FollowFrames).
+void StepPlayer(Q3Player& Player, float Time);
+// StepPlayer, then the legs and what hangs on them.
 void DrawPlayer(Q3Player& Player, float Time);
 // A model and, at each linked tag, its child.
 void DrawModelTree(TMD3Model& Model);

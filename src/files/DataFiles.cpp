@@ -651,49 +651,32 @@ TDataReader::TDataReader(const TDataFiles& Files, const TDataFile& File,
     Disk_.Open(*Disk);
   } else {
     Bytes_ = Ready ? std::move(*Ready) : Files.Read(File);
+    Memory_ = TByteReader(Bytes_);
     InMemory_ = true;
   }
-  Open_ = true;
 }
 
 void TDataReader::BlockRead(void* Buffer, std::size_t Count) {
   if (!InMemory_) return Disk_.BlockRead(Buffer, Count);
-  if (ReadSome(Buffer, Count) != Count) RaiseInOutError(ioReadBeyondEnd);
+  Memory_.BlockRead(Buffer, Count);
 }
 
 std::size_t TDataReader::ReadSome(void* Buffer, std::size_t Count) {
-  if (!InMemory_) return Disk_.ReadSome(Buffer, Count);
-  if (!Open_) RaiseInOutError(103);  // file not open
-  const std::int64_t Size = static_cast<std::int64_t>(Bytes_.size());
-  if (Count == 0 || At_ >= Size) return 0;
-  const std::size_t Got = std::min(Count, static_cast<std::size_t>(Size - At_));
-  std::copy_n(Bytes_.begin() + At_, Got, static_cast<std::uint8_t*>(Buffer));
-  At_ += static_cast<std::int64_t>(Got);
-  return Got;
+  return InMemory_ ? Memory_.ReadSome(Buffer, Count) : Disk_.ReadSome(Buffer, Count);
 }
 
 void TDataReader::Seek(std::int64_t Position) {
   if (!InMemory_) return Disk_.Seek(Position);
-  if (!Open_) RaiseInOutError(103);
-  if (Position < 0) RaiseInOutError(131);  // negative seek
-  At_ = Position;
+  Memory_.Seek(Position);
 }
 
-std::int64_t TDataReader::Position() {
-  if (!InMemory_) return Disk_.Position();
-  if (!Open_) RaiseInOutError(103);
-  return At_;
-}
+std::int64_t TDataReader::Position() { return InMemory_ ? Memory_.Position() : Disk_.Position(); }
 
-std::int64_t TDataReader::Size() {
-  if (!InMemory_) return Disk_.Size();
-  if (!Open_) RaiseInOutError(103);
-  return static_cast<std::int64_t>(Bytes_.size());
-}
+std::int64_t TDataReader::Size() { return InMemory_ ? Memory_.Size() : Disk_.Size(); }
 
 void TDataReader::Close() {
   if (!InMemory_) return Disk_.Close();
-  Open_ = false;
+  Memory_.Close();
   Bytes_ = {};
 }
 

@@ -12,6 +12,7 @@
 // inflated when it is read, bounded by MaxEntrySize.
 #pragma once
 
+#include "ByteReader.h"
 #include "LoadReport.h"
 #include "RunTime.h"
 
@@ -197,6 +198,9 @@ public:
   // With an archive entry's bytes read ahead (as Read gives them), when
   // there are some: the entry is not read again.
   TDataReader(const TDataFiles& Files, const TDataFile& File, std::optional<std::vector<std::uint8_t>> Ready);
+  // Memory_ looks into Bytes_.
+  TDataReader(const TDataReader&) = delete;
+  TDataReader& operator=(const TDataReader&) = delete;
   void BlockRead(void* Buffer, std::size_t Count);
   std::size_t ReadSome(void* Buffer, std::size_t Count);
   void Seek(std::int64_t Position);
@@ -207,9 +211,8 @@ public:
 private:
   TBinaryFile Disk_;
   bool InMemory_ = false;
-  bool Open_ = false;
-  std::vector<std::uint8_t> Bytes_;
-  std::int64_t At_ = 0;
+  std::vector<std::uint8_t> Bytes_;  // an archive entry's, read through Memory_
+  TByteReader Memory_{Bytes_};
 };
 
 // Lines of a file of the stack, by TTextFile's rules.

@@ -1,7 +1,7 @@
-// A file's bytes in memory, read as TDataReader reads an archive entry:
-// the same rules and the same EInOutError codes (reading past the end:
-// ioReadBeyondEnd; a negative seek: 131; use after Close: 103). The
-// parsers take it in place of a file of the data-file stack.
+// A file's bytes in memory, read with TBinaryFile's EInOutError codes
+// (reading past the end: ioReadBeyondEnd; a negative seek: 131; use after
+// Close: 103). TDataReader reads an archive entry with it; the parsers
+// take it in place of a file of the data-file stack.
 #pragma once
 
 #include "RunTime.h"

@@ -30,24 +30,31 @@ inline std::string Counted(std::int64_t N, const char* One, const char* Many) {
   return std::to_string(N) + " " + (N == 1 ? One : Many);
 }
 
-// Runs one file's loading: a failure is reported (Line, then "failed" and
-// why) and passes on, out of memory as EOutOfMemory rather than
-// std::bad_alloc.
-template <class TAction>
-void ReportedAs(const std::string& Line, TAction&& Action) {
+// Runs one file's loading: a failure is reported (the line LineOf gives
+// when it comes, then "failed" and why) and passes on, out of memory as
+// EOutOfMemory rather than std::bad_alloc.
+template <class TLine, class TAction>
+void ReportedWith(TLine&& LineOf, TAction&& Action) {
   try {
     Action();
   } catch (const std::bad_alloc&) {
-    LoadReport(Line + "failed (" + EOutOfMemory().Message() + ")");
+    LoadReport(LineOf() + "failed (" + EOutOfMemory().Message() + ")");
     throw EOutOfMemory();
   } catch (const std::exception& E) {
-    LoadReport(Line + "failed (" + E.what() + ")");
+    LoadReport(LineOf() + "failed (" + E.what() + ")");
     throw;
   }
 }
 
-// The same with the line "KIND PLACE: ".
+// The same with the line Line.
+template <class TAction>
+void ReportedAs(const std::string& Line, TAction&& Action) {
+  ReportedWith([&] { return Line; }, std::forward<TAction>(Action));
+}
+
+// The same with the line "KIND PLACE: ", At as it stands when the failure
+// comes (a reader that follows its lines in At names the line).
 template <class TAction>
 void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
-  ReportedAs(Kind + " " + At.Describe() + ": ", std::forward<TAction>(Action));
+  ReportedWith([&] { return Kind + " " + At.Describe() + ": "; }, std::forward<TAction>(Action));
 }

@@ -56,21 +56,6 @@ void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& F
   LoadReport(Report);
 }
 
-// Runs the reading: a failure is reported with its place and passes on,
-// out of memory as EOutOfMemory.
-template <class TRead>
-void ReadReported(const TLoadPlace& At, TRead&& Read) {
-  try {
-    Read();
-  } catch (const std::bad_alloc&) {
-    LoadReport("animations " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
-    throw EOutOfMemory();
-  } catch (const std::exception& E) {
-    LoadReport("animations " + At.Describe() + ": failed (" + E.what() + ")");
-    throw;
-  }
-}
-
 }  // namespace
 
 bool LoadAnimationRows(TAnimationTable& Rows, const std::string& FileName, TLoadPlace* Place) {
@@ -85,7 +70,7 @@ bool LoadAnimationRows(TAnimationTable& Rows, const std::string& FileName, TLoad
     return false;
   }
   At = TLoadPlace{Scope.NameOf(*Found), 0};
-  ReadReported(At, [&] {
+  Reported("animations", At, [&] {
     TDataTextFile File(Scope.Files(), *Found);
     ReadAnimationRows(Rows, File, At.FileName, At);
   });
@@ -102,7 +87,7 @@ std::int32_t ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_
   TLoadPlace Own;
   TLoadPlace& At = Place ? *Place : Own;
   At = TLoadPlace{FileName, 0};
-  ReadReported(At, [&] {
+  Reported("animations", At, [&] {
     TLineReader<TByteReader> File(Bytes);
     ReadAnimationRows(Table, File, FileName, At);
   });

@@ -249,7 +249,6 @@ void TLoadAhead::Run(TJob& Job) {
     Job.Decoded = TPicture();
     Job.Bytes = {};
   }
-  Job.Fetched.reset();
 }
 
 void TLoadAhead::Work() {

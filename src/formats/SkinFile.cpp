@@ -81,21 +81,20 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     const std::string& ImageName = Parsed.ImageName;
     // Every path is kept for the meshes it names, also one the lines below
     // skip: it may name a shader or say "null".
-    if (Parsed.KeepsPath) {
-      const std::string Named = UpperCase(MeshName);
+    const std::string Named = UpperCase(MeshName);
+    const auto Names = [&](const TMesh& Mesh) { return UpperCase(CharsToString(Mesh.Header.Name)) == Named; };
+    if (Parsed.KeepsPath)
       for (TMesh& Mesh : Model.Meshes)
-        if (UpperCase(CharsToString(Mesh.Header.Name)) == Named) Mesh.SkinPath = TexturePath;
-    }
+        if (Names(Mesh)) Mesh.SkinPath = TexturePath;
     if (!Parsed.Skipped.empty()) {
       Skip(Parsed.Skipped);
       continue;
     }
     bool FromRoot = false;
     const std::optional<TDataFile> Found = FindSkinImage(Scope, Parsed, FromRoot);
-    const std::string Wanted = UpperCase(MeshName);
     bool Matched = false;
     for (TMesh& Mesh : Model.Meshes) {
-      if (UpperCase(CharsToString(Mesh.Header.Name)) != Wanted) continue;
+      if (!Names(Mesh)) continue;
       Matched = true;
       LoadReport(Where + "mesh " + CharsToString(Mesh.Header.Name) + " gets " +
                  (Found ? Scope.NameOf(*Found) : Scope.Asked(ImageName)));

@@ -312,32 +312,11 @@ public:
     const auto Found = Exact_.find(Path);
     if (Found == Exact_.end()) RaiseInOutError(ioFileNotFound);
     const zip_uint64_t Index = Entries_[Found->second].Index;
-    auto Refuse = [&](const std::string& Why) -> void { throw EArchiveError(Name + ":" + Path + ": refused, " + Why); };
     const zip_stat_t Stat = Stated(Path, Index);
     if (Stat.comp_method == ZIP_CM_DEFLATE)
       if (auto Raw = RawOf(Index, Stat))
         if (auto Whole = UnpackEntry(std::move(*Raw))) return std::move(*Whole);
-
-    // Stored entries, and deflated ones that did not inflate whole to their
-    // stated size and checksum: libzip's stream, which tells what is wrong.
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip_, Index, 0), zip_fclose);
-    if (!File) Refuse(std::string("damaged entry (") + zip_strerror(Zip_) + ")");
-    // One byte more than stated: an entry that inflates beyond its size
-    // shows itself without ever being inflated further.
-    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Stat.size) + 1);
-    const zip_int64_t Got = zip_fread(File.get(), Bytes.data(), Bytes.size());
-    if (Got < 0) Refuse(std::string("damaged entry (") + zip_file_strerror(File.get()) + ")");
-    if (static_cast<zip_uint64_t>(Got) > Stat.size)
-      Refuse("it inflates to more than its stated " + std::to_string(Stat.size) + " bytes");
-    if (static_cast<zip_uint64_t>(Got) < Stat.size)
-      Refuse("cut off after " + std::to_string(Got) + " of " + std::to_string(Stat.size) + " bytes");
-    // The end of the entry, where its checksum is compared.
-    std::uint8_t After = 0;
-    const zip_int64_t End = zip_fread(File.get(), &After, 1);
-    if (End > 0) Refuse("it inflates to more than its stated " + std::to_string(Stat.size) + " bytes");
-    if (End < 0) Refuse(std::string("damaged entry (") + zip_file_strerror(File.get()) + ")");
-    Bytes.pop_back();
-    return Bytes;
+    return Streamed(Path, Index, Stat);
   }
 
   std::optional<TFetchedEntry> Fetch(const std::string& Path) const override {
@@ -349,7 +328,7 @@ public:
       if (Stat.comp_method == ZIP_CM_DEFLATE)
         if (auto Raw = RawOf(Index, Stat)) return Raw;
       // A stored entry, or one that the stream read is to judge: read here.
-      return TFetchedEntry{Read(Path), false, 0, 0};
+      return TFetchedEntry{Streamed(Path, Index, Stat), false, 0, 0};
     } catch (...) {
       return std::nullopt;  // Read says why, when it is asked
     }
@@ -411,6 +390,31 @@ private:
     if (Stat.size > MaxEntrySize)
       Refuse("it states " + std::to_string(Stat.size) + " bytes, more than " + std::to_string(MaxEntrySize >> 20) + " MiB");
     return Stat;
+  }
+
+  // The entry through libzip's stream, which tells what is wrong: stored
+  // entries, and deflated ones that did not inflate whole to their stated
+  // size and checksum.
+  std::vector<std::uint8_t> Streamed(const std::string& Path, zip_uint64_t Index, const zip_stat_t& Stat) const {
+    auto Refuse = [&](const std::string& Why) -> void { throw EArchiveError(Name + ":" + Path + ": refused, " + Why); };
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip_, Index, 0), zip_fclose);
+    if (!File) Refuse(std::string("damaged entry (") + zip_strerror(Zip_) + ")");
+    // One byte more than stated: an entry that inflates beyond its size
+    // shows itself without ever being inflated further.
+    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Stat.size) + 1);
+    const zip_int64_t Got = zip_fread(File.get(), Bytes.data(), Bytes.size());
+    if (Got < 0) Refuse(std::string("damaged entry (") + zip_file_strerror(File.get()) + ")");
+    if (static_cast<zip_uint64_t>(Got) > Stat.size)
+      Refuse("it inflates to more than its stated " + std::to_string(Stat.size) + " bytes");
+    if (static_cast<zip_uint64_t>(Got) < Stat.size)
+      Refuse("cut off after " + std::to_string(Got) + " of " + std::to_string(Stat.size) + " bytes");
+    // The end of the entry, where its checksum is compared.
+    std::uint8_t After = 0;
+    const zip_int64_t End = zip_fread(File.get(), &After, 1);
+    if (End > 0) Refuse("it inflates to more than its stated " + std::to_string(Stat.size) + " bytes");
+    if (End < 0) Refuse(std::string("damaged entry (") + zip_file_strerror(File.get()) + ")");
+    Bytes.pop_back();
+    return Bytes;
   }
 
   // A deflated entry's raw bytes, read whole, with its stated size and

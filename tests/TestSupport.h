@@ -7,6 +7,8 @@
 #include "OpenGL12.h"
 #include "ViewerOptions.h"
 
+#include <SDL2/SDL.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -158,3 +160,16 @@ public:
   std::string All() const;
   std::vector<std::string> Lines;
 };
+
+// Input events for the window of the program started last (Form1), made
+// as SDL delivers them; Push hands one to SDL and lets the program handle
+// it.
+namespace input {
+void Push(SDL_Event Event);
+SDL_Event Button(Uint32 Type, Uint8 Which, int X, int Y, int Clicks = 1);
+SDL_Event Motion(int X, int Y, Uint32 Buttons);
+SDL_Event Wheel(int Notches);
+SDL_Event Key(SDL_Keycode Code, bool Repeat = false);
+// Button Which down at (X0, Y0), moved through the middle to (X1, Y1), up.
+void Drag(Uint8 Which, int X0, int Y0, int X1, int Y1);
+}  // namespace input

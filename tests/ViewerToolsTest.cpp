@@ -152,57 +152,14 @@ std::vector<double> StartCamera() {
   return M;
 }
 
-void Push(SDL_Event Event) {
-  SDL_PushEvent(&Event);
-  Application.ProcessMessages();
-}
-
-SDL_Event Button(Uint32 Type, Uint8 Which, int X, int Y, int Clicks = 1) {
-  SDL_Event E{};
-  E.type = Type;
-  E.button.windowID = Form1->WindowID();
-  E.button.button = Which;
-  E.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  E.button.clicks = static_cast<Uint8>(Clicks);
-  E.button.x = X;
-  E.button.y = Y;
-  return E;
-}
-
-SDL_Event Motion(int X, int Y, Uint32 Buttons) {
-  SDL_Event E{};
-  E.type = SDL_MOUSEMOTION;
-  E.motion.windowID = Form1->WindowID();
-  E.motion.state = Buttons;
-  E.motion.x = X;
-  E.motion.y = Y;
-  return E;
-}
-
-void Drag(Uint8 Which, int X0, int Y0, int X1, int Y1) {
-  const Uint32 Mask = SDL_BUTTON(Which);
-  Push(Button(SDL_MOUSEBUTTONDOWN, Which, X0, Y0));
-  Push(Motion((X0 + X1) / 2, (Y0 + Y1) / 2, Mask));
-  Push(Motion(X1, Y1, Mask));
-  Push(Button(SDL_MOUSEBUTTONUP, Which, X1, Y1));
-}
-
-SDL_Event Key(SDL_Keycode Code, bool Repeat = false) {
-  SDL_Event E{};
-  E.type = SDL_KEYDOWN;
-  E.key.windowID = Form1->WindowID();
-  E.key.keysym.sym = Code;
-  E.key.repeat = Repeat ? 1 : 0;
-  return E;
-}
+using input::Button;
+using input::Drag;
+using input::Key;
+using input::Motion;
+using input::Push;
 
 // The eye in room coordinates, from the camera matrix the frame set.
-std::array<double, 3> EyeOfCamera() {
-  const std::vector<double> M = Camera();
-  std::array<double, 3> Eye{};
-  for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
-  return Eye;
-}
+std::array<double, 3> EyeOfCamera() { return EyeOfMatrix(Camera().data()); }
 
 }  // namespace
 

@@ -292,40 +292,10 @@ private:
 // it and behind the mirror plane, then the direct player.
 std::vector<TRGBA> ReferenceFrame(const TScene& S, const std::function<void(bool Reflected)>& Player) {
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glTranslatef(0, -4, -25);
-  glRotatef(10, 1, 0, 0);
-  glRotatef(S.SceneRotation.y, 0, 1, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glEnable(GL_STENCIL_TEST);
-  glStencilFunc(GL_ALWAYS, 1, 1);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glBegin(GL_QUADS);
-  glVertex3f(-5, 0, 0);
-  glVertex3f(5, 0, 0);
-  glVertex3f(5, 10, 0);
-  glVertex3f(-5, 10, 0);
-  glEnd();
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_DEPTH_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glStencilFunc(GL_EQUAL, 1, 1);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  const GLdouble Plane[4] = {0, 0, -1, 0};
-  glEnable(GL_CLIP_PLANE0);
-  glClipPlane(GL_CLIP_PLANE0, Plane);
+  lookref::BeginMirrorFrame(S.SceneRotation.y, false);
   auto Place = [&](float Y, float Z, float ScaleZ, bool Reflected) {
     glPushMatrix();
-    glTranslatef(S.ModelPos.x, Y, Z);
-    glScalef(0.1f, 0.1f, ScaleZ);
-    glRotatef(S.ModelYaw, 0, 1, 0);
-    glRotatef(90, -1, 0, 0);
-    glRotatef(90, 0, 0, 1);
+    lookref::PlacePlayer(S.ModelPos.x, Y, Z, ScaleZ, S.ModelYaw);
     glColor4f(1, 1, 1, 1);
     Player(Reflected);
     glPopMatrix();

@@ -803,12 +803,7 @@ protected:
   fs::path Saved;
 };
 
-void Type(const std::string& Keys) {
-  for (char C : Keys) {
-    char Key = C;
-    Form1->FormKeyPress(Form1, Key);
-  }
-}
+using input::Type;
 
 }  // namespace
 

@@ -294,6 +294,14 @@ std::array<double, 16> CameraMatrix(double Turn, double Tilt, double Distance) {
           R[0][2], R[1][2], R[2][2], 0, 0,       -4,      -Distance, 1};
 }
 
+std::vector<double> Camera() {
+  std::vector<double> M(16);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
+  DeactivateContext();
+  return M;
+}
+
 std::array<double, 3> EyeOfMatrix(const double* M) {
   std::array<double, 3> Eye{};
   for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
@@ -401,6 +409,13 @@ SDL_Event Key(SDL_Keycode Code, bool Repeat) {
   E.key.keysym.sym = Code;
   E.key.repeat = Repeat ? 1 : 0;
   return E;
+}
+
+void Type(const std::string& Keys) {
+  for (char C : Keys) {
+    char Key = C;
+    Form1->FormKeyPress(Form1, Key);
+  }
 }
 
 void Drag(Uint8 Which, int X0, int Y0, int X1, int Y1) {

@@ -126,6 +126,9 @@ std::vector<std::uint8_t> FrameBytes(const TFrame& Frame);
 // translation by (0, -4, -Distance) after a turn of Tilt degrees about x
 // after a turn of Turn degrees about y.
 std::array<double, 16> CameraMatrix(double Turn, double Tilt, double Distance);
+// The modelview matrix the program's context holds now (after a frame, its
+// camera), column-major.
+std::vector<double> Camera();
 // The eye of a modelview matrix without scaling: where it puts the origin
 // of eye space, in world coordinates.
 std::array<double, 3> EyeOfMatrix(const double* Modelview);
@@ -170,6 +173,8 @@ SDL_Event Button(Uint32 Type, Uint8 Which, int X, int Y, int Clicks = 1);
 SDL_Event Motion(int X, int Y, Uint32 Buttons);
 SDL_Event Wheel(int Notches);
 SDL_Event Key(SDL_Keycode Code, bool Repeat = false);
+// Each character of Keys typed on the form, as the keyboard gives it.
+void Type(const std::string& Keys);
 // Button Which down at (X0, Y0), moved through the middle to (X1, Y1), up.
 void Drag(Uint8 Which, int X0, int Y0, int X1, int Y1);
 }  // namespace input

@@ -26,12 +26,7 @@ static std::ostream& operator<<(std::ostream& Out, const TAnimState& S) {
 
 namespace {
 
-void Type(const std::string& Keys) {
-  for (char C : Keys) {
-    char Key = C;
-    Form1->FormKeyPress(Form1, Key);
-  }
-}
+using input::Type;
 
 // The sample player and room, plus skins of its own: "red" and "blue" with
 // all three files ("red" paints the torso with a small picture of its own,
@@ -81,14 +76,6 @@ TFrame DrawViewedFrame() {
   F.Colour = ReadFramebuffer(F.Width, F.Height);
   DeactivateContext();
   return F;
-}
-
-std::vector<double> Camera() {
-  std::vector<double> M(16);
-  ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
-  DeactivateContext();
-  return M;
 }
 
 // The camera as the frame sets it, with the given turn, tilt and distance.

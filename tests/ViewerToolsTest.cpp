@@ -35,12 +35,7 @@ namespace {
 
 const std::string DataFont = std::string(KELVARIN_TEST_DATA_DIR) + "/fonts/DejaVuSansMono.ttf";
 
-void Type(const std::string& Keys) {
-  for (char C : Keys) {
-    char Key = C;
-    Form1->FormKeyPress(Form1, Key);
-  }
-}
+using input::Type;
 
 void Press(std::uint16_t VirtualKey) {
   std::uint16_t Key = VirtualKey;
@@ -127,14 +122,6 @@ std::array<double, 16> Placement() {
 std::array<double, 3> Apply(const std::array<double, 16>& M, double X, double Y, double Z) {
   return {M[0] * X + M[4] * Y + M[8] * Z + M[12], M[1] * X + M[5] * Y + M[9] * Z + M[13],
           M[2] * X + M[6] * Y + M[10] * Z + M[14]};
-}
-
-std::vector<double> Camera() {
-  std::vector<double> M(16);
-  ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
-  DeactivateContext();
-  return M;
 }
 
 std::vector<double> StartCamera() {

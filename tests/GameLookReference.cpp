@@ -109,6 +109,19 @@ TV EyeOfCamera(double Turn) { return About(1, -Turn) * (About(0, -10) * TV{0, 4,
 
 TRot PlayerTurn(double Yaw) { return About(1, Yaw) * About(0, -90) * About(2, 90); }
 
+void MirrorQuad() {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex3f(-5, 0, 0);
+  glTexCoord2f(1, 0);
+  glVertex3f(5, 0, 0);
+  glTexCoord2f(1, 1);
+  glVertex3f(5, 10, 0);
+  glTexCoord2f(0, 1);
+  glVertex3f(-5, 10, 0);
+  glEnd();
+}
+
 void BeginMirrorFrame(double Turn, bool Wireframe) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -123,12 +136,7 @@ void BeginMirrorFrame(double Turn, bool Wireframe) {
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
-  glBegin(GL_QUADS);
-  glVertex3f(-5, 0, 0);
-  glVertex3f(5, 0, 0);
-  glVertex3f(5, 10, 0);
-  glVertex3f(-5, 10, 0);
-  glEnd();
+  MirrorQuad();
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

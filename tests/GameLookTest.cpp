@@ -732,7 +732,7 @@ TFrame ReferenceFrame(const TFixture& F, TRefTextures& Textures, double Time) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4f(1, 1, 1, 0.45f);
   S.MirrorTexture->Bind();
-  DrawMirror();
+  MirrorQuad();
   glDisable(GL_BLEND);
   if (S.ShowRoom) DrawRoom(S);
   glPushMatrix();

@@ -1394,8 +1394,7 @@ TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
 TEST(GameLookFuzzTarget, WearsTheShadersOfItsSeed) {
   TGLTestContext Context;
   const fs::path Seed = fs::path(KELVARIN_FUZZ_DIR) / "seeds" / "look" / "player.shader";
-  std::ifstream In(Seed, std::ios::binary);
-  const TBytes Bytes((std::istreambuf_iterator<char>(In)), {});
+  const TBytes Bytes = sample::ReadFile(Seed.string());
   ASSERT_FALSE(Bytes.empty()) << Seed;
   const fuzz::TOutcome Outcome = fuzz::RunLook(Bytes);
   EXPECT_FALSE(Outcome.Raised) << Outcome.Message;

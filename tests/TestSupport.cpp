@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DataFiles.h"
+#include "SampleData.h"
 #include "SampleWriters.h"
 #include "Screenshot.h"
 #include "Viewer.h"
@@ -300,6 +301,15 @@ std::vector<double> Camera() {
   glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
   DeactivateContext();
   return M;
+}
+
+std::map<std::string, TBytes> SamplePlayerFiles() {
+  TTempDir Dir;
+  sample::WriteSamplePlayer(Dir.Path().string());
+  std::map<std::string, TBytes> Files;
+  for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path() / "md3"))
+    Files[Entry.path().filename().string()] = sample::ReadFile(Entry.path().string());
+  return Files;
 }
 
 std::array<double, 3> EyeOfMatrix(const double* M) {

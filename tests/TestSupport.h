@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ private:
   std::filesystem::path Path_;
 };
 
+// The sample player's files by name (sample::WriteSamplePlayer's md3/
+// folder): the three models, the default skins, animation.cfg and the
+// pictures.
+std::map<std::string, TBytes> SamplePlayerFiles();
 
 struct TRGBA {
   std::uint8_t r, g, b, a;

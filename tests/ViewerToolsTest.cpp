@@ -11,6 +11,7 @@
 #include "ReadPNG.h"
 #include "Reload.h"
 #include "SampleData.h"
+#include "SampleWriters.h"
 #include "TestSupport.h"
 #include "Viewer.h"
 #include "WindowScreenshot.h"
@@ -773,8 +774,7 @@ TEST_F(ViewerTools, F12WritesTheFrameAsTheWindowShowsItToTheFirstFreeName) {
   EXPECT_EQ(Said([] { LoopFrame(); }), "");
 
   // The file is the frame, overlay and all.
-  std::ifstream In(Dir.File("kelvarin-0002.png"), std::ios::binary);
-  const TBytes Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  const TBytes Bytes = sample::ReadFile(Dir.File("kelvarin-0002.png"));
   TPicture Png;
   ASSERT_TRUE(ReadPNG(Png, Bytes));
   ASSERT_EQ(Png.Width, Shown.Width);

@@ -35,21 +35,6 @@ namespace fs = std::filesystem;
 
 using TFiles = std::vector<std::pair<std::string, TBytes>>;
 
-TBytes ReadFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(In), {});
-}
-
-// The sample player's files by name, as WriteSamplePlayer writes them.
-std::map<std::string, TBytes> SamplePlayerFiles() {
-  TTempDir Dir;
-  sample::WriteSamplePlayer(Dir.Path().string());
-  std::map<std::string, TBytes> Files;
-  for (const auto& Entry : fs::directory_iterator(Dir.Path() / "md3"))
-    Files[Entry.path().filename().string()] = ReadFile(Entry.path());
-  return Files;
-}
-
 // The sample weapon's files by path.
 std::map<std::string, TBytes> SampleWeaponFiles() {
   std::map<std::string, TBytes> Files;

@@ -8,7 +8,6 @@
 #include "ImportMD3.h"
 #include "InfoOverlay.h"
 #include "ModelHelpers.h"
-#include "ReadPNG.h"
 #include "Reload.h"
 #include "SampleData.h"
 #include "SampleWriters.h"
@@ -774,16 +773,18 @@ TEST_F(ViewerTools, F12WritesTheFrameAsTheWindowShowsItToTheFirstFreeName) {
   EXPECT_EQ(Said([] { LoopFrame(); }), "");
 
   // The file is the frame, overlay and all.
-  const TBytes Bytes = sample::ReadFile(Dir.File("kelvarin-0002.png"));
-  TPicture Png;
-  ASSERT_TRUE(ReadPNG(Png, Bytes));
+  // Read by libpng, not by the program's own reader, which could share a
+  // fault of the writer; the file's rows run from the top.
+  const TPNGRead Png = ReadPNG(Dir.File("kelvarin-0002.png"));
   ASSERT_EQ(Png.Width, Shown.Width);
   ASSERT_EQ(Png.Height, Shown.Height);
   std::size_t Differ = 0;
-  for (std::size_t I = 0; I < Shown.Colour.size(); ++I) {
-    const TRGBA& P = Shown.Colour[I];
-    Differ += Png.Pixels[I * 4] != P.r || Png.Pixels[I * 4 + 1] != P.g || Png.Pixels[I * 4 + 2] != P.b;
-  }
+  for (int Y = 0; Y < Shown.Height; ++Y)
+    for (int X = 0; X < Shown.Width; ++X) {
+      const TRGBA& P = Shown.At(X, Y);
+      const std::uint8_t* F = &Png.RGBA[(std::size_t(Shown.Height - 1 - Y) * Shown.Width + X) * 4];
+      Differ += F[0] != P.r || F[1] != P.g || F[2] != P.b;
+    }
   EXPECT_EQ(Differ, 0u);
   const TPanelRect R = Form1->InfoPanel.LastRect();
   ASSERT_FALSE(R.Empty());

@@ -332,6 +332,43 @@ bool ProgramStarted() {
   return Started;
 }
 
+// Times two drawings of the program's frame in turns: each iteration draws
+// both, which of them first alternating, so that both meet the same load of
+// the machine. Draw(true) draws the case measured, Draw(false) the one it is
+// measured against, each into the program's context; the iteration's time
+// is the measured one's. Gives the total seconds of each.
+struct TTimesInTurns {
+  double Measured = 0, Against = 0;
+};
+TTimesInTurns TimeInTurns(benchmark::State& State, const std::function<void(bool Measured)>& Draw) {
+  using TClock = std::chrono::steady_clock;
+  TTimesInTurns Total;
+  auto Frame = [&](bool Measured) {
+    const TClock::time_point Start = TClock::now();
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    Draw(Measured);
+    glFinish();
+    DeactivateContext();
+    const double Took = std::chrono::duration<double>(TClock::now() - Start).count();
+    (Measured ? Total.Measured : Total.Against) += Took;
+    return Took;
+  };
+  bool MeasuredFirst = false;
+  for (auto _ : State) {
+    double Took = 0;
+    if (MeasuredFirst) {
+      Took = Frame(true);
+      Frame(false);
+    } else {
+      Frame(false);
+      Took = Frame(true);
+    }
+    State.SetIterationTime(Took);
+    MeasuredFirst = !MeasuredFirst;
+  }
+  return Total;
+}
+
 void BM_WholeFrame(benchmark::State& State) {
   if (!ProgramStarted()) {
     State.SkipWithError("start-up made no rendering context");
@@ -374,38 +411,16 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
     return Lines;
   };
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
-  using TClock = std::chrono::steady_clock;
-  std::chrono::duration<double> Without{}, With{};
-  auto Frame = [&](bool WithPanel) {
-    const TClock::time_point Start = TClock::now();
-    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  const TTimesInTurns Took = TimeInTurns(State, [&](bool WithPanel) {
     RenderScene(Form1->Scene);
     if (WithPanel) {
       Panel->SetLines(Lines());  // made anew each frame, as an owner would
       Panel->Draw(Width, Height);
     }
-    glFinish();
-    DeactivateContext();
-    const std::chrono::duration<double> Took = TClock::now() - Start;
-    (WithPanel ? With : Without) += Took;
-    return Took.count();
-  };
-  bool PanelFirst = false;
-  for (auto _ : State) {
-    double WithPanel = 0;
-    if (PanelFirst) {
-      WithPanel = Frame(true);
-      Frame(false);
-    } else {
-      Frame(false);
-      WithPanel = Frame(true);
-    }
-    State.SetIterationTime(WithPanel);
-    PanelFirst = !PanelFirst;
-  }
+  });
   const double Frames = static_cast<double>(State.iterations());
-  State.counters["without_ms"] = Without.count() * 1000 / Frames;
-  State.counters["ratio"] = Without.count() > 0 ? With.count() / Without.count() : 0;
+  State.counters["without_ms"] = Took.Against * 1000 / Frames;
+  State.counters["ratio"] = Took.Against > 0 ? Took.Measured / Took.Against : 0;
   State.SetLabel(std::to_string(Width) + " x " + std::to_string(Height) + ", with the text panel, " +
                  std::to_string(Panel->Lines().size()) + " lines, " + std::to_string(Panel->Uploads()) + " upload");
   // Its texture is deleted in the program's context.
@@ -434,37 +449,15 @@ void BM_WholeFrameWithInfoOverlay(benchmark::State& State) {
   Scene.Viewer.Helpers = THelpers::Tags;
   Scene.Viewer.FramesPerSecond = 75;
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
-  using TClock = std::chrono::steady_clock;
-  std::chrono::duration<double> Without{}, With{};
   const unsigned UploadsBefore = Form1->InfoPanel.Uploads();
-  auto Frame = [&](bool WithOverlay) {
+  const TTimesInTurns Took = TimeInTurns(State, [&](bool WithOverlay) {
     Scene.CurrentTime += 1.0f / 60;
-    const TClock::time_point Start = TClock::now();
-    ActivateContext(Form1->WindowDC, Form1->RenderContext);
     RenderScene(Scene);
     if (WithOverlay) DrawInfoOverlay(Scene, Form1->InfoPanel, Width, Height);
-    glFinish();
-    DeactivateContext();
-    const std::chrono::duration<double> Took = TClock::now() - Start;
-    (WithOverlay ? With : Without) += Took;
-    return Took.count();
-  };
-  bool OverlayFirst = false;
-  for (auto _ : State) {
-    double WithOverlay = 0;
-    if (OverlayFirst) {
-      WithOverlay = Frame(true);
-      Frame(false);
-    } else {
-      Frame(false);
-      WithOverlay = Frame(true);
-    }
-    State.SetIterationTime(WithOverlay);
-    OverlayFirst = !OverlayFirst;
-  }
+  });
   const double Frames = static_cast<double>(State.iterations());
-  State.counters["without_ms"] = Without.count() * 1000 / Frames;
-  State.counters["ratio"] = Without.count() > 0 ? With.count() / Without.count() : 0;
+  State.counters["without_ms"] = Took.Against * 1000 / Frames;
+  State.counters["ratio"] = Took.Against > 0 ? Took.Measured / Took.Against : 0;
   State.SetLabel(std::to_string(Width) + " x " + std::to_string(Height) + ", the info overlay, " +
                  std::to_string(InfoLines(Scene).size()) + " lines, " +
                  std::to_string(Form1->InfoPanel.Uploads() - UploadsBefore) + " renderings");
@@ -501,41 +494,22 @@ void BM_GameLookFrame(benchmark::State& State) {
   const fs::path Before = fs::current_path();
   fs::current_path(Copy);
   TScene& Scene = Form1->Scene;
-  using TClock = std::chrono::steady_clock;
-  std::chrono::duration<double> Seed{}, Game{};
-  auto Frame = [&](TLook Look) {
-    Scene.Look = Look;
-    const TClock::time_point Start = TClock::now();
-    ActivateContext(Form1->WindowDC, Form1->RenderContext);
-    RenderScene(Scene);
-    glFinish();
-    DeactivateContext();
-    const std::chrono::duration<double> Took = TClock::now() - Start;
-    (Look == TLook::Game ? Game : Seed) += Took;
-    return Took.count();
-  };
   // The first game-look frame reads the script and uploads the images.
-  Frame(TLook::Game);
-  Game = {};
-  bool GameFirst = false;
-  for (auto _ : State) {
-    double Took = 0;
-    if (GameFirst) {
-      Took = Frame(TLook::Game);
-      Frame(TLook::Seed);
-    } else {
-      Frame(TLook::Seed);
-      Took = Frame(TLook::Game);
-    }
-    State.SetIterationTime(Took);
-    GameFirst = !GameFirst;
-  }
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  Scene.Look = TLook::Game;
+  RenderScene(Scene);
+  glFinish();
+  DeactivateContext();
+  const TTimesInTurns Took = TimeInTurns(State, [&](bool Game) {
+    Scene.Look = Game ? TLook::Game : TLook::Seed;
+    RenderScene(Scene);
+  });
   Scene.Look = TLook::Seed;
   fs::current_path(Before);
   fs::remove_all(Copy);
   const double Frames = static_cast<double>(State.iterations());
-  State.counters["seed_ms"] = Seed.count() * 1000 / Frames;
-  State.counters["ratio"] = Seed.count() > 0 ? Game.count() / Seed.count() : 0;
+  State.counters["seed_ms"] = Took.Against * 1000 / Frames;
+  State.counters["ratio"] = Took.Against > 0 ? Took.Measured / Took.Against : 0;
   State.SetLabel(std::to_string(Form1->ClientWidth()) + " x " + std::to_string(Form1->ClientHeight()) +
                  ", the sample player, two stages a mesh, in turns with the seed look");
 }

@@ -4,6 +4,7 @@
 // promise of the harness, no single allocation above the fuzzers' limit.
 #include "DataFiles.h"
 #include "FuzzTargets.h"
+#include "SampleWriters.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,9 @@ const fs::path FuzzFolder = KELVARIN_FUZZ_DIR;
 // scripts/fuzz runs the targets with -malloc_limit_mb=256.
 constexpr std::size_t MallocLimit = std::size_t{256} << 20;
 
-TBytes ReadBytes(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
+// A seed or finding that is not there fails the test rather than running
+// as an empty input.
+TBytes ReadBytes(const fs::path& Path) { return sample::ReadFile(Path.string()); }
 
 // The files of tests/fuzz/KIND/TARGET, in name order (none where the
 // target has no folder of that kind).

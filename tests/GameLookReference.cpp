@@ -109,6 +109,52 @@ TV EyeOfCamera(double Turn) { return About(1, -Turn) * (About(0, -10) * TV{0, 4,
 
 TRot PlayerTurn(double Yaw) { return About(1, Yaw) * About(0, -90) * About(2, 90); }
 
+void MirrorQuad() {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex3f(-5, 0, 0);
+  glTexCoord2f(1, 0);
+  glVertex3f(5, 0, 0);
+  glTexCoord2f(1, 1);
+  glVertex3f(5, 10, 0);
+  glTexCoord2f(0, 1);
+  glVertex3f(-5, 10, 0);
+  glEnd();
+}
+
+void BeginMirrorFrame(double Turn, bool Wireframe) {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glPolygonMode(GL_FRONT_AND_BACK, Wireframe ? GL_LINE : GL_FILL);
+  glTranslatef(0, -4, -25);
+  glRotatef(10, 1, 0, 0);
+  glRotatef(static_cast<GLfloat>(Turn), 0, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  MirrorQuad();
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_DEPTH_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilFunc(GL_EQUAL, 1, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  const GLdouble Behind[4] = {0, 0, -1, 0};
+  glEnable(GL_CLIP_PLANE0);
+  glClipPlane(GL_CLIP_PLANE0, Behind);
+}
+
+void PlacePlayer(float X, float Y, float Z, float ScaleZ, float Yaw) {
+  glTranslatef(X, Y, Z);
+  glScalef(0.1f, 0.1f, ScaleZ);
+  glRotatef(Yaw, 0, 1, 0);
+  glRotatef(90, -1, 0, 0);
+  glRotatef(90, 0, 0, 1);
+}
+
 void ReferencePlayer(const std::vector<TRefMesh>& Meshes, TRefTextures& Textures, double Time, bool Reflected,
                      TV Stand, TRot Turn, TV Eye) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);

@@ -122,6 +122,21 @@ TV EyeOfCamera(double Turn);
 // MD3 model up.
 TRot PlayerTurn(double Yaw);
 
+// The mirror: a quad from x = -5 to 5 and y = 0 to 10 in the plane z = 0,
+// its picture spread over it once.
+void MirrorQuad();
+// The start of a frame as the mirror scene composes it: the start view's
+// camera turned by Turn degrees about the vertical, every buffer cleared,
+// the mirror's quad written as 1 into the stencil buffer alone; then
+// colour, depth and texturing on, drawing kept to the stencil's 1s and clip
+// plane 0 keeping what stands behind the mirror (z <= 0). The mirror's own
+// numbers, not the program's.
+void BeginMirrorFrame(double Turn, bool Wireframe);
+// The player's placement at the current matrix: moved to (X, Y, Z), scaled
+// by 0.1 in x and y and by ScaleZ in z (negative in the mirror), turned by
+// Yaw degrees about the vertical, and stood up as an MD3 model stands.
+void PlacePlayer(float X, float Y, float Z, float ScaleZ, float Yaw);
+
 // The meshes in one drawing, as the rules draw them, at the current matrix
 // (the player's placement). Stand is the placement's translation and Turn
 // its rotation, both with the mirror's flip undone; Eye the eye in that

@@ -714,37 +714,12 @@ TFrame ReferenceFrame(const TFixture& F, TRefTextures& Textures, double Time) {
   TFrame Out;
   Out.Width = Form1->ClientWidth();
   Out.Height = Form1->ClientHeight();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glPolygonMode(GL_FRONT_AND_BACK, S.Wireframe ? GL_LINE : GL_FILL);
-  glTranslatef(0, -4, -25);
-  glRotatef(10, 1, 0, 0);
-  glRotatef(S.SceneRotation.y, 0, 1, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glEnable(GL_STENCIL_TEST);
-  glStencilFunc(GL_ALWAYS, 1, 1);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  DrawMirror();
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_DEPTH_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glStencilFunc(GL_EQUAL, 1, 1);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-
+  BeginMirrorFrame(S.SceneRotation.y, S.Wireframe);
   const TV Eye = EyeOfCamera(S.SceneRotation.y);
   const TRot Turn = PlayerTurn(S.ModelYaw);
-  glEnable(GL_CLIP_PLANE0);
-  glClipPlane(GL_CLIP_PLANE0, MirrorClipPlane);
   glPushMatrix();
   glEnable(GL_TEXTURE_2D);
-  glTranslatef(S.ModelPos.x, 2.25f, -S.ModelPos.z);
-  glScalef(0.1f, 0.1f, -0.1f);
-  glRotatef(S.ModelYaw, 0, 1, 0);
-  glRotatef(90, -1, 0, 0);
-  glRotatef(90, 0, 0, 1);
+  PlacePlayer(S.ModelPos.x, 2.25f, -S.ModelPos.z, -0.1f, S.ModelYaw);
   ReferencePlayer(Meshes, Textures, Time, true, {S.ModelPos.x, 2.25f, S.ModelPos.z}, Turn, {Eye.X, Eye.Y, -Eye.Z});
   glPopMatrix();
   glPushMatrix();
@@ -757,16 +732,12 @@ TFrame ReferenceFrame(const TFixture& F, TRefTextures& Textures, double Time) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4f(1, 1, 1, 0.45f);
   S.MirrorTexture->Bind();
-  DrawMirror();
+  MirrorQuad();
   glDisable(GL_BLEND);
   if (S.ShowRoom) DrawRoom(S);
   glPushMatrix();
   glEnable(GL_TEXTURE_2D);
-  glTranslatef(S.ModelPos.x, 2.35f, S.ModelPos.z);
-  glScalef(0.1f, 0.1f, 0.1f);
-  glRotatef(S.ModelYaw, 0, 1, 0);
-  glRotatef(90, -1, 0, 0);
-  glRotatef(90, 0, 0, 1);
+  PlacePlayer(S.ModelPos.x, 2.35f, S.ModelPos.z, 0.1f, S.ModelYaw);
   ReferencePlayer(Meshes, Textures, Time, false, {S.ModelPos.x, 2.35f, S.ModelPos.z}, Turn, Eye);
   glPopMatrix();
   Out.Colour = ReadFramebuffer(Out.Width, Out.Height);
@@ -832,12 +803,7 @@ protected:
   fs::path Saved;
 };
 
-void Type(const std::string& Keys) {
-  for (char C : Keys) {
-    char Key = C;
-    Form1->FormKeyPress(Form1, Key);
-  }
-}
+using input::Type;
 
 }  // namespace
 
@@ -1428,8 +1394,7 @@ TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
 TEST(GameLookFuzzTarget, WearsTheShadersOfItsSeed) {
   TGLTestContext Context;
   const fs::path Seed = fs::path(KELVARIN_FUZZ_DIR) / "seeds" / "look" / "player.shader";
-  std::ifstream In(Seed, std::ios::binary);
-  const TBytes Bytes((std::istreambuf_iterator<char>(In)), {});
+  const TBytes Bytes = sample::ReadFile(Seed.string());
   ASSERT_FALSE(Bytes.empty()) << Seed;
   const fuzz::TOutcome Outcome = fuzz::RunLook(Bytes);
   EXPECT_FALSE(Outcome.Raised) << Outcome.Message;

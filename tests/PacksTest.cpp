@@ -40,25 +40,11 @@ TBytes Picture(int Width, bool Tga = false) {
   return Tga ? sample::EncodeTGA(P) : sample::EncodeJPEG(P);
 }
 
-// The sample player's files by name: the three models, the default skins
-// (legs.jpg; torso.jpg and Torso.jpg; head.jpg and visor.tga),
-// animation.cfg and the pictures.
-std::map<std::string, TBytes> SampleFiles() {
-  TTempDir Dir;
-  sample::WriteSamplePlayer(Dir.Path().string());
-  std::map<std::string, TBytes> Files;
-  for (const auto& Entry : fs::directory_iterator(Dir.Path() / "md3")) {
-    std::ifstream In(Entry.path(), std::ios::binary);
-    Files[Entry.path().filename().string()] = TBytes(std::istreambuf_iterator<char>(In), {});
-  }
-  return Files;
-}
-
 // The sample player as members under Folder ("models/players/kel/"), its
 // skin images replaced by pictures of the widths given.
 TMembers SamplePlayerIn(const std::string& Folder, const std::map<std::string, TBytes>& Replaced = {}) {
   TMembers Members;
-  for (auto [Name, Data] : SampleFiles()) {
+  for (auto [Name, Data] : SamplePlayerFiles()) {
     if (auto It = Replaced.find(Name); It != Replaced.end()) Data = It->second;
     Members.push_back({Folder + Name, Data});
   }
@@ -176,19 +162,19 @@ TEST_F(Packs, AnEntryTheArchiveRefusesLeavesTheRestOfThePlayer) {
 TEST_F(Packs, ListPlayersNamesEachPlayerOnceWithItsSource) {
   TMembers Pak0 = SamplePlayerIn("models/players/kel/");
   for (auto& Member : SamplePlayerIn("models/players/Robot/")) Pak0.push_back(Member);
-  Pak0.push_back({"models/players/kel/lower_1.md3", SampleFiles()["lower.md3"]});
-  Pak0.push_back({"models/players/kel/lower_2.md3", SampleFiles()["lower.md3"]});
+  Pak0.push_back({"models/players/kel/lower_1.md3", SamplePlayerFiles()["lower.md3"]});
+  Pak0.push_back({"models/players/kel/lower_2.md3", SamplePlayerFiles()["lower.md3"]});
   WriteZip(Dir.File("game/pak0.pk3"), Pak0);
-  WriteZip(Dir.File("game/pak1-patch.pk3"), {{"models/players/kel/head.md3", SampleFiles()["head.md3"]},
+  WriteZip(Dir.File("game/pak1-patch.pk3"), {{"models/players/kel/head.md3", SamplePlayerFiles()["head.md3"]},
                                              {"models/players/ROBOT/lower_red.skin", Bytes("")},
                                              {"models/players/robot/upper_red.skin", Bytes("")},
                                              {"models/players/robot/head_red.skin", Bytes("")}});
-  WriteZip(Dir.File("extra.zip"), {{"models/players/zed/lower.md3", SampleFiles()["lower.md3"]},
+  WriteZip(Dir.File("extra.zip"), {{"models/players/zed/lower.md3", SamplePlayerFiles()["lower.md3"]},
                                    {"models/players/zed/lower_blue.skin", Bytes("")},
                                    {"models/players/zed/upper_blue.skin", Bytes("")},
                                    {"models/players/zed/head_blue.skin", Bytes("")}});
-  Dir.Write("more/models/players/loose/lower.md3", SampleFiles()["lower.md3"]);
-  Dir.Write("more/models/players/kel/upper.md3", SampleFiles()["upper.md3"]);
+  Dir.Write("more/models/players/loose/lower.md3", SamplePlayerFiles()["lower.md3"]);
+  Dir.Write("more/models/players/kel/upper.md3", SamplePlayerFiles()["upper.md3"]);
   Build({Dir.File("game")});
   EXPECT_EQ(PlayerListLines(SceneFiles),
             (std::vector<std::string>{"kel  skins: default  models: pak0.pk3, pak1-patch.pk3  levels: 0, 1, 2",
@@ -201,7 +187,7 @@ TEST_F(Packs, ListPlayersNamesEachPlayerOnceWithItsSource) {
                 "robot  skins: default, red  models: pak0.pk3  levels: 0",
                 "zed  skins: blue  models: extra.zip  levels: 0"}));
   // The data folder alone is a root too.
-  Dir.Write("models/players/home/lower.md3", SampleFiles()["lower.md3"]);
+  Dir.Write("models/players/home/lower.md3", SamplePlayerFiles()["lower.md3"]);
   Build({});
   EXPECT_EQ(PlayerListLines(SceneFiles),
             (std::vector<std::string>{"home  skins: (none)  models: .  levels: 0"}));
@@ -303,7 +289,7 @@ TEST_F(Packs, SkinImagesAreFoundFromTheDataRootFirst) {
 // one that has it (in any case) keeps it.
 TEST_F(Packs, APlayerWithoutADefaultSkinWearsItsFirst) {
   const std::string Skin = "l_legs,models/players/z/legs.jpg\r\n";
-  WriteZip(Dir.File("z.pk3"), {{"models/players/z/lower.md3", SampleFiles()["lower.md3"]},
+  WriteZip(Dir.File("z.pk3"), {{"models/players/z/lower.md3", SamplePlayerFiles()["lower.md3"]},
                                {"models/players/z/legs.jpg", Picture(50)},
                                {"models/players/z/lower_red.skin", Bytes(Skin)},
                                {"models/players/z/upper_red.skin", Bytes("")},

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DataFiles.h"
+#include "SampleData.h"
 #include "SampleWriters.h"
 #include "Screenshot.h"
 #include "Viewer.h"
@@ -294,6 +295,23 @@ std::array<double, 16> CameraMatrix(double Turn, double Tilt, double Distance) {
           R[0][2], R[1][2], R[2][2], 0, 0,       -4,      -Distance, 1};
 }
 
+std::vector<double> Camera() {
+  std::vector<double> M(16);
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
+  DeactivateContext();
+  return M;
+}
+
+std::map<std::string, TBytes> SamplePlayerFiles() {
+  TTempDir Dir;
+  sample::WriteSamplePlayer(Dir.Path().string());
+  std::map<std::string, TBytes> Files;
+  for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path() / "md3"))
+    Files[Entry.path().filename().string()] = sample::ReadFile(Entry.path().string());
+  return Files;
+}
+
 std::array<double, 3> EyeOfMatrix(const double* M) {
   std::array<double, 3> Eye{};
   for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
@@ -355,3 +373,67 @@ std::string TReportCapture::All() const {
   for (const std::string& L : Lines) Text += L + "\n";
   return Text;
 }
+
+namespace input {
+
+void Push(SDL_Event Event) {
+  SDL_PushEvent(&Event);
+  Application.ProcessMessages();
+}
+
+SDL_Event Button(Uint32 Type, Uint8 Which, int X, int Y, int Clicks) {
+  SDL_Event E{};
+  E.type = Type;
+  E.button.windowID = Form1->WindowID();
+  E.button.button = Which;
+  E.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  E.button.clicks = static_cast<Uint8>(Clicks);
+  E.button.x = X;
+  E.button.y = Y;
+  return E;
+}
+
+SDL_Event Motion(int X, int Y, Uint32 Buttons) {
+  SDL_Event E{};
+  E.type = SDL_MOUSEMOTION;
+  E.motion.windowID = Form1->WindowID();
+  E.motion.state = Buttons;
+  E.motion.x = X;
+  E.motion.y = Y;
+  return E;
+}
+
+SDL_Event Wheel(int Notches) {
+  SDL_Event E{};
+  E.type = SDL_MOUSEWHEEL;
+  E.wheel.windowID = Form1->WindowID();
+  E.wheel.y = Notches;
+  E.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  return E;
+}
+
+SDL_Event Key(SDL_Keycode Code, bool Repeat) {
+  SDL_Event E{};
+  E.type = SDL_KEYDOWN;
+  E.key.windowID = Form1->WindowID();
+  E.key.keysym.sym = Code;
+  E.key.repeat = Repeat ? 1 : 0;
+  return E;
+}
+
+void Type(const std::string& Keys) {
+  for (char C : Keys) {
+    char Key = C;
+    Form1->FormKeyPress(Form1, Key);
+  }
+}
+
+void Drag(Uint8 Which, int X0, int Y0, int X1, int Y1) {
+  const Uint32 Mask = SDL_BUTTON(Which);
+  Push(Button(SDL_MOUSEBUTTONDOWN, Which, X0, Y0));
+  Push(Motion((X0 + X1) / 2, (Y0 + Y1) / 2, Mask));
+  Push(Motion(X1, Y1, Mask));
+  Push(Button(SDL_MOUSEBUTTONUP, Which, X1, Y1));
+}
+
+}  // namespace input

@@ -7,10 +7,13 @@
 #include "OpenGL12.h"
 #include "ViewerOptions.h"
 
+#include <SDL2/SDL.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,6 +52,10 @@ private:
   std::filesystem::path Path_;
 };
 
+// The sample player's files by name (sample::WriteSamplePlayer's md3/
+// folder): the three models, the default skins, animation.cfg and the
+// pictures.
+std::map<std::string, TBytes> SamplePlayerFiles();
 
 struct TRGBA {
   std::uint8_t r, g, b, a;
@@ -124,6 +131,9 @@ std::vector<std::uint8_t> FrameBytes(const TFrame& Frame);
 // translation by (0, -4, -Distance) after a turn of Tilt degrees about x
 // after a turn of Turn degrees about y.
 std::array<double, 16> CameraMatrix(double Turn, double Tilt, double Distance);
+// The modelview matrix the program's context holds now (after a frame, its
+// camera), column-major.
+std::vector<double> Camera();
 // The eye of a modelview matrix without scaling: where it puts the origin
 // of eye space, in world coordinates.
 std::array<double, 3> EyeOfMatrix(const double* Modelview);
@@ -158,3 +168,18 @@ public:
   std::string All() const;
   std::vector<std::string> Lines;
 };
+
+// Input events for the window of the program started last (Form1), made
+// as SDL delivers them; Push hands one to SDL and lets the program handle
+// it.
+namespace input {
+void Push(SDL_Event Event);
+SDL_Event Button(Uint32 Type, Uint8 Which, int X, int Y, int Clicks = 1);
+SDL_Event Motion(int X, int Y, Uint32 Buttons);
+SDL_Event Wheel(int Notches);
+SDL_Event Key(SDL_Keycode Code, bool Repeat = false);
+// Each character of Keys typed on the form, as the keyboard gives it.
+void Type(const std::string& Keys);
+// Button Which down at (X0, Y0), moved through the middle to (X1, Y1), up.
+void Drag(Uint8 Which, int X0, int Y0, int X1, int Y1);
+}  // namespace input

@@ -26,12 +26,7 @@ static std::ostream& operator<<(std::ostream& Out, const TAnimState& S) {
 
 namespace {
 
-void Type(const std::string& Keys) {
-  for (char C : Keys) {
-    char Key = C;
-    Form1->FormKeyPress(Form1, Key);
-  }
-}
+using input::Type;
 
 // The sample player and room, plus skins of its own: "red" and "blue" with
 // all three files ("red" paints the torso with a small picture of its own,
@@ -83,14 +78,6 @@ TFrame DrawViewedFrame() {
   return F;
 }
 
-std::vector<double> Camera() {
-  std::vector<double> M(16);
-  ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
-  DeactivateContext();
-  return M;
-}
-
 // The camera as the frame sets it, with the given turn, tilt and distance.
 std::vector<double> ExpectedCamera(float Turn, float Tilt, float Distance) {
   std::vector<double> M(16);
@@ -111,48 +98,15 @@ std::vector<double> ExpectedCamera(float Turn, float Tilt, float Distance) {
   return M;
 }
 
-void Push(SDL_Event Event) {
-  SDL_PushEvent(&Event);
-  Application.ProcessMessages();
-}
+using input::Push;
+using input::Wheel;
 
+// The viewer's camera answers the left button.
 SDL_Event Button(Uint32 Type, int X, int Y, int Clicks = 1) {
-  SDL_Event E{};
-  E.type = Type;
-  E.button.windowID = Form1->WindowID();
-  E.button.button = SDL_BUTTON_LEFT;
-  E.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  E.button.clicks = static_cast<Uint8>(Clicks);
-  E.button.x = X;
-  E.button.y = Y;
-  return E;
+  return input::Button(Type, SDL_BUTTON_LEFT, X, Y, Clicks);
 }
-
-SDL_Event Motion(int X, int Y, Uint32 Buttons = SDL_BUTTON_LMASK) {
-  SDL_Event E{};
-  E.type = SDL_MOUSEMOTION;
-  E.motion.windowID = Form1->WindowID();
-  E.motion.state = Buttons;
-  E.motion.x = X;
-  E.motion.y = Y;
-  return E;
-}
-
-SDL_Event Wheel(int Notches) {
-  SDL_Event E{};
-  E.type = SDL_MOUSEWHEEL;
-  E.wheel.windowID = Form1->WindowID();
-  E.wheel.y = Notches;
-  E.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-  return E;
-}
-
-void Drag(int X0, int Y0, int X1, int Y1) {
-  Push(Button(SDL_MOUSEBUTTONDOWN, X0, Y0));
-  Push(Motion((X0 + X1) / 2, (Y0 + Y1) / 2));
-  Push(Motion(X1, Y1));
-  Push(Button(SDL_MOUSEBUTTONUP, X1, Y1));
-}
+SDL_Event Motion(int X, int Y, Uint32 Buttons = SDL_BUTTON_LMASK) { return input::Motion(X, Y, Buttons); }
+void Drag(int X0, int Y0, int X1, int Y1) { input::Drag(SDL_BUTTON_LEFT, X0, Y0, X1, Y1); }
 
 }  // namespace
 

@@ -8,9 +8,9 @@
 #include "ImportMD3.h"
 #include "InfoOverlay.h"
 #include "ModelHelpers.h"
-#include "ReadPNG.h"
 #include "Reload.h"
 #include "SampleData.h"
+#include "SampleWriters.h"
 #include "TestSupport.h"
 #include "Viewer.h"
 #include "WindowScreenshot.h"
@@ -35,12 +35,7 @@ namespace {
 
 const std::string DataFont = std::string(KELVARIN_TEST_DATA_DIR) + "/fonts/DejaVuSansMono.ttf";
 
-void Type(const std::string& Keys) {
-  for (char C : Keys) {
-    char Key = C;
-    Form1->FormKeyPress(Form1, Key);
-  }
-}
+using input::Type;
 
 void Press(std::uint16_t VirtualKey) {
   std::uint16_t Key = VirtualKey;
@@ -129,14 +124,6 @@ std::array<double, 3> Apply(const std::array<double, 16>& M, double X, double Y,
           M[2] * X + M[6] * Y + M[10] * Z + M[14]};
 }
 
-std::vector<double> Camera() {
-  std::vector<double> M(16);
-  ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
-  DeactivateContext();
-  return M;
-}
-
 std::vector<double> StartCamera() {
   std::vector<double> M(16);
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
@@ -152,57 +139,14 @@ std::vector<double> StartCamera() {
   return M;
 }
 
-void Push(SDL_Event Event) {
-  SDL_PushEvent(&Event);
-  Application.ProcessMessages();
-}
-
-SDL_Event Button(Uint32 Type, Uint8 Which, int X, int Y, int Clicks = 1) {
-  SDL_Event E{};
-  E.type = Type;
-  E.button.windowID = Form1->WindowID();
-  E.button.button = Which;
-  E.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  E.button.clicks = static_cast<Uint8>(Clicks);
-  E.button.x = X;
-  E.button.y = Y;
-  return E;
-}
-
-SDL_Event Motion(int X, int Y, Uint32 Buttons) {
-  SDL_Event E{};
-  E.type = SDL_MOUSEMOTION;
-  E.motion.windowID = Form1->WindowID();
-  E.motion.state = Buttons;
-  E.motion.x = X;
-  E.motion.y = Y;
-  return E;
-}
-
-void Drag(Uint8 Which, int X0, int Y0, int X1, int Y1) {
-  const Uint32 Mask = SDL_BUTTON(Which);
-  Push(Button(SDL_MOUSEBUTTONDOWN, Which, X0, Y0));
-  Push(Motion((X0 + X1) / 2, (Y0 + Y1) / 2, Mask));
-  Push(Motion(X1, Y1, Mask));
-  Push(Button(SDL_MOUSEBUTTONUP, Which, X1, Y1));
-}
-
-SDL_Event Key(SDL_Keycode Code, bool Repeat = false) {
-  SDL_Event E{};
-  E.type = SDL_KEYDOWN;
-  E.key.windowID = Form1->WindowID();
-  E.key.keysym.sym = Code;
-  E.key.repeat = Repeat ? 1 : 0;
-  return E;
-}
+using input::Button;
+using input::Drag;
+using input::Key;
+using input::Motion;
+using input::Push;
 
 // The eye in room coordinates, from the camera matrix the frame set.
-std::array<double, 3> EyeOfCamera() {
-  const std::vector<double> M = Camera();
-  std::array<double, 3> Eye{};
-  for (int R = 0; R < 3; ++R) Eye[R] = -(M[4 * R] * M[12] + M[4 * R + 1] * M[13] + M[4 * R + 2] * M[14]);
-  return Eye;
-}
+std::array<double, 3> EyeOfCamera() { return EyeOfMatrix(Camera().data()); }
 
 }  // namespace
 
@@ -829,17 +773,18 @@ TEST_F(ViewerTools, F12WritesTheFrameAsTheWindowShowsItToTheFirstFreeName) {
   EXPECT_EQ(Said([] { LoopFrame(); }), "");
 
   // The file is the frame, overlay and all.
-  std::ifstream In(Dir.File("kelvarin-0002.png"), std::ios::binary);
-  const TBytes Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  TPicture Png;
-  ASSERT_TRUE(ReadPNG(Png, Bytes));
+  // Read by libpng, not by the program's own reader, which could share a
+  // fault of the writer; the file's rows run from the top.
+  const TPNGRead Png = ReadPNG(Dir.File("kelvarin-0002.png"));
   ASSERT_EQ(Png.Width, Shown.Width);
   ASSERT_EQ(Png.Height, Shown.Height);
   std::size_t Differ = 0;
-  for (std::size_t I = 0; I < Shown.Colour.size(); ++I) {
-    const TRGBA& P = Shown.Colour[I];
-    Differ += Png.Pixels[I * 4] != P.r || Png.Pixels[I * 4 + 1] != P.g || Png.Pixels[I * 4 + 2] != P.b;
-  }
+  for (int Y = 0; Y < Shown.Height; ++Y)
+    for (int X = 0; X < Shown.Width; ++X) {
+      const TRGBA& P = Shown.At(X, Y);
+      const std::uint8_t* F = &Png.RGBA[(std::size_t(Shown.Height - 1 - Y) * Shown.Width + X) * 4];
+      Differ += F[0] != P.r || F[1] != P.g || F[2] != P.b;
+    }
   EXPECT_EQ(Differ, 0u);
   const TPanelRect R = Form1->InfoPanel.LastRect();
   ASSERT_FALSE(R.Empty());

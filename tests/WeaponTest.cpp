@@ -35,21 +35,6 @@ namespace fs = std::filesystem;
 
 using TFiles = std::vector<std::pair<std::string, TBytes>>;
 
-TBytes ReadFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(In), {});
-}
-
-// The sample player's files by name, as WriteSamplePlayer writes them.
-std::map<std::string, TBytes> SamplePlayerFiles() {
-  TTempDir Dir;
-  sample::WriteSamplePlayer(Dir.Path().string());
-  std::map<std::string, TBytes> Files;
-  for (const auto& Entry : fs::directory_iterator(Dir.Path() / "md3"))
-    Files[Entry.path().filename().string()] = ReadFile(Entry.path());
-  return Files;
-}
-
 // The sample weapon's files by path.
 std::map<std::string, TBytes> SampleWeaponFiles() {
   std::map<std::string, TBytes> Files;
@@ -126,12 +111,7 @@ protected:
   fs::path Saved;
 };
 
-void Type(const std::string& Keys) {
-  for (char C : Keys) {
-    char Key = C;
-    Form1->FormKeyPress(Form1, Key);
-  }
-}
+using input::Type;
 
 // ---------------------------------------------------------------- the reference
 
@@ -292,40 +272,10 @@ private:
 // it and behind the mirror plane, then the direct player.
 std::vector<TRGBA> ReferenceFrame(const TScene& S, const std::function<void(bool Reflected)>& Player) {
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glTranslatef(0, -4, -25);
-  glRotatef(10, 1, 0, 0);
-  glRotatef(S.SceneRotation.y, 0, 1, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glEnable(GL_STENCIL_TEST);
-  glStencilFunc(GL_ALWAYS, 1, 1);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glBegin(GL_QUADS);
-  glVertex3f(-5, 0, 0);
-  glVertex3f(5, 0, 0);
-  glVertex3f(5, 10, 0);
-  glVertex3f(-5, 10, 0);
-  glEnd();
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_DEPTH_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glStencilFunc(GL_EQUAL, 1, 1);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  const GLdouble Plane[4] = {0, 0, -1, 0};
-  glEnable(GL_CLIP_PLANE0);
-  glClipPlane(GL_CLIP_PLANE0, Plane);
+  lookref::BeginMirrorFrame(S.SceneRotation.y, false);
   auto Place = [&](float Y, float Z, float ScaleZ, bool Reflected) {
     glPushMatrix();
-    glTranslatef(S.ModelPos.x, Y, Z);
-    glScalef(0.1f, 0.1f, ScaleZ);
-    glRotatef(S.ModelYaw, 0, 1, 0);
-    glRotatef(90, -1, 0, 0);
-    glRotatef(90, 0, 0, 1);
+    lookref::PlacePlayer(S.ModelPos.x, Y, Z, ScaleZ, S.ModelYaw);
     glColor4f(1, 1, 1, 1);
     Player(Reflected);
     glPopMatrix();

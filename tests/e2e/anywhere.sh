@@ -31,6 +31,18 @@ pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
 white() { [[ "$(pixel "$@")" =~ ^(white|srgb\(255,255,255\))$ ]]; }
 # A point of the floor, in front of the mirror and the player.
 floor=(40 225)
+# from_elsewhere PROGRAM NAME FOLDER WHOSE: PROGRAM started in a folder
+# without data draws the picture drawn with --data (into NAME.png), and -v
+# names FOLDER first; WHOSE ("the installed") names it in the failures.
+from_elsewhere() {
+  local prog=$1 name=$2 folder=$3 whose=$4
+  shot "$prog" "$work/elsewhere" "$name"
+  [ "$rc" = 0 ] && [ ! -s "$work/err" ] || fail "$whose program from another folder (status $rc)"
+  cmp -s "$work/reference.png" "$work/$name.png" || fail "$whose program drew another picture"
+  shot "$prog" "$work/elsewhere" "$name-v" -v
+  [ "$(head -n 1 "$work/err")" = "data folder \"$folder\": the working directory \"$work/elsewhere\" holds no room texture and no md3/" ] ||
+    fail "the load report does not name $whose data folder first"
+}
 
 mkdir -p "$work/elsewhere"
 shot "$program" "$work" reference --data "$data"
@@ -38,12 +50,7 @@ shot "$program" "$work" reference --data "$data"
 ! white reference "${floor[@]}" || fail "the floor of the sample data is white"
 
 # --- the build tree's program from another folder
-shot "$program" "$work/elsewhere" built
-[ "$rc" = 0 ] && [ ! -s "$work/err" ] || fail "the build tree's program from another folder (status $rc)"
-cmp -s "$work/reference.png" "$work/built.png" || fail "the build tree's program drew another picture"
-shot "$program" "$work/elsewhere" built-v -v
-[ "$(head -n 1 "$work/err")" = "data folder \"$data\": the working directory \"$work/elsewhere\" holds no room texture and no md3/" ] ||
-  fail "the load report does not name the build tree's data folder first"
+from_elsewhere "$program" built "$data" "the build tree's"
 grep -q '^image texture02.jpg: 256 x 256, 24 bits$' "$work/err" || fail "the load report shows no room texture"
 # The room comes from there also when only the player is given.
 shot "$program" "$work/elsewhere" player --player "$data/md3"
@@ -60,12 +67,7 @@ for file in bin/kelvarin share/kelvarin/texture02.jpg share/kelvarin/md3/lower.m
   [ -e "$work/prefix/$file" ] || fail "the install has no $file"
 done
 [ ! -e "$work/prefix/share/kelvarin/.stamp" ] || fail "the build's stamp was installed"
-shot "$work/prefix/bin/kelvarin" "$work/elsewhere" installed
-[ "$rc" = 0 ] && [ ! -s "$work/err" ] || fail "the installed program from another folder (status $rc)"
-cmp -s "$work/reference.png" "$work/installed.png" || fail "the installed program drew another picture"
-shot "$work/prefix/bin/kelvarin" "$work/elsewhere" installed-v -v
-[ "$(head -n 1 "$work/err")" = "data folder \"$work/prefix/share/kelvarin\": the working directory \"$work/elsewhere\" holds no room texture and no md3/" ] ||
-  fail "the load report does not name the installed data folder first"
+from_elsewhere "$work/prefix/bin/kelvarin" installed "$work/prefix/share/kelvarin" "the installed"
 echo "the installed program from another folder: the same picture"
 
 # --- a room texture missing from the data folder used: one line, white floor

@@ -355,6 +355,25 @@ const TOption& RowNamed(std::string_view Name) { return *Find(Name); }
 
 }  // namespace
 
+std::optional<int> CommandLineOutcome(const TCommandLineResult& Parsed) {
+  if (const auto* Error = std::get_if<TCommandLineError>(&Parsed)) {
+    std::fprintf(stderr, "kelvarin: %s\n", Error->Message.c_str());
+    if (Error->ShowUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());
+    return CommandLineErrorStatus;
+  }
+  const TCommandLine& Options = std::get<TCommandLine>(Parsed);
+  if (Options.Help) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (Options.Version) {
+    std::printf("kelvarin %s\n", KELVARIN_VERSION);
+    return 0;
+  }
+  for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
+  return std::nullopt;
+}
+
 std::string UsageLine() {
   std::string Line = "usage: kelvarin";
   for (const TOption& Row : Table) {

@@ -20,6 +20,7 @@
 #include "kelvarin_main.h"
 
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -52,21 +53,8 @@ int ListAnimations(const std::string& PlayerFolder) {
 int main(int argc, char** argv) {
   SDL_SetMainReady();
   const TCommandLineResult Parsed = ParseCommandLine(ProgramArguments(argc, argv));
-  if (const auto* Error = std::get_if<TCommandLineError>(&Parsed)) {
-    std::fprintf(stderr, "kelvarin: %s\n", Error->Message.c_str());
-    if (Error->ShowUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());
-    return CommandLineErrorStatus;
-  }
+  if (const std::optional<int> Status = CommandLineOutcome(Parsed)) return *Status;
   const TCommandLine& Options = std::get<TCommandLine>(Parsed);
-  if (Options.Help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (Options.Version) {
-    std::printf("kelvarin %s\n", KELVARIN_VERSION);
-    return 0;
-  }
-  for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
   SceneFiles.Report.Enabled = Options.Verbose;
   // A batch run must not wait for someone to close a message box.
   Application.MessageBoxes =

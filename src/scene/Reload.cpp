@@ -19,10 +19,6 @@ void Say(const std::string& Line) {
   std::fflush(stdout);
 }
 
-std::string WornSkin(const TScene& Scene) {
-  return Scene.Viewer.WornSkin.empty() ? Scene.ViewerOptions.Skin : Scene.Viewer.WornSkin;
-}
-
 // The models of a player record, in one order for every record.
 std::array<TMD3Model*, 6> ModelsOf(Q3Player& Player) {
   return {&Player.Lower, &Player.Upper, &Player.Head, &Player.Weapon.Model, &Player.Weapon.Barrel,

@@ -160,7 +160,7 @@ void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context) {
       Skins[StepIn(Skins.size(), It == Skins.end() ? -1 : It - Skins.begin(), Direction)];
   // The skin the player wears; Viewer.Skin is the walk's place, which a
   // skin that failed to load takes too, so that the next step goes past it.
-  const std::string Worn = Viewer.WornSkin.empty() ? ViewerOptions.Skin : Viewer.WornSkin;
+  const std::string Worn = WornSkin(Scene);
   Viewer.Skin = Name;
   // The skins upload their images: the context must be current.
   if (Context.RC) {

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #ifndef GL_CLAMP_TO_EDGE
@@ -536,8 +535,7 @@ const char* LookName(TLook Look) { return Look == TLook::Game ? "game" : "seed";
 
 void NextLook(TScene& Scene) {
   Scene.Look = Scene.Look == TLook::Game ? TLook::Seed : TLook::Game;
-  std::printf("look: %s\n", LookName(Scene.Look));
-  std::fflush(stdout);
+  Say(std::string("look: ") + LookName(Scene.Look));
 }
 
 void NoteCamera(TScene& Scene) {

@@ -6,18 +6,12 @@
 #include "Weapon.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
 #include <utility>
 
 namespace {
-
-void Say(const std::string& Line) {
-  std::printf("%s\n", Line.c_str());
-  std::fflush(stdout);
-}
 
 // The models of a player record, in one order for every record.
 std::array<TMD3Model*, 6> ModelsOf(Q3Player& Player) {

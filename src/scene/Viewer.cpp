@@ -15,11 +15,6 @@
 
 namespace {
 
-void Say(const std::string& Line) {
-  std::printf("%s\n", Line.c_str());
-  std::fflush(stdout);
-}
-
 std::string Number(float Value) {
   char Text[32];
   std::snprintf(Text, sizeof Text, "%g", static_cast<double>(Value));

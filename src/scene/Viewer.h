@@ -12,8 +12,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// A line of the viewer's answer to a key, on stdout at once.
+inline void Say(const std::string& Line) {
+  std::printf("%s\n", Line.c_str());
+  std::fflush(stdout);
+}
 
 // The window's GL context as the form hands it over, for work outside the
 // frame (the skin change uploads its pictures); both null when start-up

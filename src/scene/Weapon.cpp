@@ -6,18 +6,12 @@
 #include "WeaponFiles.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 #include <memory>
 #include <optional>
 #include <tuple>
 
 namespace {
-
-void Say(const std::string& Line) {
-  std::printf("%s\n", Line.c_str());
-  std::fflush(stdout);
-}
 
 bool HasTag(const TMD3Model& Model, const std::string& Name) {
   const std::size_t Count = std::min(Model.Links.size(), Model.Tags.size());

@@ -323,12 +323,11 @@ struct TResolvers {
 // anew will read to the workers, and collects nothing.
 void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3Model& Model, TEntry Where,
              std::vector<TEntry>& Entries, bool LookingAhead = false) {
-  TWeapon& Held = Player.Weapon;
-  const TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head, &Held.Model, &Held.Barrel, &Held.Flash};
-  const auto Part = std::find(std::begin(Parts), std::end(Parts), &Model) - std::begin(Parts);
-  if (Part == std::end(Parts) - std::begin(Parts)) return;
+  const std::array<TMD3Model*, 6> Parts = ModelsOf(Player);
+  const std::size_t Part = static_cast<std::size_t>(std::find(Parts.begin(), Parts.end(), &Model) - Parts.begin());
+  if (Part == Parts.size()) return;
   const bool OfWeapon = Part >= 3;
-  std::vector<TMeshLook>& Wears = Look.Meshes[std::size_t(Part)];
+  std::vector<TMeshLook>& Wears = Look.Meshes[Part];
   if (Wears.size() != Model.Meshes.size()) Wears.resize(Model.Meshes.size());
   for (std::size_t I = 0; I < Model.Meshes.size(); ++I) {
     const TMesh& Mesh = Model.Meshes[I];

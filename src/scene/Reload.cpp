@@ -13,12 +13,6 @@
 
 namespace {
 
-// The models of a player record, in one order for every record.
-std::array<TMD3Model*, 6> ModelsOf(Q3Player& Player) {
-  return {&Player.Lower, &Player.Upper, &Player.Head, &Player.Weapon.Model, &Player.Weapon.Barrel,
-          &Player.Weapon.Flash};
-}
-
 // Links into Other's models made links into Player's.
 void Relink(Q3Player& Player, Q3Player& Other) {
   const std::array<TMD3Model*, 6> Own = ModelsOf(Player), Others = ModelsOf(Other);

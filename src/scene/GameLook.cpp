@@ -353,9 +353,8 @@ void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3
     Entry.Sort = ShaderSort(ShaderOf(Wear));
     Entries.push_back(Entry);
   }
-  const std::size_t TagsPerFrame = Model.Links.size();
-  if (TagsPerFrame == 0 || Model.Tags.size() / TagsPerFrame == 0 || Where.Depth == Where.Chain.size()) return;
-  for (std::size_t I = 0; I < TagsPerFrame; ++I) {
+  if (!HasTagFrames(Model) || Where.Depth == Where.Chain.size()) return;
+  for (std::size_t I = 0; I < Model.Links.size(); ++I) {
     TMD3Model* Child = Model.Links[I];
     if (!Child) continue;
     TEntry Below = Where;
@@ -416,9 +415,7 @@ void DrawMesh(TGameLookState& Look, const TEntry& Entry, const TMatrix& Part, co
   const TShader& Shader = ShaderOf(*Entry.Wear);
   const std::size_t V = static_cast<std::size_t>(Mesh.Header.NumVerts);
   const std::size_t Frames = Mesh.Vertices.size() / V;
-  // A frame the mesh does not have is drawn as its frame 0, as DrawMeshFrames does.
-  auto Base = [&](std::int32_t F) { return (F >= 0 && static_cast<std::size_t>(F) < Frames ? std::size_t(F) : 0) * V; };
-  const std::size_t Base0 = Base(Anim.CurrentFrame), Base1 = Base(Anim.NextFrame);
+  const std::size_t Base0 = FrameIn(Frames, Anim.CurrentFrame) * V, Base1 = FrameIn(Frames, Anim.NextFrame) * V;
   const double Weight = BlendWeight(Anim);
   Look.Positions.resize(3 * V);
   Look.Colours.resize(4 * V);

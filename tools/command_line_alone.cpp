@@ -6,27 +6,15 @@
 #include "Utf8.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 int main(int argc, char** argv) {
   const TCommandLineResult Parsed = ParseCommandLine(ProgramArguments(argc, argv));
-  if (const auto* Error = std::get_if<TCommandLineError>(&Parsed)) {
-    std::fprintf(stderr, "kelvarin: %s\n", Error->Message.c_str());
-    if (Error->ShowUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());
-    return CommandLineErrorStatus;
-  }
+  if (const std::optional<int> Status = CommandLineOutcome(Parsed)) return *Status;
   const TCommandLine& Options = std::get<TCommandLine>(Parsed);
-  if (Options.Help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (Options.Version) {
-    std::printf("kelvarin %s\n", KELVARIN_VERSION);
-    return 0;
-  }
-  for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
   const TViewerOptions& V = Options.Viewer;
   std::printf("player: %s\n", ViewerPlayerFolder(V).c_str());
   std::printf("skin: %s\n", V.Skin.c_str());

@@ -200,28 +200,16 @@ std::string ApplyPack(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
-std::string ApplyListPlayers(const std::string&, TCommandLine& Options) {
-  Options.ListPlayers = true;
+// A flag: it sets its switch of the options, or of the viewer's.
+template <bool TCommandLine::*Switch>
+std::string ApplyFlag(const std::string&, TCommandLine& Options) {
+  Options.*Switch = true;
   return {};
 }
 
-std::string ApplyListAnimations(const std::string&, TCommandLine& Options) {
-  Options.ListAnimations = true;
-  return {};
-}
-
-std::string ApplyInfo(const std::string&, TCommandLine& Options) {
-  Options.Viewer.Info = true;
-  return {};
-}
-
-std::string ApplyFramePlayer(const std::string&, TCommandLine& Options) {
-  Options.Viewer.FramePlayer = true;
-  return {};
-}
-
-std::string ApplyWatch(const std::string&, TCommandLine& Options) {
-  Options.Viewer.Watch = true;
+template <bool TViewerOptions::*Switch>
+std::string ApplyViewerFlag(const std::string&, TCommandLine& Options) {
+  Options.Viewer.*Switch = true;
   return {};
 }
 
@@ -229,16 +217,6 @@ std::string ApplyWeapon(const std::string& Value, TCommandLine& Options) {
   // The name becomes a folder and file names under models/weapons2/.
   if (!IsPlayerName(Value) || Value.back() == '/') return Quoted(Value) + " is a path, not a weapon name";
   Options.Viewer.Weapon = Value;
-  return {};
-}
-
-std::string ApplyFlash(const std::string&, TCommandLine& Options) {
-  Options.Viewer.Flash = true;
-  return {};
-}
-
-std::string ApplyListWeapons(const std::string&, TCommandLine& Options) {
-  Options.ListWeapons = true;
   return {};
 }
 
@@ -269,21 +247,6 @@ std::string ApplyTime(const std::string& Value, TCommandLine& Options) {
     return Quoted(Value) + " is no number of seconds from 0 to 1e6";
   Options.Viewer.TimeHeld = true;
   Options.Viewer.Time = Seconds;
-  return {};
-}
-
-std::string ApplyVerbose(const std::string&, TCommandLine& Options) {
-  Options.Verbose = true;
-  return {};
-}
-
-std::string ApplyHelp(const std::string&, TCommandLine& Options) {
-  Options.Help = true;
-  return {};
-}
-
-std::string ApplyVersion(const std::string&, TCommandLine& Options) {
-  Options.Version = true;
   return {};
 }
 
@@ -322,26 +285,28 @@ const std::array<TOption, 24> Table = {{
      "the weapon in the hand: models/weapons2/NAME/\nNAME.md3 of the data folder and packs (any\n"
      "case) with its barrel; a NAME they lack is an\nerror",
      ApplyWeapon},
-    {"--flash", nullptr, nullptr, "the weapon's muzzle flash on (NAME_flash.md3)", ApplyFlash},
+    {"--flash", nullptr, nullptr, "the weapon's muzzle flash on (NAME_flash.md3)",
+     ApplyViewerFlag<&TViewerOptions::Flash>},
     {"--list-players", nullptr, nullptr,
      "list the players of the data folder and packs\n(name, skins, where the models come from, levels\nof detail) and end",
-     ApplyListPlayers},
+     ApplyFlag<&TCommandLine::ListPlayers>},
     {"--list-animations", nullptr, nullptr,
      "list the player's 25 animation rows (name, first\nframe as animation.cfg gives it, frames, looping\n"
      "frames, fps, the parts that play it) and end",
-     ApplyListAnimations},
-    {"--info", nullptr, nullptr, "show the info overlay from the start (key i)", ApplyInfo},
+     ApplyFlag<&TCommandLine::ListAnimations>},
+    {"--info", nullptr, nullptr, "show the info overlay from the start (key i)",
+     ApplyViewerFlag<&TViewerOptions::Info>},
     {"--frame-player", nullptr, nullptr, "frame the camera on the player at the first\nframe (key z)",
-     ApplyFramePlayer},
+     ApplyViewerFlag<&TViewerOptions::FramePlayer>},
     {"--watch", nullptr, nullptr,
      "read the player's files again when one of them\nchanges (as F5 does), checked twice a second",
-     ApplyWatch},
+     ApplyViewerFlag<&TViewerOptions::Watch>},
     {"--list-weapons", nullptr, nullptr,
      "list the weapons of the data folder and packs\n(name, barrel and flash, where the models come\nfrom) and end",
-     ApplyListWeapons},
-    {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyVerbose},
-    {"--help", "-h", nullptr, "this text", ApplyHelp},
-    {"--version", nullptr, nullptr, "the program's version", ApplyVersion},
+     ApplyFlag<&TCommandLine::ListWeapons>},
+    {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyFlag<&TCommandLine::Verbose>},
+    {"--help", "-h", nullptr, "this text", ApplyFlag<&TCommandLine::Help>},
+    {"--version", nullptr, nullptr, "the program's version", ApplyFlag<&TCommandLine::Version>},
 }};
 
 const TOption* Find(std::string_view Name) {
@@ -354,6 +319,25 @@ const TOption* Find(std::string_view Name) {
 const TOption& RowNamed(std::string_view Name) { return *Find(Name); }
 
 }  // namespace
+
+std::optional<int> CommandLineOutcome(const TCommandLineResult& Parsed) {
+  if (const auto* Error = std::get_if<TCommandLineError>(&Parsed)) {
+    std::fprintf(stderr, "kelvarin: %s\n", Error->Message.c_str());
+    if (Error->ShowUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());
+    return CommandLineErrorStatus;
+  }
+  const TCommandLine& Options = std::get<TCommandLine>(Parsed);
+  if (Options.Help) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (Options.Version) {
+    std::printf("kelvarin %s\n", KELVARIN_VERSION);
+    return 0;
+  }
+  for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
+  return std::nullopt;
+}
 
 std::string UsageLine() {
   std::string Line = "usage: kelvarin";

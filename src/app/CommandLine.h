@@ -6,6 +6,7 @@
 
 #include "ViewerOptions.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -48,6 +49,12 @@ using TCommandLineResult = std::variant<TCommandLine, TCommandLineError>;
 // Args are the arguments after the program's name. Relative paths are taken
 // from the working directory at the time of the call.
 TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args);
+
+// What the command line settles alone, said as kelvarin says it: a bad line
+// (on stderr, with the usage line where it helps), --help, --version; and
+// the notes of options that change nothing (on stderr). The status to end
+// with, or none when the run goes on with the options.
+std::optional<int> CommandLineOutcome(const TCommandLineResult& Parsed);
 
 // "usage: kelvarin [--data DIR] ..."
 std::string UsageLine();

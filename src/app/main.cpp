@@ -20,6 +20,7 @@
 #include "kelvarin_main.h"
 
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -52,21 +53,8 @@ int ListAnimations(const std::string& PlayerFolder) {
 int main(int argc, char** argv) {
   SDL_SetMainReady();
   const TCommandLineResult Parsed = ParseCommandLine(ProgramArguments(argc, argv));
-  if (const auto* Error = std::get_if<TCommandLineError>(&Parsed)) {
-    std::fprintf(stderr, "kelvarin: %s\n", Error->Message.c_str());
-    if (Error->ShowUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());
-    return CommandLineErrorStatus;
-  }
+  if (const std::optional<int> Status = CommandLineOutcome(Parsed)) return *Status;
   const TCommandLine& Options = std::get<TCommandLine>(Parsed);
-  if (Options.Help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (Options.Version) {
-    std::printf("kelvarin %s\n", KELVARIN_VERSION);
-    return 0;
-  }
-  for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
   SceneFiles.Report.Enabled = Options.Verbose;
   // A batch run must not wait for someone to close a message box.
   Application.MessageBoxes =
@@ -77,17 +65,14 @@ int main(int argc, char** argv) {
   // Every path of the command line is absolute by now. F12's screenshots go
   // where the program was started, as a relative --screenshot would.
   const std::string& Screenshot = Options.Screenshot;
-  {
-    std::error_code Error;
-    const std::filesystem::path Start = std::filesystem::current_path(Error);
-    if (!Error) ViewerOptions.ScreenshotFolder = Utf8Name(Start);
-  }
+  std::error_code Here;
+  const std::filesystem::path Start = std::filesystem::current_path(Here);
+  if (!Here) ViewerOptions.ScreenshotFolder = Utf8Name(Start);
   // The data folder: --data, else the working directory when it holds
   // sample data, else the one found beside the program; every relative
   // name is then read from there.
-  std::error_code Here;
-  const TDataFolder DataFolder = ChooseDataFolder(Options.Data, Utf8Name(std::filesystem::current_path(Here)),
-                                                  DataFolderCandidates(ProgramFolder()));
+  const TDataFolder DataFolder =
+      ChooseDataFolder(Options.Data, Utf8Name(Start), DataFolderCandidates(ProgramFolder()));
   UseDataFolder(DataFolder);
   if (const std::string Line = DataFolder.ReportLine(); !Line.empty()) LoadReport(Line);
   if (DataFolder.From == TDataFolder::TFrom::Given || DataFolder.From == TDataFolder::TFrom::Found) {
@@ -108,6 +93,8 @@ int main(int argc, char** argv) {
     return CommandLineErrorStatus;
   }
   ViewerOptions.PlayerFolder = PlayerFolder;
+  // The player folder every check below and the viewer read.
+  const std::string ChosenPlayer = ViewerPlayerFolder(ViewerOptions);
   if (Options.ListWeapons) {
     const std::vector<std::string> Lines = WeaponListLines(SceneFiles);
     for (const std::string& Line : Lines) std::printf("%s\n", Line.c_str());
@@ -125,13 +112,13 @@ int main(int argc, char** argv) {
   // A chosen player or skin that is not there stops the run as a bad value does.
   const bool PlayerGiven = !Options.Viewer.PlayerFolder.empty() || !Options.PlayerName.empty();
   const std::string& Shown = Options.PlayerName.empty() ? Options.Viewer.PlayerFolder : Options.PlayerName;
-  if (const std::string Wrong = PlayerChoiceError(ViewerPlayerFolder(ViewerOptions), Shown, PlayerGiven,
-                                                  ViewerOptions.Skin, Options.SkinChosen);
+  if (const std::string Wrong =
+          PlayerChoiceError(ChosenPlayer, Shown, PlayerGiven, ViewerOptions.Skin, Options.SkinChosen);
       !Wrong.empty()) {
     std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
     return CommandLineErrorStatus;
   }
-  if (Options.ListAnimations) return ListAnimations(ViewerPlayerFolder(ViewerOptions));
+  if (Options.ListAnimations) return ListAnimations(ChosenPlayer);
   // So does a chosen weapon that the stack lacks.
   if (!ViewerOptions.Weapon.empty()) {
     if (const std::string Wrong = WeaponChoiceError(SceneFiles, ViewerOptions.Weapon); !Wrong.empty()) {
@@ -141,10 +128,10 @@ int main(int argc, char** argv) {
   }
   // A player without a "default" skin wears its first one.
   if (!Options.SkinChosen) {
-    const std::string Instead = SkinInstead(ViewerPlayerFolder(ViewerOptions), ViewerOptions.Skin);
+    const std::string Instead = SkinInstead(ChosenPlayer, ViewerOptions.Skin);
     if (!Instead.empty()) {
-      LoadReport("skin: the player " + ViewerPlayerFolder(ViewerOptions) + " has no \"" + ViewerOptions.Skin +
-                 "\" skin, \"" + Instead + "\" is used");
+      LoadReport("skin: the player " + ChosenPlayer + " has no \"" + ViewerOptions.Skin + "\" skin, \"" + Instead +
+                 "\" is used");
       std::printf("skin: %s (the player has no \"%s\" skin)\n", Instead.c_str(), ViewerOptions.Skin.c_str());
       std::fflush(stdout);
       ViewerOptions.Skin = Instead;

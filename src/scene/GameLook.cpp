@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #ifndef GL_CLAMP_TO_EDGE
@@ -324,12 +323,11 @@ struct TResolvers {
 // anew will read to the workers, and collects nothing.
 void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3Model& Model, TEntry Where,
              std::vector<TEntry>& Entries, bool LookingAhead = false) {
-  TWeapon& Held = Player.Weapon;
-  const TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head, &Held.Model, &Held.Barrel, &Held.Flash};
-  const auto Part = std::find(std::begin(Parts), std::end(Parts), &Model) - std::begin(Parts);
-  if (Part == std::end(Parts) - std::begin(Parts)) return;
+  const std::array<TMD3Model*, 6> Parts = ModelsOf(Player);
+  const std::size_t Part = static_cast<std::size_t>(std::find(Parts.begin(), Parts.end(), &Model) - Parts.begin());
+  if (Part == Parts.size()) return;
   const bool OfWeapon = Part >= 3;
-  std::vector<TMeshLook>& Wears = Look.Meshes[std::size_t(Part)];
+  std::vector<TMeshLook>& Wears = Look.Meshes[Part];
   if (Wears.size() != Model.Meshes.size()) Wears.resize(Model.Meshes.size());
   for (std::size_t I = 0; I < Model.Meshes.size(); ++I) {
     const TMesh& Mesh = Model.Meshes[I];
@@ -355,9 +353,8 @@ void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3
     Entry.Sort = ShaderSort(ShaderOf(Wear));
     Entries.push_back(Entry);
   }
-  const std::size_t TagsPerFrame = Model.Links.size();
-  if (TagsPerFrame == 0 || Model.Tags.size() / TagsPerFrame == 0 || Where.Depth == Where.Chain.size()) return;
-  for (std::size_t I = 0; I < TagsPerFrame; ++I) {
+  if (!HasTagFrames(Model) || Where.Depth == Where.Chain.size()) return;
+  for (std::size_t I = 0; I < Model.Links.size(); ++I) {
     TMD3Model* Child = Model.Links[I];
     if (!Child) continue;
     TEntry Below = Where;
@@ -418,9 +415,7 @@ void DrawMesh(TGameLookState& Look, const TEntry& Entry, const TMatrix& Part, co
   const TShader& Shader = ShaderOf(*Entry.Wear);
   const std::size_t V = static_cast<std::size_t>(Mesh.Header.NumVerts);
   const std::size_t Frames = Mesh.Vertices.size() / V;
-  // A frame the mesh does not have is drawn as its frame 0, as DrawMeshFrames does.
-  auto Base = [&](std::int32_t F) { return (F >= 0 && static_cast<std::size_t>(F) < Frames ? std::size_t(F) : 0) * V; };
-  const std::size_t Base0 = Base(Anim.CurrentFrame), Base1 = Base(Anim.NextFrame);
+  const std::size_t Base0 = FrameIn(Frames, Anim.CurrentFrame) * V, Base1 = FrameIn(Frames, Anim.NextFrame) * V;
   const double Weight = BlendWeight(Anim);
   Look.Positions.resize(3 * V);
   Look.Colours.resize(4 * V);
@@ -536,8 +531,7 @@ const char* LookName(TLook Look) { return Look == TLook::Game ? "game" : "seed";
 
 void NextLook(TScene& Scene) {
   Scene.Look = Scene.Look == TLook::Game ? TLook::Seed : TLook::Game;
-  std::printf("look: %s\n", LookName(Scene.Look));
-  std::fflush(stdout);
+  Say(std::string("look: ") + LookName(Scene.Look));
 }
 
 void NoteCamera(TScene& Scene) {

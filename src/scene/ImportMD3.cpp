@@ -8,14 +8,16 @@
 #include <optional>
 #include <utility>
 
-void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child) {
+std::optional<std::size_t> TagIndex(const TMD3Model& Model, const std::string& TagName) {
   // Tag i of frame 0; a model whose tags were never read has none to match.
   const std::size_t Count = std::min(Model.Links.size(), Model.Tags.size());
   for (std::size_t I = 0; I < Count; ++I)
-    if (CharsToString(Model.Tags[I].Name) == TagName) {
-      Model.Links[I] = &Child;
-      return;
-    }
+    if (CharsToString(Model.Tags[I].Name) == TagName) return I;
+  return std::nullopt;
+}
+
+void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child) {
+  if (const std::optional<std::size_t> Tag = TagIndex(Model, TagName)) Model.Links[*Tag] = &Child;
 }
 
 void LookAheadSkins(const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead) {

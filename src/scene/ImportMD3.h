@@ -13,6 +13,8 @@
 #include "PlayerDraw.h"
 #include "SkinFile.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 // Loads the player of Folder (see TFileScope): lower.md3, upper.md3 and
@@ -24,6 +26,9 @@
 // Level 1 or 2 loads lower_N.md3, upper_N.md3 and head_N.md3 where the
 // folder has them, the plain model of each part that lacks its level.
 void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin, int Level = 0);
+// The first tag of frame 0 named TagName, by its index; none in a model
+// whose tags were never read.
+std::optional<std::size_t> TagIndex(const TMD3Model& Model, const std::string& TagName);
 // Links the child to the first tag of frame 0 named TagName.
 void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child);
 // The skin Skin of Folder on the three parts: lower_, upper_ and

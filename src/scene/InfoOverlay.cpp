@@ -34,8 +34,7 @@ std::vector<std::string> InfoLines(const TScene& Scene) {
   const TViewerState& Viewer = Scene.Viewer;
   const Q3Player& Player = Scene.Player;
   std::vector<std::string> Lines;
-  const std::string& Skin = Viewer.WornSkin.empty() ? Scene.ViewerOptions.Skin : Viewer.WornSkin;
-  Lines.push_back("player: " + ShownPlayerFolder(Scene.ViewerOptions) + ", skin " + Skin + ", " +
+  Lines.push_back("player: " + ShownPlayerFolder(Scene.ViewerOptions) + ", skin " + WornSkin(Scene) + ", " +
                   LookName(Scene.Look) + " look");
   const TWeapon& Weapon = Player.Weapon;
   Lines.push_back(Weapon.Name.empty() ? std::string("weapon: none")

@@ -21,16 +21,6 @@ TMatrix Times(const TMatrix& A, const std::array<GLfloat, 16>& B) {
   return M;
 }
 
-// The frame a model's vertices or boxes are taken from: frames it does not
-// have are drawn as its frame 0.
-std::size_t FrameIn(std::size_t Frames, std::int32_t Frame) {
-  return Frame >= 0 && static_cast<std::size_t>(Frame) < Frames ? static_cast<std::size_t>(Frame) : 0;
-}
-
-bool HasTagFrames(const TMD3Model& Model) {
-  return !Model.Links.empty() && Model.Tags.size() / Model.Links.size() > 0;
-}
-
 // ---------------------------------------------------------------- drawing
 
 void DrawAxes() {

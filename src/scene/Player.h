@@ -6,6 +6,7 @@
 #include "AnimationConfig.h"
 #include "MD3File.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -46,4 +47,11 @@ struct Q3Player {
 inline void LoadAnimations(Q3Player& Player, const std::string& FileName, TLoadPlace* Place = nullptr) {
   if (LoadAnimationRows(Player.Animations, FileName, Place))
     Player.LegsFrameShift = FinishAnimationTable(Player.Animations);
+}
+
+// The player's models in one order for every record: legs, torso, head,
+// then the weapon's model, barrel and flash.
+inline std::array<TMD3Model*, 6> ModelsOf(Q3Player& Player) {
+  return {&Player.Lower, &Player.Upper, &Player.Head, &Player.Weapon.Model, &Player.Weapon.Barrel,
+          &Player.Weapon.Flash};
 }

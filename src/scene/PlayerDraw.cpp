@@ -24,14 +24,9 @@ std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag) { ret
 
 std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag, const TAnimState& State) {
   const std::size_t TagsPerFrame = Model.Links.size();
-  // A frame outside the model's tag frames takes frame 0, as the game
-  // engines do for frames a model does not have.
   const std::size_t TagFrames = Model.Tags.size() / TagsPerFrame;
-  auto FrameOf = [TagFrames](std::int32_t F) {
-    return (F >= 0 && static_cast<std::size_t>(F) < TagFrames) ? static_cast<std::size_t>(F) : 0;
-  };
-  const TMD3Tag& From = Model.Tags[FrameOf(State.CurrentFrame) * TagsPerFrame + Tag];
-  const TMD3Tag& To = Model.Tags[FrameOf(State.NextFrame) * TagsPerFrame + Tag];
+  const TMD3Tag& From = Model.Tags[FrameIn(TagFrames, State.CurrentFrame) * TagsPerFrame + Tag];
+  const TMD3Tag& To = Model.Tags[FrameIn(TagFrames, State.NextFrame) * TagsPerFrame + Tag];
   // The same weight as the meshes, so that the child stays joined to them.
   const double Weight = BlendWeight(State);
   auto Blend = [Weight](float A, float B) {
@@ -56,9 +51,8 @@ std::array<GLfloat, 16> TagMatrix(const TMD3Model& Model, std::size_t Tag, const
 
 void DrawModelTree(TMD3Model& Model) {
   DrawMeshes(Model);
-  const std::size_t TagsPerFrame = Model.Links.size();
-  if (TagsPerFrame == 0 || Model.Tags.size() / TagsPerFrame == 0) return;
-  for (std::size_t I = 0; I < TagsPerFrame; ++I) {
+  if (!HasTagFrames(Model)) return;
+  for (std::size_t I = 0; I < Model.Links.size(); ++I) {
     TMD3Model* Child = Model.Links[I];
     if (!Child) continue;
     const std::array<GLfloat, 16> M = TagMatrix(Model, I);
@@ -80,9 +74,7 @@ void DrawMeshFrames(TMD3Model& Model, std::int32_t FromFrame, std::int32_t ToFra
     if (!Mesh.Valid) continue;
     const std::size_t V = static_cast<std::size_t>(Mesh.Header.NumVerts);
     const std::size_t Frames = Mesh.Vertices.size() / V;
-    // A frame the mesh does not have is drawn as its frame 0.
-    auto Base = [&](std::int32_t F) { return (F >= 0 && static_cast<std::size_t>(F) < Frames ? std::size_t(F) : 0) * V; };
-    const std::size_t Base0 = Base(FromFrame), Base1 = Base(ToFrame);
+    const std::size_t Base0 = FrameIn(Frames, FromFrame) * V, Base1 = FrameIn(Frames, ToFrame) * V;
     if (Mesh.HasTexture && Mesh.Texture) Mesh.Texture->Bind();
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.1f);

@@ -9,6 +9,18 @@
 #include <cstddef>
 #include <cstdint>
 
+// The frame a model's vertices, tags or boxes are taken from, of the
+// Frames it has: frames it does not have are drawn as its frame 0, as the
+// game engines do.
+inline std::size_t FrameIn(std::size_t Frames, std::int32_t Frame) {
+  return Frame >= 0 && static_cast<std::size_t>(Frame) < Frames ? static_cast<std::size_t>(Frame) : 0;
+}
+
+// Whether the model has a frame of tags for its children to hang on.
+inline bool HasTagFrames(const TMD3Model& Model) {
+  return !Model.Links.empty() && Model.Tags.size() / Model.Links.size() > 0;
+}
+
 // Steps the three parts by the clock (AdvanceFrame) and gives the weapon's
 // models the torso's frames (FollowFrames).
 void StepPlayer(Q3Player& Player, float Time);

@@ -6,28 +6,12 @@
 #include "Weapon.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
 #include <utility>
 
 namespace {
-
-void Say(const std::string& Line) {
-  std::printf("%s\n", Line.c_str());
-  std::fflush(stdout);
-}
-
-std::string WornSkin(const TScene& Scene) {
-  return Scene.Viewer.WornSkin.empty() ? Scene.ViewerOptions.Skin : Scene.Viewer.WornSkin;
-}
-
-// The models of a player record, in one order for every record.
-std::array<TMD3Model*, 6> ModelsOf(Q3Player& Player) {
-  return {&Player.Lower, &Player.Upper, &Player.Head, &Player.Weapon.Model, &Player.Weapon.Barrel,
-          &Player.Weapon.Flash};
-}
 
 // Links into Other's models made links into Player's.
 void Relink(Q3Player& Player, Q3Player& Other) {

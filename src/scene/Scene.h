@@ -118,3 +118,8 @@ struct TScene {
   TLook Look = TLook::Seed;
   TGameLookState GameLook;
 };
+
+// The skin the player wears: the one k/K put on, else the option's.
+inline const std::string& WornSkin(const TScene& Scene) {
+  return Scene.Viewer.WornSkin.empty() ? Scene.ViewerOptions.Skin : Scene.Viewer.WornSkin;
+}

@@ -135,10 +135,9 @@ void TTextPanel::RenderLine(const std::string& Line, TLineImage& Image) const {
 void TTextPanel::Render() {
   TTF_Font* Font = Font_->Font.get();
   const int Skip = std::max(TTF_FontLineSkip(Font), 1);
-  GLint MaxTexture = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTexture);
+  if (MaxTexture_ == 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTexture_);
   // The box, padding included, within the largest texture.
-  const int Most = std::min<int>(MostTextPixels, std::max<GLint>(MaxTexture, 64) - 2 * Padding);
+  const int Most = std::min<int>(MostTextPixels, std::max<GLint>(MaxTexture_, 64) - 2 * Padding);
 
   // Each line's coverage, rendered again only when its text changed: an
   // overlay whose frame numbers change every frame renders those lines
@@ -233,6 +232,7 @@ void TTextPanel::Draw(int Width, int Height) {
     Context_ = Current;
     Texture_ = 0;
     TextureWidth_ = TextureHeight_ = 0;
+    MaxTexture_ = 0;
     BoxSent_ = false;
     Dirty_ = true;
   }

@@ -97,6 +97,8 @@ private:
   void* Context_ = nullptr;
   GLuint Texture_ = 0;
   int TextureWidth_ = 0, TextureHeight_ = 0;
+  // The context's largest texture side, asked once there (0: not yet).
+  GLint MaxTexture_ = 0;
   int BoxWidth_ = 0, BoxHeight_ = 0;
   TPanelRect LastRect_;
   unsigned Uploads_ = 0;

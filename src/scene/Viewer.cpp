@@ -15,11 +15,6 @@
 
 namespace {
 
-void Say(const std::string& Line) {
-  std::printf("%s\n", Line.c_str());
-  std::fflush(stdout);
-}
-
 std::string Number(float Value) {
   char Text[32];
   std::snprintf(Text, sizeof Text, "%g", static_cast<double>(Value));
@@ -81,6 +76,10 @@ std::string CameraLine(const TScene& Scene) {
             Number(float(Eye[1] + Shift[1])) + ", z " + Number(float(Eye[2] + Shift[2]));
   }
   return Line;
+}
+
+void SayCameraIfChanged(const TScene& Scene, const std::string& Before) {
+  if (const std::string Now = CameraLine(Scene); Now != Before) Say(Now);
 }
 
 struct TPlace {
@@ -160,7 +159,7 @@ void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context) {
       Skins[StepIn(Skins.size(), It == Skins.end() ? -1 : It - Skins.begin(), Direction)];
   // The skin the player wears; Viewer.Skin is the walk's place, which a
   // skin that failed to load takes too, so that the next step goes past it.
-  const std::string Worn = Viewer.WornSkin.empty() ? ViewerOptions.Skin : Viewer.WornSkin;
+  const std::string Worn = WornSkin(Scene);
   Viewer.Skin = Name;
   // The skins upload their images: the context must be current.
   if (Context.RC) {
@@ -213,29 +212,22 @@ void TogglePause(TScene& Scene) {
   }
 }
 
-void StepKeyFrame(TScene& Scene) {
+void StepKeyFrame(TScene& Scene, int Direction) {
   const TViewerState& Viewer = Scene.Viewer;
+  const std::string What = Direction > 0 ? "step" : "step back";
   if (!Viewer.Paused) {
-    Say("step: only while paused (Space pauses)");
+    Say(What + ": only while paused (Space pauses)");
     return;
   }
   // The clock's step, without its timing.
   Q3Player& Player = Scene.Player;
-  for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head})
-    StepFrame(Part->Anim, Viewer.PausedAt, TFrameOverflow::Wrap);
-  Say("step: legs frame " + std::to_string(LegsFileFrame(Player, Player.Lower.Anim.CurrentFrame)) + ", torso frame " +
-      std::to_string(Player.Upper.Anim.CurrentFrame));
-}
-
-void StepKeyFrameBack(TScene& Scene) {
-  const TViewerState& Viewer = Scene.Viewer;
-  if (!Viewer.Paused) {
-    Say("step back: only while paused (Space pauses)");
-    return;
+  for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head}) {
+    if (Direction > 0)
+      StepFrame(Part->Anim, Viewer.PausedAt, TFrameOverflow::Wrap);
+    else
+      StepFrameBack(Part->Anim, Viewer.PausedAt);
   }
-  Q3Player& Player = Scene.Player;
-  for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head}) StepFrameBack(Part->Anim, Viewer.PausedAt);
-  Say("step back: legs frame " + std::to_string(LegsFileFrame(Player, Player.Lower.Anim.CurrentFrame)) +
+  Say(What + ": legs frame " + std::to_string(LegsFileFrame(Player, Player.Lower.Anim.CurrentFrame)) +
       ", torso frame " + std::to_string(Player.Upper.Anim.CurrentFrame));
 }
 
@@ -410,7 +402,7 @@ void FrameOnPlayer(TScene& Scene, const double Placement[16]) {
   Viewer.Lift = 0;
   Viewer.Distance = Distance;
   PlaceCamera(Viewer);
-  if (const std::string Now = CameraLine(Scene); Now != Before) Say(Now);
+  SayCameraIfChanged(Scene, Before);
 }
 
 void DragCamera(TScene& Scene, int DeltaX, int DeltaY) {
@@ -443,14 +435,6 @@ void ResetCamera(TScene& Scene) {
   Viewer.FramePending = false;
   if (CameraLine(Scene) != Before) Say("camera: start view");
 }
-
-namespace {
-
-void SayCameraIfChanged(const TScene& Scene, const std::string& Before) {
-  if (const std::string Now = CameraLine(Scene); Now != Before) Say(Now);
-}
-
-}  // namespace
 
 void AttachViewerMouse(TForm& Form, TScene& Scene) {
   TViewerState& Viewer = Scene.Viewer;
@@ -516,11 +500,11 @@ void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {
     case 'k': NextSkin(Scene, 1, Context); break;
     case 'K': NextSkin(Scene, -1, Context); break;
     case ' ': TogglePause(Scene); break;
-    case '.': StepKeyFrame(Scene); break;
+    case '.': StepKeyFrame(Scene, 1); break;
     case 'b': NextBufferView(Scene); break;
     case 'p': NextPlace(Scene); break;
     case '0': ResetCamera(Scene); break;
-    case ',': StepKeyFrameBack(Scene); break;
+    case ',': StepKeyFrame(Scene, -1); break;
     case '[': ChangeSpeed(Scene, -1); break;
     case ']': ChangeSpeed(Scene, 1); break;
     case 'i': ToggleInfo(Scene); break;

@@ -12,8 +12,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// A line of the viewer's answer to a key, on stdout at once.
+inline void Say(const std::string& Line) {
+  std::printf("%s\n", Line.c_str());
+  std::fflush(stdout);
+}
 
 // The window's GL context as the form hands it over, for work outside the
 // frame (the skin change uploads its pictures); both null when start-up
@@ -66,8 +73,8 @@ void NextLegsAnimation(TScene& Scene, int Direction);  // +1 next, -1 previous
 void NextTorsoAnimation(TScene& Scene, int Direction);
 void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context);
 void TogglePause(TScene& Scene);
-void StepKeyFrame(TScene& Scene);
-void StepKeyFrameBack(TScene& Scene);
+// One key frame on (+1) or back (-1), only while paused.
+void StepKeyFrame(TScene& Scene, int Direction);
 // Halves (Direction -1) or doubles (+1) the animation's speed, within its
 // limits; the animation clock goes on from where it stands.
 void ChangeSpeed(TScene& Scene, int Direction);

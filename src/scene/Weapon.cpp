@@ -6,7 +6,6 @@
 #include "WeaponFiles.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 #include <memory>
 #include <optional>
@@ -14,17 +13,7 @@
 
 namespace {
 
-void Say(const std::string& Line) {
-  std::printf("%s\n", Line.c_str());
-  std::fflush(stdout);
-}
-
-bool HasTag(const TMD3Model& Model, const std::string& Name) {
-  const std::size_t Count = std::min(Model.Links.size(), Model.Tags.size());
-  for (std::size_t I = 0; I < Count; ++I)
-    if (CharsToString(Model.Tags[I].Name) == Name) return true;
-  return false;
-}
+bool HasTag(const TMD3Model& Model, const std::string& Name) { return TagIndex(Model, Name).has_value(); }
 
 // Takes every link to Child out of Model.
 void Unlink(TMD3Model& Model, TMD3Model& Child) {

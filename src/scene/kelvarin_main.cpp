@@ -168,9 +168,9 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) 
     Texture->UploadTexture(false);
     return Texture;
   };
-  Scene.MirrorTexture = RoomTexture("texture02.jpg");
-  Scene.FloorTexture = RoomTexture("floor.jpg");
-  Scene.WallTexture = RoomTexture("wall.jpg");
+  Scene.MirrorTexture = RoomTexture(RoomTextureFiles[0]);
+  Scene.FloorTexture = RoomTexture(RoomTextureFiles[1]);
+  Scene.WallTexture = RoomTexture(RoomTextureFiles[2]);
 
   // Viewer: the chosen player, skin and rows (by default "md3/", "default",
   // 22 and 11).

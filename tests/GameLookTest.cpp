@@ -1439,12 +1439,13 @@ TEST_F(GameLook, TheLightTakesTheCurrentKeyFramesNormal) {
   StartProgram(Dir.Path(), Options);
   Scene().ModelPos.x = 8;
   // Halfway from frame 0 to frame 1: a tenth of a second of ten frames a
-  // second, half gone.
+  // second, half gone (the held pose is drawn as it is set).
   TAnimState& Anim = Scene().Player.Lower.Anim;
   Anim = TAnimState{};
   Anim.NextFrame = 1;
   Anim.FPS = 10;
   Anim.LastTime = 0.95f;
+  Anim.Interpolation = 0.05f;
   const TRGBA Centre = CentreOf(0);
   EXPECT_NEAR(BlendWeight(Anim), 0.5, 1e-5);
   const TV Eye = EyeOfCamera(Scene().SceneRotation.y);

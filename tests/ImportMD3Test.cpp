@@ -779,6 +779,99 @@ TEST(AdvanceFrameTest, ZeroAndNegativeFramesPerSecond) {
   EXPECT_EQ(First.NextFrame, 91);
 }
 
+// The pose at a time: the key frames and the blend computed here from the
+// time in whole milliseconds, in integers, against PoseAt's from the time
+// in seconds.
+TEST(PoseAtTest, TheKeyFrameAndBlendAtATime) {
+  constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max(), Min = std::numeric_limits<std::int32_t>::min();
+  struct TCase {
+    std::int32_t Start, End, FPS;
+    std::int64_t Ms;  // the time
+  } Cases[] = {
+      {46, 53, 18, 0},          // 8 frames at 18 fps (a legs row, shifted): at 0, the first
+      {46, 53, 18, 300},        // 5.4 steps
+      {46, 53, 18, 600},        // 10.8: past the wrap
+      {46, 53, 18, 2200},       // 39.6: the last frame, blending toward the first
+      {61, 76, 10, 2200},       // 16 frames at 10 fps: 22 steps, past the last frame
+      {61, 76, 10, 1550},       // the last frame, halfway to the first
+      {61, 76, 10, 1600},       // a whole loop: the first again
+      {5, 7, 1, 500},           // 1 fps
+      {5, 7, 1, 2999},
+      {5, 7, 1, 3000},
+      {5, 7, 1, 1000000000},    // the option's largest time, a million seconds
+      {0, 9, 25, 1160},         // 29 steps, though 1.16 * 25 is 28.999999999999996 in doubles
+      {0, 9, 25, 2280},         // 57 steps, likewise
+      {0, 99, 60, 2050},        // 123 steps, likewise
+      {0, 15, 20, 999999950},   // 19999999 steps, at the top of the range
+      {0, 15, 1000, 999999999}, // a thousand frames a second, a millisecond short of the top
+      {Min, Max, 30, 999999999},  // the widest row a state holds
+      {Max - 2, Max, 10, 250},  // the last frame a counter holds, next the first
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(::testing::Message() << C.Start << "-" << C.End << " at " << C.FPS << " fps, " << C.Ms << " ms");
+    const std::int64_t Frames = std::int64_t{C.End} - C.Start + 1;
+    const std::int64_t Steps = C.Ms * C.FPS / 1000;
+    const double Weight = double(C.Ms * C.FPS % 1000) / 1000;
+    const std::int64_t Key = C.Start + Steps % Frames;
+    const std::int64_t Next = Key == C.End ? C.Start : Key + 1;
+    TAnimState S{12345, C.Start, C.End, 678, C.FPS, 0.7f, 3.0f};
+    PoseAt(S, double(C.Ms) / 1000);
+    EXPECT_EQ(S.CurrentFrame, Key);
+    EXPECT_EQ(S.NextFrame, Next);
+    EXPECT_NEAR(BlendWeight(S), Weight, 1e-6);
+    EXPECT_EQ(S.StartFrame, C.Start);
+    EXPECT_EQ(S.EndFrame, C.End);
+    EXPECT_EQ(S.FPS, C.FPS);
+    // The last step was made Steps / FPS from the start.
+    EXPECT_NEAR(S.LastTime, double(Steps) / C.FPS, std::max(1e-6, double(Steps) / C.FPS * 1e-7));
+  }
+}
+
+TEST(PoseAtTest, RowsWithoutARateOrFramesAndTheClockAfterThePose) {
+  struct TCase {
+    std::int32_t Start, End, FPS;
+    std::int32_t Current, Next;  // after PoseAt
+    bool Blends;                 // the fraction of a step left blends (toward the same frame, in a row of one)
+  } Cases[] = {
+      {20, 29, 0, 20, 21, false},    // no rate: the first frame, unblended
+      {20, 29, -15, 20, 21, false},  // a negative one too
+      {20, 20, 10, 20, 20, true},    // a row of one frame (a count of 0 or 1 in the file)
+      {20, 17, 10, 20, 20, true},    // a negative count: the first frame alone, as the clock plays it
+  };
+  for (const TCase& C : Cases)
+    for (double T : {0.0, 0.37, 1e6}) {
+      SCOPED_TRACE(::testing::Message() << C.Start << "-" << C.End << " at " << C.FPS << " fps, " << T << " s");
+      TAnimState S{7, C.Start, C.End, 8, C.FPS, 0.5f, 1.0f};
+      PoseAt(S, T, 2.0);
+      EXPECT_EQ(S.CurrentFrame, C.Current);
+      EXPECT_EQ(S.NextFrame, C.Next);
+      EXPECT_NEAR(BlendWeight(S), C.Blends && T == 0.37 ? 0.7 : 0.0, 1e-6);
+      EXPECT_TRUE(std::isfinite(S.Interpolation) && std::isfinite(S.LastTime));
+    }
+  // A row started later: its first frame at its start, the pose counted
+  // from there, and the last step at the time it was made.
+  TAnimState S{0, 10, 13, 0, 10, 0, 0};
+  PoseAt(S, 0, 7.5);
+  EXPECT_EQ(S.CurrentFrame, 10);
+  EXPECT_EQ(S.NextFrame, 11);
+  EXPECT_EQ(S.Interpolation, 0.0f);
+  EXPECT_EQ(S.LastTime, 7.5f);
+  // The clock goes on from a pose without a jump: at 0.33 s of 10 fps the
+  // fourth step (0.3 s) was made and the fifth (0.4 s) comes after 0.07 s
+  // more.
+  PoseAt(S, 0.33);
+  EXPECT_EQ(S.CurrentFrame, 13);
+  EXPECT_EQ(S.NextFrame, 10);
+  AdvanceFrame(S, 0.33f);
+  EXPECT_EQ(S.CurrentFrame, 13) << "no step at the time of the pose";
+  EXPECT_NEAR(BlendWeight(S), 0.3, 1e-5);
+  AdvanceFrame(S, 0.39f);
+  EXPECT_EQ(S.CurrentFrame, 13);
+  AdvanceFrame(S, 0.41f);
+  EXPECT_EQ(S.CurrentFrame, 10) << "the next step once its time has passed";
+  EXPECT_EQ(S.NextFrame, 11);
+}
+
 // ---------------------------------------------------------------- assembly
 
 TEST(LinkModelTest, FirstMatchingTagOfFrameZero) {

@@ -1,8 +1,8 @@
 // The viewer's tools for the people who make players: the info overlay,
 // frames as animation.cfg numbers them, stepping back and the speed, the
 // switches' lines, the helpers drawn on the model, the camera framed on the
-// player and panned, F12's screenshots, and reading the player again (F5,
-// --watch).
+// player and panned, F12's screenshots, reading the player again (F5,
+// --watch), and the pose at a time held by --time.
 #include "DataFiles.h"
 #include "FileWatch.h"
 #include "ImportMD3.h"
@@ -446,6 +446,209 @@ TEST_F(ViewerTools, TheSwitchesSayTheirState) {
             "clip plane: off\nstencil test: off\nroom: off\nmirror surface: off\nwireframe: on\n");
   EXPECT_EQ(Said([] { Type("wmrsc"); }),
             "wireframe: off\nmirror surface: on\nroom: on\nstencil test: on\nclip plane: on\n");
+}
+
+// ---------------------------------------------------------------- --time: the pose at a time
+
+namespace {
+
+// Rows of the sample's animation.cfg as the file gives them (TORSO_STAND2
+// at one frame a second, as the tests below write it). The file numbers
+// the legs' rows after the torso's: LEGS_WALKCR, the legs' first row, at
+// 93, where the torso's first row starts at 30.
+struct TFileRow {
+  std::int32_t Row;
+  const char* Name;
+  std::int64_t First, Frames, FPS;
+};
+constexpr TFileRow LegsRun{15, "LEGS_RUN", 109, 8, 18}, LegsIdle{22, "LEGS_IDLE", 153, 16, 10},
+                   TorsoStand{11, "TORSO_STAND", 61, 16, 10}, TorsoStand2{12, "TORSO_STAND2", 77, 16, 1},
+                   Death1{0, "BOTH_DEATH1", 0, 10, 20};
+constexpr std::int32_t SampleLegsShift = 93 - 30;
+
+// TORSO_STAND2 at one frame a second.
+void SlowStand2(TTempDir& Dir) {
+  std::ifstream Cfg(Dir.File("md3/animation.cfg"), std::ios::binary);
+  std::string Text((std::istreambuf_iterator<char>(Cfg)), std::istreambuf_iterator<char>());
+  const std::string Row = "77\t16\t16\t10\t";
+  ASSERT_NE(Text.find(Row), std::string::npos);
+  Text.replace(Text.find(Row), Row.size(), "77\t16\t16\t1\t");
+  Dir.Write("md3/animation.cfg", Text);
+}
+
+// The key frame a row shows Ms milliseconds after its first, the next one
+// and the blend toward it, in the file's numbering: every step made.
+struct TKey {
+  std::int64_t Frame, Next;
+  double Weight;
+};
+TKey KeyAt(const TFileRow& R, std::int64_t Ms) {
+  const std::int64_t Frame = R.First + Ms * R.FPS / 1000 % R.Frames;
+  return {Frame, Frame == R.First + R.Frames - 1 ? R.First : Frame + 1, double(Ms * R.FPS % 1000) / 1000};
+}
+
+std::string Printed(const char* Pattern, auto... Values) {
+  char Text[256];
+  std::snprintf(Text, sizeof Text, Pattern, Values...);
+  return Text;
+}
+
+std::size_t Differing(const TFrame& A, const TFrame& B) {
+  std::size_t N = 0;
+  for (std::size_t I = 0; I < A.Colour.size(); ++I) N += !(A.Colour[I] == B.Colour[I]);
+  return N;
+}
+
+}  // namespace
+
+// Each part stands at the key frame its row reaches at the time, blended
+// toward the next by the fraction of a step left; the drawing keeps it, and
+// the overlay says it in the file's numbers.
+TEST_F(ViewerTools, TimeShowsThePoseEachRowReachesThen) {
+  SlowStand2(Dir);
+  struct TCase {
+    TFileRow Legs, Torso;
+    std::int64_t Ms;
+  } Cases[] = {
+      {LegsRun, TorsoStand, 0},     {LegsRun, TorsoStand, 300},  {LegsRun, TorsoStand, 600},  // the legs past their wrap
+      {LegsRun, TorsoStand, 2200},                                          // the torso past its last frame
+      {LegsRun, TorsoStand, 1550},                                          // the torso's last frame, toward its first
+      {LegsIdle, TorsoStand2, 2500},  {LegsIdle, TorsoStand2, 17250},                    // one frame a second
+      {Death1, Death1, 730},                                         // a BOTH_ row, on both parts
+      {LegsRun, TorsoStand2, 999999950},                                      // near the option's largest time
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(::testing::Message() << C.Legs.Name << ", " << C.Torso.Name << ", " << C.Ms << " ms");
+    Options.LegsRow = C.Legs.Row;
+    Options.TorsoRow = C.Torso.Row;
+    Options.TimeHeld = true;
+    Options.Time = double(C.Ms) / 1000;
+    Options.Info = true;
+    Start();
+    LoopFrame();
+    LoopFrame();
+    const TKey Legs = KeyAt(C.Legs, C.Ms), Torso = KeyAt(C.Torso, C.Ms);
+    const std::int64_t Shift = C.Legs.Row >= 13 ? SampleLegsShift : 0;
+    const Q3Player& P = Scene().Player;
+    EXPECT_EQ(P.Lower.Anim.CurrentFrame, Legs.Frame - Shift);
+    EXPECT_EQ(P.Lower.Anim.NextFrame, Legs.Next - Shift);
+    EXPECT_NEAR(BlendWeight(P.Lower.Anim), Legs.Weight, 1e-6);
+    EXPECT_EQ(P.Upper.Anim.CurrentFrame, Torso.Frame);
+    EXPECT_EQ(P.Upper.Anim.NextFrame, Torso.Next);
+    EXPECT_NEAR(BlendWeight(P.Upper.Anim), Torso.Weight, 1e-6);
+    const std::vector<std::string> Lines = InfoLines(Scene());
+    ASSERT_GE(Lines.size(), 7u);
+    const auto Part = [](const char* Name, const TFileRow& R, const TKey& K) {
+      return Printed("%s: %s, frame %lld of %lld-%lld, %lld fps", Name, R.Name, (long long)K.Frame, (long long)R.First,
+                     (long long)(R.First + R.Frames - 1), (long long)R.FPS);
+    };
+    EXPECT_EQ(Lines[2], Part("legs", C.Legs, Legs));
+    EXPECT_EQ(Lines[3], Part("torso", C.Torso, Torso));
+    EXPECT_EQ(Lines[5], Printed("blend: legs %.2f, torso %.2f", Legs.Weight, Torso.Weight));
+    EXPECT_EQ(Lines[6], "speed: \u00d71, paused");
+    EXPECT_EQ(AnimationTime(Scene()), float(Options.Time)) << "the shaders' clock";
+    // The wall clock moves nothing.
+    Scene().CurrentTime = 1234.5f;
+    LoopFrame();
+    EXPECT_EQ(InfoLines(Scene())[2], Lines[2]);
+    EXPECT_EQ(InfoLines(Scene())[5], Lines[5]);
+  }
+}
+
+// What is drawn at a time of whole steps is the key frame that as many
+// steps from the start reach (Space and "." at time 0: the first step
+// brings the first frame), framing and all; a blended pose lies between
+// its key frames and comes again a whole loop of both rows later.
+TEST_F(ViewerTools, TheTimesPoseIsWhatTheStepsReachAndComesAgainAfterALoop) {
+  Options.FramePlayer = true;
+  const auto At = [&](double Seconds) {
+    Options.TimeHeld = true;
+    Options.Time = Seconds;
+    Start();
+    return DrawFrame();
+  };
+  const auto Stepped = [&](int Steps) {
+    Options.TimeHeld = false;
+    Start();
+    Type(" " + std::string(std::size_t(Steps), '.'));
+    return DrawFrame();
+  };
+  // LEGS_IDLE and TORSO_STAND, both 16 frames at 10 fps: 2.2 s is 22 steps,
+  // both parts past their last frame.
+  const TFrame Time = At(2.2);
+  const TVector Centre = Scene().Viewer.Centre;
+  ASSERT_EQ(Scene().Player.Lower.Anim.CurrentFrame, 153 - SampleLegsShift + 6);
+  const TFrame Steps = Stepped(23);
+  EXPECT_EQ(Differing(Time, Steps), 0u);
+  EXPECT_EQ(Scene().Viewer.Centre.x, Centre.x);
+  EXPECT_EQ(Scene().Viewer.Centre.y, Centre.y);
+  EXPECT_EQ(Scene().Viewer.Centre.z, Centre.z);
+  EXPECT_GT(Differing(Time, Stepped(22)), 100u) << "a step before";
+  EXPECT_GT(Differing(Time, Stepped(24)), 100u) << "a step after";
+  EXPECT_EQ(Differing(At(0), Stepped(1)), 0u) << "time 0: each row's first frame";
+  const TFrame Half = At(2.25);
+  EXPECT_GT(Differing(Half, Time), 100u);
+  EXPECT_GT(Differing(Half, At(2.3)), 100u);
+  EXPECT_EQ(Differing(Half, At(10.25)), 0u) << "five loops of 1.6 s later";
+}
+
+// Under --time a row chosen (by --keys or typed) starts at its first frame
+// where the pose is held; "." and "," step from the pose, F5 keeps it, and
+// Space lets the clock go on from it without a jump.
+TEST_F(ViewerTools, UnderTimeANewRowStartsAtItsFirstFrameAndTheClockGoesOnFromThePose) {
+  Options.LegsRow = LegsRun.Row;
+  Options.TimeHeld = true;
+  Options.Time = 0.3;  // LEGS_RUN 5.4 steps in, TORSO_STAND 3
+  Options.Keys = "t";  // TORSO_STAND2
+  Start();
+  const Q3Player& P = Scene().Player;
+  const auto Frames = [] {
+    const Q3Player& P = Scene().Player;
+    return std::array<std::int64_t, 4>{LegsFileFrame(P, P.Lower.Anim.CurrentFrame), LegsFileFrame(P, P.Lower.Anim.NextFrame),
+                                       P.Upper.Anim.CurrentFrame, P.Upper.Anim.NextFrame};
+  };
+  EXPECT_EQ(Frames(), (std::array<std::int64_t, 4>{114, 115, 77, 78}));
+  EXPECT_NEAR(BlendWeight(P.Lower.Anim), 0.4, 1e-6);
+  EXPECT_EQ(BlendWeight(P.Upper.Anim), 0.0);
+  LoopFrame();
+  EXPECT_EQ(Frames(), (std::array<std::int64_t, 4>{114, 115, 77, 78})) << "held until stepped";
+  EXPECT_EQ(Said([] { Type("l"); }), "legs: LEGS_BACK (frames 117-124, loop 8, 18 fps)\n");
+  EXPECT_EQ(Frames(), (std::array<std::int64_t, 4>{117, 118, 77, 78}));
+  EXPECT_EQ(BlendWeight(P.Lower.Anim), 0.0);
+  LoopFrame();
+  EXPECT_EQ(Frames(), (std::array<std::int64_t, 4>{117, 118, 77, 78}));
+  EXPECT_EQ(Said([] { Type(".."); }), "step: legs frame 118, torso frame 78\nstep: legs frame 119, torso frame 79\n");
+  EXPECT_EQ(Said([] { Type(",,,"); }), "step back: legs frame 118, torso frame 78\nstep back: legs frame 117, torso frame 77\n"
+                                       "step back: legs frame 124, torso frame 92\n");
+  LoopFrame();
+  EXPECT_EQ(Frames(), (std::array<std::int64_t, 4>{124, 117, 92, 77}));
+
+  // F5 keeps the pose, and the drawing still holds it.
+  const TAnimState Legs = P.Lower.Anim, Torso = P.Upper.Anim;
+  EXPECT_EQ(Said([] { Press(VK_F5); }), "reload: md3/ (default) read again\n");
+  LoopFrame();
+  EXPECT_EQ(P.Lower.Anim.CurrentFrame, Legs.CurrentFrame);
+  EXPECT_EQ(P.Lower.Anim.Interpolation, Legs.Interpolation);
+  EXPECT_EQ(P.Upper.Anim.CurrentFrame, Torso.CurrentFrame);
+  EXPECT_TRUE(Scene().Viewer.PoseHeld);
+
+  // The clock from the pose: LEGS_RUN's sixth step falls at 6/18 s, 0.0333 s
+  // after the time held; the live clock then counts 1/18 s from the frame
+  // that made it (0.04 s after the time held).
+  Options.Keys.clear();
+  Start();
+  Scene().CurrentTime = 50;
+  EXPECT_EQ(Said([] { Type(" "); }), "resumed\n");
+  EXPECT_FALSE(Scene().Viewer.PoseHeld);
+  const struct {
+    float Now;
+    std::int64_t Legs;
+  } Clock[] = {{50, 114}, {50.03f, 114}, {50.04f, 115}, {50.09f, 115}, {50.1f, 116}};
+  for (const auto& C : Clock) {
+    Scene().CurrentTime = C.Now;
+    DrawFrame();
+    EXPECT_EQ(Frames()[0], C.Legs) << "at " << C.Now;
+  }
 }
 
 // ---------------------------------------------------------------- helpers

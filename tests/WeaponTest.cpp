@@ -11,6 +11,7 @@
 #include "SampleData.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
+#include "Viewer.h"
 #include "Weapon.h"
 #include "WeaponFiles.h"
 #include "kelvarin_main.h"
@@ -570,6 +571,36 @@ TEST(WeaponFrames, DrawPlayerStepsTheTorsoThenTheWeapon) {
   EXPECT_EQ(Player.Weapon.Model.Anim.NextFrame, 2);
   EXPECT_EQ(Player.Weapon.Barrel.Anim.CurrentFrame, 0);
   EXPECT_EQ(Player.Weapon.Barrel.Anim.NextFrame, 0);
+}
+
+// While the viewer holds a pose (--time), the clock steps nothing, and the
+// weapon still takes the torso's frames and blend, those the pose gave it.
+TEST(WeaponFrames, FollowTheTorsoOfAHeldPose) {
+  TGLTestContext GL;
+  TScene Scene;
+  Q3Player& Player = Scene.Player;
+  TMD3Layout Three;
+  Three.NumFrames = 3;
+  Three.Meshes = {Triangle("m", {})};
+  Three.Meshes[0].NumFrames = 3;
+  Three.Meshes[0].Vertices.resize(9, {0, 0, 0, {0, 0}});
+  ParseModel(Player.Upper, sample::EncodeMD3(Three), "upper.md3");
+  ParseModel(Player.Weapon.Model, sample::EncodeMD3(Three), "gun.md3");
+  Player.Upper.Anim.FPS = 10;
+  Player.Upper.Anim.StartFrame = 0;
+  Player.Upper.Anim.EndFrame = 2;
+  PosePlayerAt(Player, 0.45);  // 4.5 steps: frame 1, halfway to 2
+  Scene.Viewer.Paused = Scene.Viewer.PoseHeld = true;
+  Scene.Viewer.PausedAt = 0.45f;
+  for (float Now : {0.0f, 0.45f, 7.0f}) {
+    Scene.CurrentTime = Now;
+    StepScenePlayer(Scene);
+    for (const TMD3Model* Model : {&Player.Upper, &Player.Weapon.Model}) {
+      EXPECT_EQ(Model->Anim.CurrentFrame, 1);
+      EXPECT_EQ(Model->Anim.NextFrame, 2);
+      EXPECT_NEAR(BlendWeight(Model->Anim), 0.5, 1e-6);
+    }
+  }
 }
 
 // --list-weapons and --weapon's check: the folders of models/weapons2/

@@ -279,7 +279,7 @@ const std::array<TOption, 24> Table = {{
      "lit, culled; default: game with --pack, else seed)",
      ApplyLook},
     {"--time", nullptr, "SECONDS",
-     "hold the animation and shader clock at SECONDS\n(0 to 1e6) from the start, as the pause does",
+     "show the pose at SECONDS (0 to 1e6), paused:\nevery step of each row made since its first\nframe at 0; the shader clock stands there too",
      ApplyTime},
     {"--weapon", nullptr, "NAME",
      "the weapon in the hand: models/weapons2/NAME/\nNAME.md3 of the data folder and packs (any\n"

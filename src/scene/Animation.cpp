@@ -1,6 +1,8 @@
 #include "Animation.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 void SetAnimation(Q3Player& Player, std::uint32_t Row) {
   if (Row >= AnimationNames.size()) return;
@@ -60,6 +62,33 @@ void AdvanceFrame(TAnimState& State, float Time) {
   // infinite one, which never passes; a negative rate steps every time).
   if (1.0L / static_cast<long double>(State.FPS) >= static_cast<long double>(State.Interpolation)) return;
   StepFrame(State, Time, TFrameOverflow::StartOver);
+}
+
+void PoseAt(TAnimState& State, double Seconds, double Started) {
+  // In 64 bits: the last frame less the first may take all 32.
+  const std::int64_t Frames = std::max<std::int64_t>(std::int64_t{State.EndFrame} - State.StartFrame + 1, 1);
+  double Steps = 0, Left = 0;
+  const double Product = Seconds * State.FPS;
+  if (State.FPS > 0 && Product > 0 && std::isfinite(Product)) {
+    Steps = std::floor(Product);
+    // 1.16 s at 25 fps is 29 steps, but the double nearest 1.16 lies below
+    // it and gives 28.999999999999996: a product a few units of its last
+    // place short of a whole step (at most a thousandth of one) has made it.
+    const double Near = std::min(Product * 4 * std::numeric_limits<double>::epsilon(), 1.0 / 1024);
+    if (Steps + 1 - Product <= Near) Steps += 1;
+    Left = std::max(Product - Steps, 0.0);
+  }
+  // fmod is exact, and its result lies below Frames, which an int64 holds.
+  const std::int64_t Key = State.StartFrame + static_cast<std::int64_t>(std::fmod(Steps, static_cast<double>(Frames)));
+  State.CurrentFrame = static_cast<std::int32_t>(Key);
+  State.NextFrame = Key + 1 > State.EndFrame ? State.StartFrame : static_cast<std::int32_t>(Key + 1);
+  if (State.FPS > 0) {
+    State.Interpolation = static_cast<float>(Left / State.FPS);
+    State.LastTime = static_cast<float>(Started + Steps / State.FPS);
+  } else {
+    State.Interpolation = 0;
+    State.LastTime = static_cast<float>(Started + Seconds);
+  }
 }
 
 void FollowFrames(TAnimState& Carried, std::size_t CarriedFrames, const TAnimState& Torso) {

@@ -33,6 +33,19 @@ void StepFrameBack(TAnimState& State, float Time);
 // step, and once more than 1/FPS has passed the part steps (StartOver).
 void AdvanceFrame(TAnimState& State, float Time);
 
+// The pose that a part's row reaches Seconds after it started at its first
+// frame at the time Started, stepping at the row's rate without missing a
+// step (a live clock misses those that fall between two slow frames): of
+// the floor(Seconds x FPS) steps made, the key frame is StartFrame plus
+// their count modulo the row's frames (StartFrame to EndFrame, at least the
+// one), the next one follows it in the row (after the last: the first),
+// and what is left of Seconds x FPS blends toward it. A step that Seconds
+// meets but for the rounding of its decimals counts as made. A row without
+// a rate (FPS 0 or less) stands at its first frame, unblended. LastTime
+// becomes the time of the last step, so that the clock goes on from the
+// pose.
+void PoseAt(TAnimState& State, double Seconds, double Started = 0);
+
 // A model carried by the torso (the weapon's) takes the torso's frames:
 // the torso's current and next frame and its blend where the model has
 // both frames, the current one unblended where it has only that, and its

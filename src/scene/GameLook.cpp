@@ -541,15 +541,17 @@ void NoteCamera(TScene& Scene) {
 void DrawScenePlayer(TScene& Scene, bool Reflected) {
   if (Scene.Look == TLook::Game)
     DrawGameLookPlayer(Scene, Reflected);
-  else
-    DrawPlayer(Scene.Player, AnimationTime(Scene));
+  else {
+    StepScenePlayer(Scene);
+    DrawModelTree(Scene.Player.Lower);
+  }
 }
 
 void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
   Q3Player& Player = Scene.Player;
   TGameLookState& Look = Scene.GameLook;
   const float Time = AnimationTime(Scene);
-  StepPlayer(Player, Time);
+  StepScenePlayer(Scene);
 
   // The room's placement of the legs: the modelview less the view, the
   // mirror's flip undone in the reflected drawing; the eye where the view

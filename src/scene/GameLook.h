@@ -49,12 +49,14 @@ void NextLook(TScene& Scene);
 void NoteCamera(TScene& Scene);
 
 // The player at the current matrix in the scene's look: in the seed look
-// exactly DrawPlayer at the animation's time, in the game look
-// DrawGameLookPlayer. Reflected: the drawing inside the mirror.
+// the parts stepped for the frame (StepScenePlayer: exactly DrawPlayer at
+// the animation's time, but while the viewer holds the pose) and drawn, in
+// the game look DrawGameLookPlayer. Reflected: the drawing inside the
+// mirror.
 void DrawScenePlayer(TScene& Scene, bool Reflected);
 
-// Steps the parts by the clock as DrawPlayer does, then draws the player in
-// the game look. The first frame in the game look reads the stack's
+// Steps the parts for the frame as the seed look does, then draws the
+// player in the game look. The first frame in the game look reads the stack's
 // scripts; a mesh whose skin changed is looked at again before it is
 // drawn. Writes the load report's lines for what it uses, once each.
 // Under --watch the files that hold the scripts and images it reads are

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-void StepPlayer(Q3Player& Player, float Time) {
-  AdvanceFrame(Player.Lower.Anim, Time);
-  AdvanceFrame(Player.Upper.Anim, Time);
-  AdvanceFrame(Player.Head.Anim, Time);
+void FollowTorso(Q3Player& Player) {
   // The weapon moves with the torso that holds it.
   TWeapon& Weapon = Player.Weapon;
   for (TMD3Model* Carried : {&Weapon.Model, &Weapon.Barrel, &Weapon.Flash})
     FollowFrames(Carried->Anim, Carried->Frames.size(), Player.Upper.Anim);
+}
+
+void StepPlayer(Q3Player& Player, float Time) {
+  AdvanceFrame(Player.Lower.Anim, Time);
+  AdvanceFrame(Player.Upper.Anim, Time);
+  AdvanceFrame(Player.Head.Anim, Time);
+  FollowTorso(Player);
 }
 
 void DrawPlayer(Q3Player& Player, float Time) {

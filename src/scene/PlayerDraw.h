@@ -21,8 +21,9 @@ inline bool HasTagFrames(const TMD3Model& Model) {
   return !Model.Links.empty() && Model.Tags.size() / Model.Links.size() > 0;
 }
 
-// Steps the three parts by the clock (AdvanceFrame) and gives the weapon's
-// models the torso's frames (FollowFrames).
+// Gives the weapon's models the torso's frames (FollowFrames).
+void FollowTorso(Q3Player& Player);
+// Steps the three parts by the clock (AdvanceFrame), then FollowTorso.
 void StepPlayer(Q3Player& Player, float Time);
 // StepPlayer, then the legs and what hangs on them.
 void DrawPlayer(Q3Player& Player, float Time);

@@ -39,6 +39,11 @@ struct TViewerState {
   float ClockFrom = 0;
   float ClockAt = 0;
   float Speed = 1;
+  // --time: the legs and the torso stand where the viewer put them (at
+  // their rows' poses at that time, then where . and , step them, a row
+  // chosen meanwhile at its first frame); the drawing does not step them by
+  // the clock until Space resumes it.
+  bool PoseHeld = false;
   // The camera's offsets from the start view: degrees added to its tilt,
   // units it stands nearer the mirror. Both 0 until the mouse moves it.
   float Tilt = 0;
@@ -86,7 +91,9 @@ struct TViewerState {
 struct TScene {
   TScene() = default;
   explicit TScene(const TViewerOptions& Options) : ViewerOptions(Options), Look(Options.Look) {
-    // --time: the clock stands at that time from the start, as paused there.
+    // --time: the clock stands at that time from the start, as paused there
+    // (the pose of that time is set once the player is loaded:
+    // ApplyViewerOptions).
     if (Options.TimeHeld) {
       Viewer.Paused = true;
       Viewer.PausedAt = static_cast<float>(Options.Time);

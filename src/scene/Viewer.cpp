@@ -1,8 +1,10 @@
 #include "Viewer.h"
 
+#include "Animation.h"
 #include "DataFiles.h"
 #include "ImportMD3.h"
 #include "ModelHelpers.h"
+#include "PlayerDraw.h"
 #include "RunTime.h"
 #include "Weapon.h"
 
@@ -44,14 +46,28 @@ std::string RowLine(const Q3Player& Player, std::int32_t Row) {
          " fps)";
 }
 
-void SelectRow(Q3Player& Player, std::int32_t Row) {
+void SelectRow(TScene& Scene, std::int32_t Row) {
+  Q3Player& Player = Scene.Player;
   SetAnimation(Player, static_cast<std::uint32_t>(Row));
   const TAnimationPart Part = PartOfRow(Row);
+  // While the pose is held, the row starts now: the parts it sets stand at
+  // its first frame until stepped, as the clock would start them.
+  if (Scene.Viewer.PoseHeld) {
+    const double Now = Scene.Viewer.PausedAt;
+    if (Part != TAnimationPart::Torso) PoseAt(Player.Lower.Anim, 0, Now);
+    if (Part != TAnimationPart::Legs) PoseAt(Player.Upper.Anim, 0, Now);
+  }
   Say((Part == TAnimationPart::Both ? "legs and torso: " : Part == TAnimationPart::Torso ? "torso: " : "legs: ") +
       RowLine(Player, Row));
 }
 
 std::array<double, 3> EyeShift(const TScene& Scene);
+
+// A part's step at this frame's drawing: by the clock, unless the viewer
+// holds the pose.
+void StepForFrame(const TScene& Scene, TAnimState& State) {
+  if (!Scene.Viewer.PoseHeld) AdvanceFrame(State, AnimationTime(Scene));
+}
 
 bool CentreMoved(const TViewerState& Viewer) {
   return Viewer.Centre.x != 0 || Viewer.Centre.y != 0 || Viewer.Centre.z != 0 || Viewer.Lift != 4;
@@ -101,6 +117,19 @@ float AnimationTime(const TScene& Scene) {
                             (double{Scene.CurrentTime} - double{Viewer.ClockAt}) * double{Viewer.Speed});
 }
 
+void StepScenePlayer(TScene& Scene) {
+  Q3Player& Player = Scene.Player;
+  StepForFrame(Scene, Player.Lower.Anim);
+  StepForFrame(Scene, Player.Upper.Anim);
+  StepForFrame(Scene, Player.Head.Anim);
+  FollowTorso(Player);
+}
+
+void PosePlayerAt(Q3Player& Player, double Seconds) {
+  PoseAt(Player.Lower.Anim, Seconds);
+  PoseAt(Player.Upper.Anim, Seconds);
+}
+
 std::vector<std::string> SkinsIn(const std::string& Folder) {
   // Through the data files, so that the skins of the packs count too.
   const TFileScope Scope(Folder);
@@ -136,12 +165,12 @@ std::string PlayerChoiceError(const std::string& Folder, const std::string& Show
 
 void NextLegsAnimation(TScene& Scene, int Direction) {
   const std::vector<std::int32_t>& Rows = LegsRows();
-  SelectRow(Scene.Player, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.LegsAnimation), Direction)]);
+  SelectRow(Scene, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.LegsAnimation), Direction)]);
 }
 
 void NextTorsoAnimation(TScene& Scene, int Direction) {
   const std::vector<std::int32_t>& Rows = TorsoRows();
-  SelectRow(Scene.Player, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.TorsoAnimation), Direction)]);
+  SelectRow(Scene, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.TorsoAnimation), Direction)]);
 }
 
 void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context) {
@@ -204,6 +233,7 @@ void TogglePause(TScene& Scene) {
     Viewer.ClockFrom = Viewer.PausedAt;
     Viewer.ClockAt = Scene.CurrentTime;
     Viewer.Paused = false;
+    Viewer.PoseHeld = false;
     Say("resumed");
   } else {
     Viewer.PausedAt = AnimationTime(Scene);
@@ -370,13 +400,12 @@ void PanCamera(TScene& Scene, int DeltaX, int DeltaY, int ViewHeight) {
 void FrameOnPlayer(TScene& Scene, const double Placement[16]) {
   TViewerState& Viewer = Scene.Viewer;
   Viewer.FramePending = false;
-  // The pose this frame draws: each part's clock advanced as the drawing
-  // will advance it.
-  const float Time = AnimationTime(Scene);
+  // The pose this frame draws: each part stepped as the drawing will step
+  // it.
   TAnimState Legs = Scene.Player.Lower.Anim, Torso = Scene.Player.Upper.Anim, Head = Scene.Player.Head.Anim;
-  AdvanceFrame(Legs, Time);
-  AdvanceFrame(Torso, Time);
-  AdvanceFrame(Head, Time);
+  StepForFrame(Scene, Legs);
+  StepForFrame(Scene, Torso);
+  StepForFrame(Scene, Head);
   const TBox Box = PlayerBox(Scene.Player, Legs, Torso, Head, Placement);
   if (Box.Empty) {
     Say("camera: the player has no vertices to frame");
@@ -487,8 +516,16 @@ void AttachViewerMouse(TForm& Form, TScene& Scene) {
 }
 
 void ApplyViewerOptions(TScene& Scene) {
-  Scene.Viewer.Info = Scene.ViewerOptions.Info;
-  Scene.Viewer.FramePending = Scene.ViewerOptions.FramePlayer;
+  const TViewerOptions& Options = Scene.ViewerOptions;
+  Scene.Viewer.Info = Options.Info;
+  Scene.Viewer.FramePending = Options.FramePlayer;
+  // --time: the pose at that time, held. It is computed from the time as
+  // given, in double: the clock held there is a float, whose steps are
+  // coarser than a key frame's at large times.
+  if (Options.TimeHeld) {
+    PosePlayerAt(Scene.Player, Options.Time);
+    Scene.Viewer.PoseHeld = true;
+  }
 }
 
 void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {

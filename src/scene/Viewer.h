@@ -55,11 +55,19 @@ inline constexpr float FastestSpeed = 8.0f;
 // pause is used.
 float AnimationTime(const TScene& Scene);
 
+// The parts as this frame shows them: stepped by the animation clock, or,
+// while the viewer holds the pose (--time, until Space resumes the clock),
+// as the viewer set them; the weapon's models follow the torso either way.
+void StepScenePlayer(TScene& Scene);
+// The legs and the torso at the pose their rows reach Seconds from their
+// first frames (PoseAt); the head, which plays no row, stays as it is.
+void PosePlayerAt(Q3Player& Player, double Seconds);
+
 // Start-up: connects the form's mouse events to the viewer of the scene,
 // which must live as long as the form.
 void AttachViewerMouse(TForm& Form, TScene& Scene);
-// Start-up, before the keys of the command line: the overlay and the
-// framing on the player that the options ask for.
+// Start-up, before the keys of the command line: the overlay, the framing
+// on the player and the pose held at --time that the options ask for.
 void ApplyViewerOptions(TScene& Scene);
 // A typed character; the program's own letters (and Escape) are not the
 // viewer's.

@@ -41,8 +41,8 @@ struct TViewerOptions {
   std::string Weapon;
   bool Flash = false;              // its muzzle flash on
   TLook Look = TLook::Seed;
-  // --time: the animation and shader clock held at Time seconds from the
-  // start, as the pause holds it.
+  // --time: the pose at Time seconds from the start, and the animation and
+  // shader clock held there, as the pause holds it.
   bool TimeHeld = false;
   double Time = 0;
 };

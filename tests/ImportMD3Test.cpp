@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 using sample::TMD3MeshLayout;
 using sample::TMD3Layout;
@@ -139,6 +140,73 @@ TEST(LoadModel, BlocksAreReadInSequenceWhateverTheHeaderOffsetsSay) {
     EXPECT_TRUE(Mesh.Valid);
   }
   EXPECT_EQ(CharsToString(M.Meshes[1].Header.Name), "mesh1") << "the second mesh at the first's OfsEnd";
+}
+
+// Shader records where the mesh's OfsShaders puts them, counted from the
+// start of its block, when all of them fit inside the block there (after
+// the mesh header, before its OfsEnd); anywhere else they are read straight
+// after the mesh header. Each case forges the second mesh of two, whose
+// records are not the first's, so that reading from the file's start or
+// from the first mesh's block shows.
+TEST(LoadModel, ShaderRecordsAtTheirOffsetWhenTheyFitInsideTheMeshBlock) {
+  // The records where the writer put them (After: behind the triangles;
+  // Reordered: last in the block) and the offsets forged, none at the
+  // record's true place but the first three.
+  struct TCase {
+    const char* What;
+    bool After, Reordered;
+    std::optional<std::int32_t> OfsShaders, OfsEnd;  // forged; nothing: as written
+    bool FromEnd = false;                            // OfsShaders counted back from OfsEnd
+  } Cases[] = {
+      {"after the triangles", true, false, {}, {}},
+      {"last in the block, ending at OfsEnd", true, true, {}, {}},
+      {"after the header", false, false, {}, {}},
+      {"at 0", false, false, 0, {}},
+      {"inside the mesh header", false, false, 107, {}},
+      {"before the block", false, false, -68, {}},
+      {"running past OfsEnd", false, false, -2 * 68 + 1, {}, true},
+      {"far past the block", false, false, 0x7FFFFFFF, {}},
+      {"inside a forged OfsEnd, past the file", false, false, 4000, 5000},
+  };
+  TTempDir Dir;
+  for (const TCase& C : Cases) {
+    TMD3Layout S = SmallModel(2, {"tag_a"}, 2);
+    S.Meshes[1].Shaders = {"second_a", "second_b"};
+    for (TMD3MeshLayout& Mesh : S.Meshes) Mesh.ShadersAfterTriangles = C.After;
+    S.Meshes[1].Reordered = C.Reordered;
+    TBytes File = sample::EncodeMD3(S);
+    const std::size_t First = std::size_t(sample::GetInt32(File, sample::MD3OfsMeshes));
+    const std::size_t Second = First + std::size_t(sample::GetInt32(File, First + sample::MeshOfsEnd));
+    const std::int32_t End = sample::GetInt32(File, Second + sample::MeshOfsEnd);
+    const std::int32_t At = sample::GetInt32(File, Second + sample::MeshOfsShaders);
+    if (C.After) {
+      ASSERT_GT(At, sample::GetInt32(File, Second + sample::MeshOfsTriangles)) << C.What;
+    } else {
+      ASSERT_EQ(At, 108) << C.What;
+    }
+    if (C.Reordered) {
+      ASSERT_EQ(At + 2 * 68, End) << C.What;
+    }
+    if (C.OfsShaders)
+      sample::PutInt32(File, Second + sample::MeshOfsShaders, C.FromEnd ? End + *C.OfsShaders : *C.OfsShaders);
+    if (C.OfsEnd) sample::PutInt32(File, Second + sample::MeshOfsEnd, *C.OfsEnd);
+    TMD3Model M;
+    TReportCapture Report;
+    LoadModel(M, Dir.Write("m.md3", File));
+    SCOPED_TRACE(C.What);
+    ASSERT_EQ(M.Meshes.size(), 2u);
+    for (std::size_t I = 0; I < 2; ++I) {
+      const TMesh& Mesh = M.Meshes[I];
+      ASSERT_EQ(Mesh.Shaders.size(), 2u);
+      EXPECT_EQ(CharsToString(Mesh.Shaders[0].Name), I == 0 ? "shader_a" : "second_a") << I;
+      EXPECT_EQ(CharsToString(Mesh.Shaders[1].Name), I == 0 ? "shader_b" : "second_b") << I;
+      EXPECT_EQ(Mesh.Triangles[0].Vertex[1], 1) << I;
+      EXPECT_EQ(Mesh.Vertices[5].Vertex[2], 66) << I;
+      EXPECT_TRUE(Mesh.Valid) << I;
+    }
+    EXPECT_EQ(Report.Lines, (std::vector<std::string>{"model " + Dir.File("m.md3") +
+                                                      ": 2 meshes, 6 vertices, 2 triangles, 2 frames, 1 tag"}));
+  }
 }
 
 namespace {

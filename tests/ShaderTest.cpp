@@ -229,6 +229,11 @@ TEST(ShaderScript, StageImages) {
   } Cases[] = {
       {"map models/x/a.tga", TStageImage::Image, {"models/x/a.tga"}, false, 0, 1, Clean},
       {"map /models/x/a.tga", TStageImage::Image, {"models/x/a.tga"}, false, 0, 1, Clean},
+      // Backslashes, as some scripts write paths, are read as '/'.
+      {"map models\\x\\a.tga", TStageImage::Image, {"models/x/a.tga"}, false, 0, 1, Clean},
+      {"clampMap \\models\\x/a.tga", TStageImage::Image, {"models/x/a.tga"}, true, 0, 1, Clean},
+      {"animMap 1 a\\1.tga \\b.tga", TStageImage::Anim, {"a/1.tga", "b.tga"}, false, 1, 1, Clean},
+      {"map models\\..\\a.tga", TStageImage::Image, {"models/../a.tga"}, false, 0, 1, Clean},  // which no lookup finds
       {"map //models/x/a", TStageImage::None, {}, false, 0, 1, Bad("map")},  // a comment
       {"MAP Models/X/A.TGA", TStageImage::Image, {"Models/X/A.TGA"}, false, 0, 1, Clean},
       {"map \"a folder/a.tga\"", TStageImage::Image, {"a folder/a.tga"}, false, 0, 1, Clean},
@@ -717,6 +722,8 @@ TEST(ShaderNames, KeysAndSkinPaths) {
       {"models/x/.tga", "models/x/.tga", "models/x/.tga"},
       {"hair.TGA", "hair", "hair"},
       {"//a/b.c", "a/b", "a/b"},
+      {"models\\weapons2\\bfg\\BFGtube", "models\\weapons2\\bfg\\BFGtube", "models/weapons2/bfg/bfgtube"},
+      {"\\models\\x.y\\hair.tga", "models\\x.y\\hair", "models/x.y/hair"},
       {"null", "null", "null"},
       {"", "", ""},
   };
@@ -773,7 +780,8 @@ TEST(ShaderLibrary, LaterFilesInLowerCasedOrderReplaceEarlierDefinitions) {
   EXPECT_EQ(One->Cull, TCull::Back);
   EXPECT_FALSE(One->NoDraw);
   EXPECT_EQ(One->From, "pak0.pk3:scripts/B.shader");
-  for (const char* Name : {"MODELS/X/ONE", "/models/x/One", "//models/x/one"}) EXPECT_EQ(Library.Find(Name), One) << Name;
+  for (const char* Name : {"MODELS/X/ONE", "/models/x/One", "//models/x/one", "models\\x\\one", "\\Models\\x/one"})
+    EXPECT_EQ(Library.Find(Name), One) << Name;
   EXPECT_EQ(Library.Find("models/x/one.tga"), nullptr);
   EXPECT_EQ(Library.Find(ShaderNameOfSkinPath("/models/x/one.tga")), One);
   EXPECT_EQ(FromOf(Library, "models/x/three"), "pak0.pk3:scripts/_x.shader");

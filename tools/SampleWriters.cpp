@@ -612,15 +612,19 @@ TBytes EncodeMD3(const TMD3Layout& Model) {
     PutInt(Mesh, M.NumVerts);
     PutInt(Mesh, static_cast<std::int32_t>(M.Triangles.size()));
     for (int I = 0; I < 5; ++I) PutInt(Mesh, 0);
-    PutInt32(Mesh, MeshOfsShaders, static_cast<std::int32_t>(Mesh.size()));
-    for (const std::string& S : M.Shaders) {
-      PutName(Mesh, S, 64);
-      PutInt(Mesh, 0);
-    }
+    auto Shaders = [&] {
+      PutInt32(Mesh, MeshOfsShaders, static_cast<std::int32_t>(Mesh.size()));
+      for (const std::string& S : M.Shaders) {
+        PutName(Mesh, S, 64);
+        PutInt(Mesh, 0);
+      }
+    };
+    if (!M.ShadersAfterTriangles) Shaders();
     auto Triangles = [&] {
       PutInt32(Mesh, MeshOfsTriangles, static_cast<std::int32_t>(Mesh.size()));
       for (const auto& T : M.Triangles)
         for (std::int32_t K : T) PutInt(Mesh, K);
+      if (M.ShadersAfterTriangles) Shaders();
     };
     auto TexCoords = [&] {
       PutInt32(Mesh, MeshOfsTexCoords, static_cast<std::int32_t>(Mesh.size()));

@@ -193,6 +193,9 @@ struct TMD3MeshLayout {
   // Stores the blocks as vertices, texture coordinates, triangles after a
   // gap, instead of in the usual order (the offsets tell where).
   bool Reordered = false;
+  // Stores the shader records after the triangles, as real exporters do,
+  // instead of straight after the mesh header (OfsShaders tells where).
+  bool ShadersAfterTriangles = false;
 };
 
 struct TMD3Layout {

@@ -26,6 +26,12 @@ std::string LowerCase(std::string_view Text) {
   return Result;
 }
 
+std::string ForwardSlashes(std::string_view Path) {
+  std::string Result(Path);
+  std::replace(Result.begin(), Result.end(), '\\', '/');
+  return Result;
+}
+
 namespace {
 
 // The parts of a path between its '/'; no check.

@@ -94,6 +94,12 @@ bool IsDataPath(std::string_view Path);
 // Lower-cases the ASCII letters A to Z only.
 std::string LowerCase(std::string_view Text);
 
+// A path as the games' own files write some (a weapon's shader records, a
+// shader's stage images: "models\weapons2\bfg\bfgtube"), each '\' read as
+// '/'. The result is looked up as any path is: IsDataPath still refuses
+// "..", absolute names and drive letters.
+std::string ForwardSlashes(std::string_view Path);
+
 class TDataFiles {
 public:
   TDataFiles();

@@ -85,6 +85,16 @@ bool SectionInside(std::int64_t Offset, std::int64_t Count, std::int64_t RecordS
          Count <= (FileSize - Offset) / RecordSize;
 }
 
+// The mesh's shader records lie at OfsShaders, from the start of its block
+// at MeshStart: after its header and, all NumShaders of them, before its
+// OfsEnd and the file's end.
+bool ShadersInsideBlock(const TMeshHeader& M, std::int64_t MeshStart, std::int64_t FileSize) {
+  const std::int64_t Count = M.NumShaders;
+  const std::int64_t End = M.OfsShaders + Count * static_cast<std::int64_t>(sizeof(TMD3Shader));
+  return Count >= 0 && M.OfsShaders >= static_cast<std::int64_t>(sizeof(TMeshHeader)) && End <= M.OfsEnd &&
+         MeshStart + End <= FileSize;
+}
+
 // Why a mesh cannot be drawn; empty when it can.
 std::string MeshFault(const TMesh& Mesh) {
   const std::int32_t V = Mesh.Header.NumVerts;
@@ -145,6 +155,10 @@ void ReadModel(TMD3Model& Model, TReader& File, const std::string& FileName) {
     TMesh& Mesh = Model.Meshes.emplace_back();
     File.BlockRead(&Mesh.Header, sizeof(TMeshHeader));
     const TMeshHeader& M = Mesh.Header;
+    // Exporters put the shader records anywhere in the block (often after
+    // the triangles); OfsShaders is honoured when they fit inside it, else
+    // they are read straight after the mesh header, as always.
+    if (ShadersInsideBlock(M, MeshStart, FileSize)) File.Seek(MeshStart + M.OfsShaders);
     ReadArray(File, FileSize, Mesh.Shaders, M.NumShaders, &Budget);
     File.Seek(MeshStart + M.OfsTriangles);
     ReadArray(File, FileSize, Mesh.Triangles, M.NumTriangles, &Budget);

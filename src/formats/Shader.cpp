@@ -132,8 +132,9 @@ std::optional<double> Number(std::string_view Text) {
   return Value;
 }
 
+// Either slash: the games' files write some paths with '\'.
 std::string_view DropLeadingSlashes(std::string_view Path) {
-  while (!Path.empty() && Path.front() == '/') Path.remove_prefix(1);
+  while (!Path.empty() && (Path.front() == '/' || Path.front() == '\\')) Path.remove_prefix(1);
   return Path;
 }
 
@@ -404,14 +405,14 @@ private:
         Stage.Image = TStageImage::White;
       } else {
         Stage.Image = TStageImage::Image;
-        Stage.Images.emplace_back(Path);
+        Stage.Images.push_back(ForwardSlashes(Path));
       }
     } else if (Same(Keyword, "animMap")) {
       const auto Frequency = Number(Args[0]);
       std::vector<std::string> Images;
       for (std::size_t I = 1; I < Args.Count && Images.size() < MaxAnimImages; ++I) {
         const std::string_view Path = DropLeadingSlashes(Args[I]);
-        if (!Path.empty()) Images.emplace_back(Path);
+        if (!Path.empty()) Images.push_back(ForwardSlashes(Path));
       }
       if (!Frequency || Images.empty()) return BadArguments(Shader, Keyword);
       if (Args.Total - 1 > MaxAnimImages)
@@ -641,11 +642,11 @@ TShaderScript ParseShaderScript(std::span<const std::uint8_t> Bytes, const std::
   return Script;
 }
 
-std::string ShaderKey(std::string_view Name) { return LowerCase(DropLeadingSlashes(Name)); }
+std::string ShaderKey(std::string_view Name) { return ForwardSlashes(LowerCase(DropLeadingSlashes(Name))); }
 
 std::string ShaderNameOfSkinPath(std::string_view Path) {
   Path = DropLeadingSlashes(Path);
-  const std::size_t Slash = Path.rfind('/');
+  const std::size_t Slash = Path.find_last_of("/\\");
   const std::size_t PartStart = Slash == std::string_view::npos ? 0 : Slash + 1;
   const std::size_t Dot = Path.rfind('.');
   if (Dot != std::string_view::npos && Dot > PartStart) Path = Path.substr(0, Dot);

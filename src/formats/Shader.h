@@ -35,7 +35,8 @@
 // - A stage that maps $lightmap is left out (models have no light map), and
 //   named in Ignored. In a stage, map, clampMap and animMap replace each
 //   other: the last one counts; a stage with none of them is kept (its image
-//   is missing). Leading '/'s of paths are dropped.
+//   is missing). Leading slashes of paths are dropped, and each '\' of a
+//   path is read as '/' (some scripts write "map models\x\y.tga").
 // - Bounds: a script of more than MaxScriptBytes is not read at all; a
 //   token longer than MaxTokenBytes ends the reading of its file; at most
 //   MaxStages stages, MaxAnimImages animMap images and MaxTcMods tcMods are
@@ -54,7 +55,8 @@
 //
 // The library reads the scripts of a stack in ASCII order of their
 // lower-cased names; a later definition of a name replaces an earlier one.
-// Names are compared ignoring ASCII case, with leading '/'s dropped.
+// Names are compared ignoring ASCII case, with leading slashes dropped and
+// '\' read as '/'.
 #pragma once
 
 #include "DataFiles.h"
@@ -157,7 +159,7 @@ enum class TStageImage {
 
 struct TShaderStage {
   TStageImage Image = TStageImage::None;
-  std::vector<std::string> Images;  // paths as written, leading '/'s dropped
+  std::vector<std::string> Images;  // paths as written, leading slashes dropped, '\' read as '/'
   bool Clamp = false;               // clampMap: clamped to the edge on both axes
   double AnimFrequency = 0;
   TBlendFactor BlendSource = TBlendFactor::One, BlendDest = TBlendFactor::Zero;
@@ -230,11 +232,11 @@ TShaderScript ParseShaderScript(std::span<const std::uint8_t> Bytes, const std::
 
 // ---------------------------------------------------------------- names
 
-// The key under which a name is looked up: leading '/'s dropped, ASCII
-// letters lower-cased.
+// The key under which a name is looked up: leading slashes dropped, ASCII
+// letters lower-cased, '\' read as '/'.
 std::string ShaderKey(std::string_view Name);
-// The shader name a skin line's path names: leading '/'s dropped, and the
-// extension of its last part (from its last '.', unless that is the
+// The shader name a skin line's path names: leading slashes ('/' or '\')
+// dropped, and the extension of its last part (from its last '.', unless that is the
 // part's first character) removed. "/models/players/x/hair.tga" gives
 // "models/players/x/hair".
 std::string ShaderNameOfSkinPath(std::string_view Path);
@@ -250,8 +252,8 @@ public:
   // TDataFile::Name(), "pak3.pk3:scripts/x.shader"). Replaces what the
   // library held. Never raises for a file it reads.
   void Load(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf = {});
-  // The shader of a name, ignoring ASCII case and leading '/'s; nullptr
-  // when none is defined.
+  // The shader of a name, ignoring ASCII case and leading slashes, '\' read
+  // as '/' (ShaderKey); nullptr when none is defined.
   const TShader* Find(std::string_view Name) const;
   std::size_t Size() const { return Shaders_.size(); }
   // Every script tried, in reading order, without its shaders (the library

@@ -332,11 +332,13 @@ void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3
   for (std::size_t I = 0; I < Model.Meshes.size(); ++I) {
     const TMesh& Mesh = Model.Meshes[I];
     if (!Mesh.Valid) continue;
-    // A weapon has no skin: each mesh's first shader record names its look,
-    // and the seed look's picture is that record's.
+    // A weapon has no skin: each mesh's first shader record names its look
+    // ('\' read as '/'); the seed look's picture is the record's image
+    // where it found one.
     const std::string Named =
-        OfWeapon ? (Mesh.Shaders.empty() ? std::string() : CharsToString(Mesh.Shaders[0].Name)) : Mesh.SkinPath;
-    const bool SeedPicture = OfWeapon || Mesh.TexturePath == Mesh.SkinPath;
+        OfWeapon ? (Mesh.Shaders.empty() ? std::string() : ForwardSlashes(CharsToString(Mesh.Shaders[0].Name)))
+                 : Mesh.SkinPath;
+    const bool SeedPicture = Mesh.TexturePath == Named;
     TMeshLook& Wear = Wears[I];
     TResolver& Resolver = OfWeapon ? Resolvers.Weapon : Resolvers.Player;
     const bool Anew = !Wear.Resolved || Wear.SkinPath != Named || Wear.SkinTexture != Mesh.Texture.get();

@@ -3,6 +3,7 @@
 #include "DataFiles.h"
 #include "ImportMD3.h"
 #include "LoadReport.h"
+#include "Shader.h"
 #include "WeaponFiles.h"
 
 #include <algorithm>
@@ -35,30 +36,80 @@ void WearWhite(TMesh& Mesh) {
   Mesh.HasTexture = true;
 }
 
+// An image of a weapon: by its path from the data root, then by its file
+// name in the weapon's folder (Scope). FromRoot says which found it.
+std::optional<TDataFile> FindWeaponImage(const TFileScope& Scope, const std::string& Path, bool& FromRoot) {
+  std::optional<TDataFile> Found = FindImage(Scope.Files(), Path);
+  FromRoot = Found.has_value();
+  if (!FromRoot) Found = FindImage(Scope, LastPart(Path));
+  return Found;
+}
+
+// The first image a shader's stages name; null when none names one.
+const std::string* FirstImage(const TShader& Shader) {
+  for (const TShaderStage& Stage : Shader.Stages)
+    if ((Stage.Image == TStageImage::Image || Stage.Image == TStageImage::Anim) && !Stage.Images.empty())
+      return &Stage.Images.front();
+  return nullptr;
+}
+
 // What each mesh of a weapon's model wears: the image its first shader
-// record names. Scope is the weapon's folder; At follows the images read.
-void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, TLoadPlace& At) {
+// record names ('\' read as '/'); where there is none, the first image of
+// the shader of that name. Scope is the weapon's folder; Scripts are read
+// at the first mesh that needs them; At follows the images read.
+void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<TShaderLibrary>& Scripts,
+                      TLoadPlace& At) {
   for (TMesh& Mesh : Model.Meshes) {
     const std::string Where = "weapon " + Model.FileName + ", mesh " + CharsToString(Mesh.Header.Name);
     Mesh.Texture.reset();
     Mesh.HasTexture = false;
-    const std::string Path = Mesh.Shaders.empty() ? std::string() : CharsToString(Mesh.Shaders[0].Name);
-    if (Path.empty()) {
-      LoadReport(Where + ": untextured (no shader record)");
+    Mesh.TexturePath.clear();
+    const auto Untextured = [&](const std::string& Why) {
+      LoadReport(Where + ": untextured (" + Why + ")");
       WearWhite(Mesh);
+    };
+    if (Mesh.Shaders.empty()) {
+      Untextured("no shader record");
       continue;
     }
-    // The path from the data root first, then its file name in the
-    // weapon's folder.
-    std::optional<TDataFile> Found = FindImage(Scope.Files(), Path);
-    const bool FromRoot = Found.has_value();
-    const std::string Name = LastPart(Path);
-    if (!FromRoot) Found = FindImage(Scope, Name);
-    LoadReport(Where + " gets " + (Found ? Scope.NameOf(*Found) : Path));
+    const std::string Path = ForwardSlashes(CharsToString(Mesh.Shaders[0].Name));
+    if (Path.empty()) {
+      Untextured("empty shader record");
+      continue;
+    }
+    bool FromRoot = false;
+    std::optional<TDataFile> Found = FindWeaponImage(Scope, Path, FromRoot);
+    std::string Image = Path, Note;
+    if (!Found) {
+      if (!Scripts) {
+        const TFileScope Root("");
+        Scripts.emplace();
+        Scripts->Load(Root.Files(), [&](const TDataFile& File) { return Root.NameOf(File); });
+        for (const std::string& Line : Scripts->ReportLines()) LoadReport(Line);
+      }
+      const TShader* Shader = Scripts->Find(ShaderNameOfSkinPath(Path));
+      if (!Shader) {
+        const std::string InFolder = Scope.Asked(LastPart(Path));
+        Untextured("no image " + Path + (LowerCase(InFolder) == LowerCase(Path) ? "" : " or " + InFolder) +
+                   ", no shader");
+        continue;
+      }
+      const std::string* First = FirstImage(*Shader);
+      if (!First) {
+        Untextured("shader " + Shader->Name + " names no image");
+        continue;
+      }
+      Image = *First;
+      Found = FindWeaponImage(Scope, Image, FromRoot);
+      if (!Found) {
+        Untextured("the first image of shader " + Shader->Name + ", " + Image + ", is missing");
+        continue;
+      }
+      Note = " (the first image of shader " + Shader->Name + ")";
+    }
+    LoadReport(Where + " gets " + Scope.NameOf(*Found) + Note);
     auto Picture = std::make_unique<TGLBMP>();
-    const bool Loaded =
-        ReadFoundImage(*Picture, Scope, Path, FromRoot || !Found ? Path : Name, Found, &At);
-    if (!Loaded) {
+    if (!ReadFoundImage(*Picture, Scope, Image, FromRoot ? Image : LastPart(Image), Found, &At)) {
       WearWhite(Mesh);
       continue;
     }
@@ -67,6 +118,8 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, TLoadPlace& At)
     Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     Mesh.Texture->UploadTexture(true);
     Mesh.HasTexture = true;
+    // The game look takes this picture for the record's own path only.
+    if (Note.empty()) Mesh.TexturePath = Path;
   }
 }
 
@@ -102,12 +155,13 @@ void LoadWeapon(Q3Player& Player, const std::string& Name) {
   std::optional<ELoadError> Failure;
   try {
     const TFileScope Scope(WeaponFolder(Weapon.Name));
+    std::optional<TShaderLibrary> Scripts;
     for (auto [Model, Part] : {std::pair{&Weapon.Model, ""}, std::pair{&Weapon.Barrel, "barrel"},
                                std::pair{&Weapon.Flash, "flash"}}) {
       const std::string File = WeaponModelName(Weapon.Name, Part);
       At = TLoadPlace{Scope.Asked(File), 0};
       LoadModelIn(*Model, Scope, File, At);
-      WearShaderImages(*Model, Scope, At);
+      WearShaderImages(*Model, Scope, Scripts, At);
     }
   } catch (const std::bad_alloc&) {
     Failure.emplace(At, EOutOfMemory().Message());

@@ -6,13 +6,16 @@
 // is on. NAME_hand.md3 is not used.
 //
 // Weapons have no skin files: each mesh wears what its own first shader
-// record names, a path from the data root. Its image is found as skin
-// images are (the path from the root, then its file name in the weapon's
-// folder; each as written, in other case, or with another extension, a name
-// without one getting each of .tga, .jpg, .png and .bmp). A mesh without a
-// shader record, or whose path finds nothing, is drawn untextured: it wears
-// a white picture, so that it shows in the current colour rather than in
-// whatever texture was bound before it.
+// record names, a path from the data root ('\' read as '/'). Its image is
+// found as skin images are (the path from the root, then its file name in
+// the weapon's folder; each as written, in other case, or with another
+// extension, a name without one getting each of .tga, .jpg, .png and .bmp).
+// Where none is found but the path names a shader of the scripts, the mesh
+// wears the first image the shader's stages name, found the same way (the
+// scripts are read only then). A mesh without a shader record, or whose
+// path finds neither, is drawn untextured: it wears a white picture, so that
+// it shows in the current colour rather than in whatever texture was bound
+// before it. The load report says which for each mesh.
 #pragma once
 
 #include "Player.h"

@@ -137,11 +137,11 @@ struct TLoading {
 };
 
 template <class TLoad>
-TLoading Loaded(TLoad&& Load) {
+TLoading Loaded(TLoadContext& Loading, TLoad&& Load) {
   TLoading Result;
   Q3Player Player;
   {
-    TReportCapture Report;
+    TReportCapture Report(Loading);
     testing::internal::CaptureStderr();
     Result.Failure = MessageOf([&] { Load(Player); });
     Result.Said = testing::internal::GetCapturedStderr();
@@ -153,17 +153,19 @@ TLoading Loaded(TLoad&& Load) {
 
 // The player as it was read before any worker: its models, then each skin
 // file on its own, line by line, image by image.
-TLoading SerialLoading() {
-  return Loaded([](Q3Player& Player) {
-    const TFileScope Scope(Folder);
+TLoading SerialLoading(TLoadContext& Loading) {
+  return Loaded(Loading, [&](Q3Player& Player) {
+    const TFileScope Scope(Loading, Folder);
     TLoadPlace At;
     LoadModelIn(Player.Lower, Scope, "lower.md3", At);
     LoadModelIn(Player.Upper, Scope, "upper.md3", At);
     LoadModelIn(Player.Head, Scope, "head.md3", At);
-    for (const char* Part : SkinParts) LoadSkin(*(Part == SkinParts[0]   ? &Player.Lower
-                                                  : Part == SkinParts[1] ? &Player.Upper
-                                                                         : &Player.Head),
-                                                Folder, SkinFileName(Part, "default"), &At);
+    for (const char* Part : SkinParts)
+      LoadSkin(Loading,
+               *(Part == SkinParts[0]   ? &Player.Lower
+                 : Part == SkinParts[1] ? &Player.Upper
+                                        : &Player.Head),
+               Folder, SkinFileName(Part, "default"), &At);
   });
 }
 
@@ -251,21 +253,21 @@ TEST(LoadAhead, AFailureOnAWorkerIsReportedAsTheSerialReadingReportsIt) {
   for (const sample::TZipEntry& File : Player()) Dir.Write(File.Name, File.Bytes);
   for (const bool FromArchive : {true, false}) {
     const std::string Where = FromArchive ? "archive" : "folder";
-    SceneFiles.Clear();
+    TLoadContext Loading;
     if (FromArchive)
-      ASSERT_TRUE(SceneFiles.AddArchive("p.pk3", Zip));
+      ASSERT_TRUE(Loading.Files.AddArchive("p.pk3", Zip));
     else
-      SceneFiles.AddFolder(Dir.Path().string());
-    const TLoading Serial = SerialLoading();
-    const TLoading Skins = Loaded([](Q3Player& Player) {
-      const TFileScope Scope(Folder);
+      Loading.Files.AddFolder(Dir.Path().string());
+    const TLoading Serial = SerialLoading(Loading);
+    const TLoading Skins = Loaded(Loading, [&](Q3Player& Player) {
+      const TFileScope Scope(Loading, Folder);
       TLoadPlace At;
       LoadModelIn(Player.Lower, Scope, "lower.md3", At);
       LoadModelIn(Player.Upper, Scope, "upper.md3", At);
       LoadModelIn(Player.Head, Scope, "head.md3", At);
-      WearSkin(Player, Folder, "default", At);
+      WearSkin(Loading, Player, Folder, "default", At);
     });
-    const TLoading Whole = Loaded([](Q3Player& Player) { LoadPlayer(Player, Folder, "default"); });
+    const TLoading Whole = Loaded(Loading, [&](Q3Player& Player) { LoadPlayer(Loading, Player, Folder, "default"); });
 
     // What the serial reading says, so that the comparison means something.
     const std::string Source = FromArchive ? "p.pk3:" : Dir.Path().string() + ":";
@@ -307,5 +309,4 @@ TEST(LoadAhead, AFailureOnAWorkerIsReportedAsTheSerialReadingReportsIt) {
         EXPECT_TRUE(Got->Textures[I] == Serial.Textures[I]) << What << ": mesh " << I;
     }
   }
-  SceneFiles.Clear();
 }

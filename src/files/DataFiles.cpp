@@ -109,8 +109,8 @@ namespace {
 // symbolic link is followed only where it stays inside the folder.
 class TFolderSource : public TDataFiles::TSource {
 public:
-  TFolderSource(const std::string& Folder, const std::string& Mount, bool AnyLink)
-      : TSource(Folder.empty() ? "." : Folder),
+  TFolderSource(const std::string& Folder, const std::string& Mount, bool AnyLink, const std::string& Name = "")
+      : TSource(!Name.empty() ? Name : Folder.empty() ? "." : Folder),
         Root_(PathOf(Folder.empty() ? std::string_view(".") : Folder)),
         AnyLink_(AnyLink) {
     if (!Mount.empty())
@@ -498,6 +498,10 @@ void TDataFiles::AddFolder(const std::string& Folder, const std::string& Mount, 
   Sources_.push_back(std::make_unique<TFolderSource>(Folder, IsDataPath(Mount) ? Mount : std::string(), AnyLink));
 }
 
+void TDataFiles::AddDataFolder(const std::string& Folder) {
+  Sources_.push_back(std::make_unique<TFolderSource>(Folder, "", true, "."));
+}
+
 bool TDataFiles::AddArchive(const std::string& FileName) {
   auto Source = std::make_unique<TArchiveSource>(NameOf(PathOf(FileName).filename()), std::vector<std::uint8_t>());
   if (auto Failure = Source->Open(FileName)) {
@@ -688,109 +692,6 @@ void TDataReader::Close() {
   if (!InMemory_) return Disk_.Close();
   Memory_.Close();
   Bytes_ = {};
-}
-
-// ---------------------------------------------------------------- the scene's files
-
-TDataFiles SceneFiles;
-
-TRecordFiles::TRecordFiles(std::vector<std::string>& Files) : Before_(std::move(SceneFiles.OnFileFound)) {
-  SceneFiles.OnFileFound = [&Files](const std::string& File) { Files.push_back(File); };
-}
-
-TRecordFiles::~TRecordFiles() { SceneFiles.OnFileFound = std::move(Before_); }
-
-namespace {
-
-// A folder as the loaders spell it, with '/' between its parts and no
-// separator at its end.
-std::string DataFolderOf(std::string Folder) {
-  if constexpr (PathSeparator != '/') std::replace(Folder.begin(), Folder.end(), PathSeparator, '/');
-  while (!Folder.empty() && Folder.back() == '/') Folder.pop_back();
-  return Folder;
-}
-
-}  // namespace
-
-TFileScope::TFileScope(const std::string& Folder, bool Quiet) : Folder_(Folder), Quiet_(Quiet) {
-  const std::string Path = DataFolderOf(Folder);
-  if (Folder.empty() || IsDataPath(Path)) {
-    if (SceneFiles.Empty()) {
-      Own_ = std::make_unique<TDataFiles>();
-      Own_->AddFolder("", "", true);
-      Own_->OnFileFound = SceneFiles.OnFileFound;
-      Files_ = Own_.get();
-    } else {
-      Files_ = &SceneFiles;
-    }
-    Prefix_ = Path.empty() ? std::string() : Path + "/";
-    HasRoot_ = true;
-    RootPaths_ = Files_->SourceNames().size() > 1 || Prefix_.rfind("models/players/", 0) == 0;
-    return;
-  }
-  Own_ = std::make_unique<TDataFiles>();
-  Own_->AddFolder(Folder, "", true);
-  Own_->OnFileFound = SceneFiles.OnFileFound;
-  Files_ = Own_.get();
-}
-
-TFileScope::~TFileScope() = default;
-
-std::optional<TDataFile> TFileScope::Find(std::string_view Name) const {
-  return Files_->Find(Prefix_ + std::string(Name), !Quiet_);
-}
-
-std::optional<TDataFile> TFileScope::FindFromRoot(std::string_view Path) const {
-  if (!RootPaths_) return std::nullopt;
-  return Files_->Find(Path, !Quiet_);
-}
-
-std::vector<std::string> TFileScope::List() const { return Files_->List(Prefix_); }
-
-std::string TFileScope::NameOf(const TDataFile& File) const {
-  if (!HasRoot_) return Folder_ + File.Path;
-  if (File.Source == ".") return File.Path;
-  return File.Name();
-}
-
-std::pair<std::string, std::string> SplitFileName(const std::string& FileName) {
-  std::size_t Cut = FileName.rfind('/');
-  if constexpr (PathSeparator != '/') {
-    const std::size_t Other = FileName.rfind(PathSeparator);
-    if (Other != std::string::npos && (Cut == std::string::npos || Other > Cut)) Cut = Other;
-  }
-  if (Cut == std::string::npos) return {std::string(), FileName};
-  return {FileName.substr(0, Cut + 1), FileName.substr(Cut + 1)};
-}
-
-std::string BuildSceneFiles(const std::vector<std::string>& Packs, std::string& PlayerFolder,
-                            const std::string& PlayerName) {
-  SceneFiles.Clear();
-  SceneFiles.AddFolder("", "", true);
-  for (const std::string& Pack : Packs) SceneFiles.AddPack(Pack);  // a damaged one is named and skipped
-  if (!PlayerFolder.empty()) {
-    fs::path Folder = PathOf(PlayerFolder).lexically_normal();
-    if (!Folder.has_filename()) Folder = Folder.parent_path();
-    const std::string Name = NameOf(Folder.filename());
-    const fs::path Players = Folder.parent_path(), Models = Players.parent_path();
-    if (IsPartName(Name) && LowerCase(NameOf(Players.filename())) == "players" &&
-        LowerCase(NameOf(Models.filename())) == "models") {
-      // R/models/players/NAME/: R is the data root its skins name images from.
-      SceneFiles.AddFolder(NameOf(Models.parent_path()), "", true);
-      PlayerFolder = NameOf(Models.filename()) + "/" + NameOf(Players.filename()) + "/" + Name + "/";
-    } else {
-      const std::string Mount = "models/players/" + (IsPartName(Name) ? Name : std::string("player"));
-      SceneFiles.AddFolder(NameOf(Folder), Mount, true);
-      PlayerFolder = Mount + "/";
-    }
-  } else if (!PlayerName.empty()) {
-    const std::string Name = PlayerName.back() == '/' ? PlayerName.substr(0, PlayerName.size() - 1) : PlayerName;
-    const std::string Folder = "models/players/" + Name;
-    if (SceneFiles.List(Folder).empty())
-      return "--player: no player \"" + Name + "\" in the data folder and the packs (no " + Folder + "/)";
-    PlayerFolder = Folder + "/";
-  }
-  return {};
 }
 
 std::vector<std::string> PlayerListLines(const TDataFiles& Files) {

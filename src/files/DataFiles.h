@@ -13,7 +13,6 @@
 #pragma once
 
 #include "ByteReader.h"
-#include "LoadReport.h"
 #include "RunTime.h"
 
 #include <array>
@@ -111,13 +110,10 @@ public:
   // path that is neither folder nor archive); stderr, after the program's
   // name, when empty.
   std::function<void(const std::string& Line)> OnMessage;
-  // The load report of what the program reads; only the program's own
-  // stack (SceneFiles) is ever asked for it, by LoadReport.
-  TLoadReport Report;
   // While set, told of every file Find finds, by the file on disk that
-  // holds it (HoldingFile; an archive in memory tells nothing): the
-  // viewer's reload learns so which files a player came from. The stacks
-  // of TFileScope's own folders take SceneFiles' when they are made.
+  // holds it (HoldingFile; an archive in memory tells nothing): the load
+  // context's recording, from which the viewer's reload learns which files
+  // a player came from.
   std::function<void(const std::string& HoldingFile)> OnFileFound;
 
   // A plain folder on top of the stack; paths are relative to it. A folder
@@ -129,6 +125,11 @@ public:
   // folders (the data folder, a player folder given by its path) are read
   // as the run time reads files, links leading anywhere.
   void AddFolder(const std::string& Folder, const std::string& Mount = "", bool AnyLink = false);
+  // The data folder on top of the stack: the folder Folder on disk (the
+  // working directory when empty), read as the user's own folders are
+  // (AnyLink), which TDataFile::Source calls "." wherever it lies: the
+  // load report names its files by their path from it.
+  void AddDataFolder(const std::string& Folder);
   // A .pk3/.zip archive on top of the stack. False, with one message naming
   // it, when it cannot be opened or is damaged; the stack stays as it was.
   bool AddArchive(const std::string& FileName);
@@ -223,93 +224,6 @@ private:
 
 // Lines of a file of the stack, by TTextFile's rules.
 using TDataTextFile = TLineReader<TDataReader>;
-
-// ---------------------------------------------------------------- the scene's files
-
-// The stack every file of the scene is read through, built from the command
-// line before the main window is made: the data folder (the working
-// directory, named ".") at the bottom, the packs over it in the order given,
-// and a player folder given by its path on top. Empty until then (the tests
-// that start the program without its command line): the loaders then read
-// the folders they are given, as TFileScope says.
-extern TDataFiles SceneFiles;
-
-// While it lives, the files that SceneFiles finds (the files on disk that
-// hold them, as OnFileFound tells them) are written into Files: what the
-// viewer's reload and watch learn a player's files from.
-class TRecordFiles {
-public:
-  explicit TRecordFiles(std::vector<std::string>& Files);
-  ~TRecordFiles();
-  TRecordFiles(const TRecordFiles&) = delete;
-  TRecordFiles& operator=(const TRecordFiles&) = delete;
-
-private:
-  std::function<void(const std::string&)> Before_;
-};
-
-// A folder as the loaders are given one ("md3/", "models/players/x/", "" for
-// the working directory, or a path on disk such as "/home/u/robot/"), and
-// the files in it. A relative folder whose parts form a data path is that
-// folder of SceneFiles (when SceneFiles holds sources; of the working
-// directory alone when it holds none); any other folder (absolute, climbing)
-// is looked up on disk as a source of its own. Lookups go through the
-// stack's rules either way: as written, else ignoring ASCII case; no name
-// leaves the folder.
-class TFileScope {
-public:
-  // Quiet: its lookups tell SceneFiles.OnFileFound nothing (a look ahead
-  // of the reading, which tells it).
-  explicit TFileScope(const std::string& Folder, bool Quiet = false);
-  ~TFileScope();
-  TFileScope(const TFileScope&) = delete;
-  TFileScope& operator=(const TFileScope&) = delete;
-
-  // The file Name (a name or a relative path, '/' between its parts) in
-  // the folder.
-  std::optional<TDataFile> Find(std::string_view Name) const;
-  // A file by its path from the data root ("models/players/x/skin.tga"),
-  // when there is one: on a stack of packs, or for a folder that lies at
-  // models/players/NAME/ of the stack. The plain data folder with its md3/
-  // player has none: its skins find their images in md3/ alone.
-  std::optional<TDataFile> FindFromRoot(std::string_view Path) const;
-  // The entries of the folder, as TDataFiles::List gives them.
-  std::vector<std::string> List() const;
-
-  const TDataFiles& Files() const { return *Files_; }
-  // What the load report and the messages call a file found here: the path
-  // from the working directory for the data folder's files ("md3/head.md3"),
-  // the folder as given and the name for a folder on disk of its own, and
-  // "source:path" for every other source ("pak6-patch.pk3:models/players/x/
-  // head.tga").
-  std::string NameOf(const TDataFile& File) const;
-  // What they call a file asked for here: the folder as given and Name.
-  std::string Asked(std::string_view Name) const { return Folder_ + std::string(Name); }
-
-private:
-  std::string Folder_;
-  std::unique_ptr<TDataFiles> Own_;  // a folder on disk of its own
-  const TDataFiles* Files_ = nullptr;
-  std::string Prefix_;               // the folder on Files_: "" or ending in '/'
-  bool HasRoot_ = false;
-  bool RootPaths_ = false;  // FindFromRoot looks on the stack
-  bool Quiet_ = false;
-};
-
-// The loaders' file name split into its folder and its last part, at the
-// last '/' (or the platform's separator).
-std::pair<std::string, std::string> SplitFileName(const std::string& FileName);
-
-// Builds SceneFiles from the command line: the data folder, then every
-// pack (a damaged one is named on stderr and skipped), then the player:
-// PlayerFolder (absolute, from --player DIR) lying at R/models/players/NAME/
-// adds R as a folder; any other player folder is mounted as
-// models/players/ its name /; a PlayerName names models/players/NAME/ of the
-// stack, which must hold that folder. On success PlayerFolder is the data
-// path of the player ("models/players/NAME/"), or stays empty when neither
-// was given; gives the one line that says what is wrong otherwise.
-std::string BuildSceneFiles(const std::vector<std::string>& Packs, std::string& PlayerFolder,
-                            const std::string& PlayerName);
 
 // The lines of --list-players: one per player of the stack,
 // "NAME  skins: a, b  models: SOURCE  levels: 0, 1, 2".

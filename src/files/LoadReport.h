@@ -12,7 +12,7 @@
 #include <utility>
 
 // A report's switch and where its lines go. The program's report is part
-// of its data-file stack (SceneFiles.Report): the command line turns it
+// of its load context (TLoadContext::Report): the command line turns it
 // on, the tests capture it.
 struct TLoadReport {
   bool Enabled = false;  // --verbose; off by default
@@ -21,9 +21,6 @@ struct TLoadReport {
   // Writes one line (without its line end) when enabled.
   void Write(const std::string& Line) const;
 };
-
-// Writes one line of the program's report (SceneFiles.Report).
-void LoadReport(const std::string& Line);
 
 // "1 tag", "3 meshes".
 inline std::string Counted(std::int64_t N, const char* One, const char* Many) {
@@ -34,27 +31,27 @@ inline std::string Counted(std::int64_t N, const char* One, const char* Many) {
 // when it comes, then "failed" and why) and passes on, out of memory as
 // EOutOfMemory rather than std::bad_alloc.
 template <class TLine, class TAction>
-void ReportedWith(TLine&& LineOf, TAction&& Action) {
+void ReportedWith(const TLoadReport& Report, TLine&& LineOf, TAction&& Action) {
   try {
     Action();
   } catch (const std::bad_alloc&) {
-    LoadReport(LineOf() + "failed (" + EOutOfMemory().Message() + ")");
+    Report.Write(LineOf() + "failed (" + EOutOfMemory().Message() + ")");
     throw EOutOfMemory();
   } catch (const std::exception& E) {
-    LoadReport(LineOf() + "failed (" + E.what() + ")");
+    Report.Write(LineOf() + "failed (" + E.what() + ")");
     throw;
   }
 }
 
 // The same with the line Line.
 template <class TAction>
-void ReportedAs(const std::string& Line, TAction&& Action) {
-  ReportedWith([&] { return Line; }, std::forward<TAction>(Action));
+void ReportedAs(const TLoadReport& Report, const std::string& Line, TAction&& Action) {
+  ReportedWith(Report, [&] { return Line; }, std::forward<TAction>(Action));
 }
 
 // The same with the line "KIND PLACE: ", At as it stands when the failure
 // comes (a reader that follows its lines in At names the line).
 template <class TAction>
-void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
-  ReportedWith([&] { return Kind + " " + At.Describe() + ": "; }, std::forward<TAction>(Action));
+void Reported(const TLoadReport& Report, const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
+  ReportedWith(Report, [&] { return Kind + " " + At.Describe() + ": "; }, std::forward<TAction>(Action));
 }

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "DataFiles.h"
+#include "LoadContext.h"
 #include "LoadReport.h"
 
 #include <cstdio>
@@ -21,7 +22,8 @@ std::int32_t Minus(std::int32_t A, std::int32_t B) {  // wraps, as 32-bit regist
 
 // The lines of File (a TLineReader) into the table; At follows the lines.
 template <class TText>
-void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& FileName, TLoadPlace& At) {
+void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& FileName, TLoadPlace& At,
+                       const TLoadReport& Report) {
   std::size_t Row = 0;
   std::int32_t Skipped = 0, Beyond = 0;
   std::string Line;
@@ -50,46 +52,51 @@ void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& F
   }
   At = TLoadPlace{FileName, 0};
   File.Close();
-  std::string Report = "animations " + FileName + ": " + Counted(std::int64_t(Row), "row", "rows") + " read, " +
-                       Counted(Skipped, "line", "lines") + " skipped";
-  if (Beyond > 0) Report += ", " + Counted(Beyond, "data line", "data lines") + " beyond the table ignored";
-  LoadReport(Report);
+  std::string Said = "animations " + FileName + ": " + Counted(std::int64_t(Row), "row", "rows") + " read, " +
+                     Counted(Skipped, "line", "lines") + " skipped";
+  if (Beyond > 0) Said += ", " + Counted(Beyond, "data line", "data lines") + " beyond the table ignored";
+  Report.Write(Said);
 }
 
 }  // namespace
 
-bool LoadAnimationRows(TAnimationTable& Rows, const std::string& FileName, TLoadPlace* Place) {
+bool LoadAnimationRows(const TLoadContext& Loading, TAnimationTable& Rows, const std::string& FileName,
+                       TLoadPlace* Place) {
   TLoadPlace Own;
   TLoadPlace& At = Place ? *Place : Own;
   At = TLoadPlace{FileName, 0};
+  const TLoadReport& Report = Loading.Report;
   const auto [Folder, Name] = SplitFileName(FileName);
-  const TFileScope Scope(Folder);
+  const TFileScope Scope(Loading, Folder);
   const auto Found = Scope.Find(Name);
   if (!Found) {
-    LoadReport("animations " + FileName + ": missing");
+    Report.Write("animations " + FileName + ": missing");
     return false;
   }
   At = TLoadPlace{Scope.NameOf(*Found), 0};
-  Reported("animations", At, [&] {
+  Reported(Report, "animations", At, [&] {
     TDataTextFile File(Scope.Files(), *Found);
-    ReadAnimationRows(Rows, File, At.FileName, At);
+    ReadAnimationRows(Rows, File, At.FileName, At, Report);
   });
   return true;
 }
 
-std::int32_t LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPlace* Place) {
-  if (!LoadAnimationRows(Table, FileName, Place)) return 0;
+std::int32_t LoadAnimations(const TLoadContext& Loading, TAnimationTable& Table, const std::string& FileName,
+                            TLoadPlace* Place) {
+  if (!LoadAnimationRows(Loading, Table, FileName, Place)) return 0;
   return FinishAnimationTable(Table);
 }
 
 std::int32_t ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_t> Bytes,
-                             const std::string& FileName, TLoadPlace* Place) {
+                             const std::string& FileName, TLoadPlace* Place, const TLoadReport* Report) {
   TLoadPlace Own;
   TLoadPlace& At = Place ? *Place : Own;
   At = TLoadPlace{FileName, 0};
-  Reported("animations", At, [&] {
+  const TLoadReport Silent;
+  const TLoadReport& To = Report ? *Report : Silent;
+  Reported(To, "animations", At, [&] {
     TLineReader<TByteReader> File(Bytes);
-    ReadAnimationRows(Table, File, FileName, At);
+    ReadAnimationRows(Table, File, FileName, At, To);
   });
   return FinishAnimationTable(Table);
 }

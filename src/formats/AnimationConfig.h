@@ -6,6 +6,9 @@
 #include "AnimationRows.h"
 #include "RunTime.h"
 
+class TLoadContext;
+struct TLoadReport;
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -27,11 +30,13 @@ using TAnimationTable = std::array<TAnimation, AnimationRows>;
 // gives 0; a failure is reported and raised with the run time's message,
 // the rows read before it kept. Place, when given, follows the reading (the
 // line).
-std::int32_t LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPlace* Place = nullptr);
+std::int32_t LoadAnimations(const TLoadContext& Loading, TAnimationTable& Table, const std::string& FileName,
+                            TLoadPlace* Place = nullptr);
 // The same over a file's bytes in memory; FileName is what the report and
-// the messages call it.
+// the messages call it, Report where the report's line goes (none: silent).
 std::int32_t ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_t> Bytes,
-                             const std::string& FileName, TLoadPlace* Place = nullptr);
+                             const std::string& FileName, TLoadPlace* Place = nullptr,
+                             const TLoadReport* Report = nullptr);
 // What follows the reading of animation.cfg: the legs' rows moved to the
 // legs' frames, and each count made the last frame's offset. Gives the
 // shift: a legs frame as the file numbers it is the table's plus the shift.
@@ -40,7 +45,8 @@ std::int32_t FinishAnimationTable(TAnimationTable& Table);
 // The rows as the file gives them, not finished (first frames in the
 // file's numbering, counts as written). False when the file is missing
 // (the table stays as it was); a failure raises as LoadAnimations does.
-bool LoadAnimationRows(TAnimationTable& Rows, const std::string& FileName, TLoadPlace* Place = nullptr);
+bool LoadAnimationRows(const TLoadContext& Loading, TAnimationTable& Rows, const std::string& FileName,
+                       TLoadPlace* Place = nullptr);
 // The lines of --list-animations: one per named row of Rows (as
 // LoadAnimationRows gives them), "NAME  first F  frames N  looping L  fps R
 // PARTS".

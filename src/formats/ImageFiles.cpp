@@ -61,7 +61,7 @@ bool Fresh(const TPicture& Picture) {
          Picture.Pixels.empty() && Picture.ImageSize == 0 && Picture.FailReason.empty();
 }
 
-// A file by its place on its stack: one loading's stacks (SceneFiles, or
+// A file by its place on its stack: one loading's stacks (the context's, or
 // the folder of its own that a scope opens for the same folder) agree on
 // what lies there.
 std::string KeyOf(const TDataFile& File) {
@@ -111,7 +111,7 @@ std::optional<TDataFile> FindImageFromRoot(const TFileScope& Scope, std::string_
 bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::string& Asked, std::string_view Name,
                     const std::optional<TDataFile>& Found, TLoadPlace* Place, TLoadAhead* Ahead) {
   if (!Found) {
-    LoadReport("image " + Asked + ": missing");
+    Scope.Loading().Report.Write("image " + Asked + ": missing");
     // No picture, as for any missing file.
     Picture.FreeImage();
     Picture.FailReason = ImageKindOf(Name) ? "missing" : "unsupported extension";
@@ -124,13 +124,14 @@ bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::strin
   if (FoundName != Wanted)
     How = "image " + Path + " for \"" + std::string(Wanted) + "\": " +
           (UpperCase(FoundName) == UpperCase(Wanted) ? "found in other case, " : "found with another extension, ");
+  const TLoadReport& Report = Scope.Loading().Report;
   bool Loaded = false;
   // A failure keeps what was found for which name. An archive entry that is
   // refused (too large, inflating beyond its size, encrypted) is named in
   // one line and leaves its meshes untextured, as a picture the readers
   // reject does: the rest of the player loads.
   try {
-    ReportedAs(How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found, Ahead); });
+    ReportedAs(Report, How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found, Ahead); });
   } catch (const EArchiveError& E) {
     std::fprintf(stderr, "kelvarin: %s\n", E.what());
     std::fflush(stderr);
@@ -139,16 +140,17 @@ bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::strin
     return false;
   }
   if (Loaded)
-    LoadReport(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
+    Report.Write(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
                std::to_string(Picture.FileBitsPerPixel) + " bits");
   else
-    LoadReport(How + "rejected (" + (Picture.FailReason.empty() ? std::string("not readable") : Picture.FailReason) +
+    Report.Write(How + "rejected (" + (Picture.FailReason.empty() ? std::string("not readable") : Picture.FailReason) +
                ")");
   return Loaded;
 }
 
-bool LoadImageFile(TPicture& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place) {
-  const TFileScope Scope(Folder);
+bool LoadImageFile(const TLoadContext& Loading, TPicture& Picture, const std::string& Folder, const std::string& Name,
+                   TLoadPlace* Place) {
+  const TFileScope Scope(Loading, Folder);
   return ReadFoundImage(Picture, Scope, Scope.Asked(Name), Name, FindImage(Scope, Name), Place);
 }
 

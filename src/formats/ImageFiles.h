@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DataFiles.h"
+#include "LoadContext.h"
 #include "Picture.h"
 #include "RunTime.h"
 
@@ -108,4 +109,5 @@ bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::strin
 // the image lookup in Folder (see TFileScope), or, when none is found, no
 // picture. Writes the load report's line. Place, when given, is set to the
 // file being read.
-bool LoadImageFile(TPicture& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place = nullptr);
+bool LoadImageFile(const TLoadContext& Loading, TPicture& Picture, const std::string& Folder, const std::string& Name,
+                   TLoadPlace* Place = nullptr);

@@ -3,6 +3,7 @@
 #include "ByteReader.h"
 #include "DataFiles.h"
 #include "ImageFiles.h"
+#include "LoadContext.h"
 #include "LoadReport.h"
 
 #include <algorithm>
@@ -112,13 +113,13 @@ std::string MeshFault(const TMesh& Mesh) {
 // FileName is what the report calls the file. TReader reads the file's
 // bytes as TDataReader does, with its EInOutError codes.
 template <class TReader>
-void ReadModel(TMD3Model& Model, TReader& File, const std::string& FileName) {
+void ReadModel(TMD3Model& Model, TReader& File, const std::string& FileName, const TLoadReport& Report) {
   Model.FileName = FileName;
   const std::int64_t FileSize = File.Size();
   File.BlockRead(&Model.Header, sizeof(TMD3Header));
   if (UpperCase(std::string_view(Model.Header.Ident, 4)) != "IDP3" || Model.Header.Version != 15) {
     File.Close();
-    LoadReport("model " + FileName + ": rejected (no MD3 file of version 15: ident \"" +
+    Report.Write("model " + FileName + ": rejected (no MD3 file of version 15: ident \"" +
                std::string(Model.Header.Ident, 4) + "\", version " + std::to_string(Model.Header.Version) + ")");
     return;
   }
@@ -183,8 +184,8 @@ void ReadModel(TMD3Model& Model, TReader& File, const std::string& FileName) {
   if (AtOffsets && (H.OfsFrames != sizeof(TMD3Header) || H.OfsMeshes != InSequence))
     Line += ", sections at the header's offsets";
   if (!Skipped.empty()) Line += ", " + Counted(std::int64_t(Skipped.size()), "mesh skipped", "meshes skipped");
-  LoadReport(Line);
-  for (const std::string& S : Skipped) LoadReport(S);
+  Report.Write(Line);
+  for (const std::string& S : Skipped) Report.Write(S);
   --H.NumFrames;
   Model.Anim.StartFrame = 0;
   Model.Anim.EndFrame = H.NumFrames;
@@ -194,27 +195,31 @@ void ReadModel(TMD3Model& Model, TReader& File, const std::string& FileName) {
 
 void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadPlace& At,
                  TLoadAhead* Ahead) {
+  const TLoadReport& Report = Scope.Loading().Report;
   const auto Found = Scope.Find(Name);
   if (!Found) {
-    LoadReport("model " + Scope.Asked(Name) + ": missing");
+    Report.Write("model " + Scope.Asked(Name) + ": missing");
     return;
   }
   At = TLoadPlace{Scope.NameOf(*Found), 0};
-  Reported("model", At, [&] {
+  Reported(Report, "model", At, [&] {
     TDataReader File(Scope.Files(), *Found, Ahead ? Ahead->TakeBytes(*Found) : std::nullopt);
-    ReadModel(Model, File, At.FileName);
+    ReadModel(Model, File, At.FileName, Report);
   });
 }
 
-void LoadModel(TMD3Model& Model, const std::string& FileName) {
+void LoadModel(const TLoadContext& Loading, TMD3Model& Model, const std::string& FileName) {
   const auto [Folder, Name] = SplitFileName(FileName);
   TLoadPlace At;
-  LoadModelIn(Model, TFileScope(Folder), Name, At);
+  LoadModelIn(Model, TFileScope(Loading, Folder), Name, At);
 }
 
-void ParseModel(TMD3Model& Model, std::span<const std::uint8_t> Bytes, const std::string& FileName) {
-  Reported("model", TLoadPlace{FileName, 0}, [&] {
+void ParseModel(TMD3Model& Model, std::span<const std::uint8_t> Bytes, const std::string& FileName,
+                const TLoadReport* Report) {
+  const TLoadReport Silent;
+  const TLoadReport& To = Report ? *Report : Silent;
+  Reported(To, "model", TLoadPlace{FileName, 0}, [&] {
     TByteReader File(Bytes);
-    ReadModel(Model, File, FileName);
+    ReadModel(Model, File, FileName, To);
   });
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 class TLoadAhead;  // ImageFiles.h
+class TLoadContext;
+struct TLoadReport;
 
 static_assert(std::endian::native == std::endian::little,
               "MD3 files are little-endian and are read by block reads: a big-endian host is not supported");
@@ -155,11 +157,12 @@ std::string CharsToString(const char (&Field)[N]) {
 // The model file FileName, found through the data-file stack (see
 // TFileScope). A missing file leaves the model as it was; a failure is
 // reported and raised with the run time's message.
-void LoadModel(TMD3Model& Model, const std::string& FileName);
+void LoadModel(const TLoadContext& Loading, TMD3Model& Model, const std::string& FileName);
 // The same for the file Name of a scope's folder; At is set to the file
 // found. With Ahead, an archive entry's bytes inflated ahead are taken.
 void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadPlace& At,
                  TLoadAhead* Ahead = nullptr);
 // The same over a file's bytes in memory; FileName is what the report
-// calls it.
-void ParseModel(TMD3Model& Model, std::span<const std::uint8_t> Bytes, const std::string& FileName);
+// calls it, Report where its lines go (none: silent).
+void ParseModel(TMD3Model& Model, std::span<const std::uint8_t> Bytes, const std::string& FileName,
+                const TLoadReport* Report = nullptr);

@@ -67,6 +67,7 @@ std::optional<TDataFile> FindSkinImage(const TFileScope& Scope, const TSkinLine&
 
 void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, const std::string& Path,
               TLoadPlace& At, TLoadAhead* Ahead) {
+  const TLoadReport& Report = Scope.Loading().Report;
   TDataTextFile File(Scope.Files(), Skin);
   std::string Line;
   bool Empty = true;
@@ -74,7 +75,7 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     Empty = false;
     At = TLoadPlace{Path, File.LineNumber()};
     const std::string Where = "skin " + At.Describe() + ": ";
-    auto Skip = [&](const std::string& Why) { LoadReport(Where + "skipped (" + Why + ")"); };
+    auto Skip = [&](const std::string& Why) { Report.Write(Where + "skipped (" + Why + ")"); };
     const TSkinLine Parsed = ParseSkinLine(Line);
     const std::string& MeshName = Parsed.MeshName;
     const std::string& TexturePath = Parsed.TexturePath;
@@ -96,7 +97,7 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     for (TMesh& Mesh : Model.Meshes) {
       if (!Names(Mesh)) continue;
       Matched = true;
-      LoadReport(Where + "mesh " + CharsToString(Mesh.Header.Name) + " gets " +
+      Report.Write(Where + "mesh " + CharsToString(Mesh.Header.Name) + " gets " +
                  (Found ? Scope.NameOf(*Found) : Scope.Asked(ImageName)));
       Mesh.Texture.reset();
       Mesh.Texture = std::make_unique<TGLBMP>();
@@ -113,16 +114,17 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
   }
   File.Close();
   // A skin without lines gives no line of its own otherwise.
-  if (Empty) LoadReport("skin " + Path + ": empty");
+  if (Empty) Report.Write("skin " + Path + ": empty");
 }
 
 }  // namespace
 
-void LookAheadSkin(const std::string& Folder, const std::string& SkinName, TLoadAhead& Ahead) {
+void LookAheadSkin(const TLoadContext& Loading, const std::string& Folder, const std::string& SkinName,
+                   TLoadAhead& Ahead) {
   // Nothing here may fail the loading or say anything: the reading that
   // follows meets every fault again and reports it.
   try {
-    const TFileScope Scope(Folder, true);
+    const TFileScope Scope(Loading, Folder, true);
     const auto Found = Scope.Find(SkinName);
     if (!Found) return;
     TDataTextFile File(Scope.Files(), *Found);
@@ -139,15 +141,16 @@ void LookAheadSkin(const std::string& Folder, const std::string& SkinName, TLoad
   }
 }
 
-void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName, TLoadPlace* Place,
-              TLoadAhead* Ahead) {
+void LoadSkin(const TLoadContext& Loading, TMD3Model& Model, const std::string& Folder, const std::string& SkinName,
+              TLoadPlace* Place, TLoadAhead* Ahead) {
   TLoadPlace Own;
   TLoadPlace& At = Place ? *Place : Own;
-  const TFileScope Scope(Folder);
+  const TLoadReport& Report = Loading.Report;
+  const TFileScope Scope(Loading, Folder);
   At = TLoadPlace{Scope.Asked(SkinName), 0};
   const auto Found = Scope.Find(SkinName);
   if (!Found) {
-    LoadReport("skin " + At.FileName + ": missing");
+    Report.Write("skin " + At.FileName + ": missing");
     return;
   }
   const std::string Path = Scope.NameOf(*Found);
@@ -155,11 +158,11 @@ void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& Sk
   try {
     ReadSkin(Model, Scope, *Found, Path, At, Ahead);
   } catch (const std::bad_alloc&) {
-    LoadReport("skin " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
+    Report.Write("skin " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
     throw EOutOfMemory();
   } catch (const std::exception& E) {
     // A failing image has had its own line.
-    if (At.FileName == Path) LoadReport("skin " + At.Describe() + ": failed (" + E.what() + ")");
+    if (At.FileName == Path) Report.Write("skin " + At.Describe() + ": failed (" + E.what() + ")");
     throw;
   }
 }

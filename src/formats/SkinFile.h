@@ -14,11 +14,12 @@
 // when given, follows the reading (the skin's line, the image being read),
 // so that a caller can say where a failure came from.
 // With Ahead, the pictures decoded ahead (see LookAheadSkin) are taken.
-void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName, TLoadPlace* Place = nullptr,
-              TLoadAhead* Ahead = nullptr);
+void LoadSkin(const TLoadContext& Loading, TMD3Model& Model, const std::string& Folder, const std::string& SkinName,
+              TLoadPlace* Place = nullptr, TLoadAhead* Ahead = nullptr);
 
 // Hands the images that LoadSkin of the same skin file will read to Ahead,
 // to be decoded while the loading goes on. Says nothing and fails nothing
-// (and tells the stack's OnFileFound nothing): LoadSkin meets and reports
+// (and tells the context's recording nothing): LoadSkin meets and reports
 // whatever is wrong.
-void LookAheadSkin(const std::string& Folder, const std::string& SkinName, TLoadAhead& Ahead);
+void LookAheadSkin(const TLoadContext& Loading, const std::string& Folder, const std::string& SkinName,
+                   TLoadAhead& Ahead);

@@ -140,8 +140,9 @@ std::string LastPart(const std::string& Path) {
 class TResolver {
 public:
   // The images are decoded in Ahead's workers, made when there are some.
-  TResolver(TGameLookState& Look, const std::string& Folder, std::optional<TLoadAhead>& Ahead)
-      : Look_(Look), Folder_(Folder), Ahead_(Ahead) {}
+  TResolver(const TLoadContext& Loading, TGameLookState& Look, const std::string& Folder,
+            std::optional<TLoadAhead>& Ahead)
+      : Loading_(Loading), Look_(Look), Folder_(Folder), Ahead_(Ahead) {}
 
   // Path is what names the mesh's look (its skin line's path, a weapon
   // mesh's first shader record); SeedPicture says that the mesh's texture
@@ -153,7 +154,7 @@ public:
 
 private:
   const TFileScope& Scope() {
-    if (!Scope_) Scope_.emplace(Folder_);
+    if (!Scope_) Scope_.emplace(Loading_, Folder_);
     return *Scope_;
   }
   // The image of Path, found as Image finds it, for the workers, unless its
@@ -169,6 +170,7 @@ private:
     return Folder_ + "|" + Path + (Clamp ? "|clamp" : "|repeat") + (NoMipmaps ? "|nomipmaps" : "|mipmaps");
   }
 
+  const TLoadContext& Loading_;
   TGameLookState& Look_;
   std::string Folder_;
   std::optional<TFileScope> Scope_;
@@ -187,7 +189,7 @@ std::optional<TDataFile> FindStageImage(const TFileScope& In, const std::string&
 
 void TResolver::ImageAhead(const std::string& Path, bool Clamp, bool NoMipmaps) {
   if (Look_.Textures.count(KeyOf(Path, Clamp, NoMipmaps))) return;
-  if (!Quiet_) Quiet_.emplace(Folder_, true);
+  if (!Quiet_) Quiet_.emplace(Loading_, Folder_, true);
   bool FromRoot = false;
   if (const std::optional<TDataFile> Found = FindStageImage(*Quiet_, Path, FromRoot)) {
     if (!Ahead_) Ahead_.emplace();
@@ -235,21 +237,22 @@ const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipma
 void TResolver::WearShader(const TShader& Shader, TMeshLook& Wear) {
   // The shader's lines once, however many meshes wear it.
   const bool Report = Look_.Reported.insert(ShaderKey(Shader.Name)).second;
+  const TLoadReport& Lines = Loading_.Report;
   if (Report) {
-    LoadReport(ShaderReportLine(Shader));
-    if (const std::optional<std::string> Ignored = ShaderIgnoredLine(Shader)) LoadReport(*Ignored);
+    Lines.Write(ShaderReportLine(Shader));
+    if (const std::optional<std::string> Ignored = ShaderIgnoredLine(Shader)) Lines.Write(*Ignored);
   }
   for (std::size_t I = 0; I < Shader.Stages.size(); ++I) {
     const TShaderStage& Stage = Shader.Stages[I];
     TLookStage Drawn{I, {}};
     const std::string Instead = I == 0 ? "white is drawn in its place" : "the stage is left out";
     if (Stage.Image == TStageImage::None && Report)
-      LoadReport(ShaderStageLine(Shader, I, "no map, clampMap or animMap, " + Instead));
+      Lines.Write(ShaderStageLine(Shader, I, "no map, clampMap or animMap, " + Instead));
     if (Stage.Image == TStageImage::Image || Stage.Image == TStageImage::Anim) {
       for (const std::string& Path : Stage.Images) {
         const TGLBMP* Texture = Image(Path, Stage.Clamp, Shader.NoMipmaps);
         if (!Usable(Texture) && Report)
-          LoadReport(ShaderStageLine(Shader, I,
+          Lines.Write(ShaderStageLine(Shader, I,
                                      "image " + Path + (Texture ? " is unreadable, " : " is missing, ") + Instead +
                                          (Stage.Image == TStageImage::Anim ? " in its turns" : "")));
         Drawn.Images.push_back(Texture);
@@ -510,11 +513,11 @@ void DrawMesh(TGameLookState& Look, const TEntry& Entry, const TMatrix& Part, co
   }
 }
 
-void LoadScripts(TGameLookState& Look) {
+void LoadScripts(TGameLookState& Look, const TLoadContext& Loading) {
   Look.Loaded = true;
-  const TFileScope Root("");
+  const TFileScope Root(Loading, "");
   Look.Library.Load(Root.Files(), [&](const TDataFile& File) { return Root.NameOf(File); });
-  for (const std::string& Line : Look.Library.ReportLines()) LoadReport(Line);
+  for (const std::string& Line : Look.Library.ReportLines()) Loading.Report.Write(Line);
 }
 
 }  // namespace
@@ -540,16 +543,16 @@ void NoteCamera(TScene& Scene) {
   if (Scene.Look == TLook::Game) glGetDoublev(GL_MODELVIEW_MATRIX, Scene.GameLook.View.data());
 }
 
-void DrawScenePlayer(TScene& Scene, bool Reflected) {
+void DrawScenePlayer(TScene& Scene, TLoadContext& Loading, bool Reflected) {
   if (Scene.Look == TLook::Game)
-    DrawGameLookPlayer(Scene, Reflected);
+    DrawGameLookPlayer(Scene, Loading, Reflected);
   else {
     StepScenePlayer(Scene);
     DrawModelTree(Scene.Player.Lower);
   }
 }
 
-void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
+void DrawGameLookPlayer(TScene& Scene, TLoadContext& Loading, bool Reflected) {
   Q3Player& Player = Scene.Player;
   TGameLookState& Look = Scene.GameLook;
   const float Time = AnimationTime(Scene);
@@ -579,14 +582,14 @@ void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
     // What is read here (the scripts at the first frame, the images of a
     // mesh looked at anew) is watched with the player's files.
     std::vector<std::string> Found;
-    std::optional<TRecordFiles> Record;
-    if (Scene.ViewerOptions.Watch) Record.emplace(Found);
-    if (!Look.Loaded) LoadScripts(Look);
+    std::optional<TLoadContext::TRecording> Record;
+    if (Scene.ViewerOptions.Watch) Record.emplace(Loading, Found);
+    if (!Look.Loaded) LoadScripts(Look, Loading);
     // The images of every mesh looked at anew are decoded side by side
     // first, then read in the walk's order.
     std::optional<TLoadAhead> Ahead;
-    TResolvers Resolvers{{Look, ViewerPlayerFolder(Scene.ViewerOptions), Ahead},
-                         {Look, WeaponFolder(Player.Weapon.Name), Ahead}};
+    TResolvers Resolvers{{Loading, Look, ViewerPlayerFolder(Scene.ViewerOptions), Ahead},
+                         {Loading, Look, WeaponFolder(Player.Weapon.Name), Ahead}};
     try {
       Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries, true);
     } catch (...) {

@@ -20,27 +20,27 @@ void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child) {
   if (const std::optional<std::size_t> Tag = TagIndex(Model, TagName)) Model.Links[*Tag] = &Child;
 }
 
-void LookAheadSkins(const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead) {
-  for (const char* Part : SkinParts) LookAheadSkin(Folder, SkinFileName(Part, Skin), Ahead);
+void LookAheadSkins(const TLoadContext& Loading, const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead) {
+  for (const char* Part : SkinParts) LookAheadSkin(Loading, Folder, SkinFileName(Part, Skin), Ahead);
 }
 
-void WearSkin(Q3Player& Player, const std::string& Folder, const std::string& Skin, TLoadPlace& At,
-              TLoadAhead* Ahead) {
+void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
+              TLoadPlace& At, TLoadAhead* Ahead) {
   std::optional<TLoadAhead> Own;
   if (!Ahead) {
     Ahead = &Own.emplace();
-    LookAheadSkins(Folder, Skin, *Ahead);
+    LookAheadSkins(Loading, Folder, Skin, *Ahead);
   }
   TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head};
   for (std::size_t I = 0; I < SkinParts.size(); ++I)
-    LoadSkin(*Parts[I], Folder, SkinFileName(SkinParts[I], Skin), &At, Ahead);
+    LoadSkin(Loading, *Parts[I], Folder, SkinFileName(SkinParts[I], Skin), &At, Ahead);
 }
 
 namespace {
 
 // How many of a part's drawn meshes wear a picture; the meshes skipped as
 // inconsistent are not drawn and counted apart.
-void ReportTextured(const char* Part, const TMD3Model& Model) {
+void ReportTextured(const TLoadReport& Report, const char* Part, const TMD3Model& Model) {
   std::size_t Textured = 0, Drawn = 0;
   for (const TMesh& Mesh : Model.Meshes) {
     if (!Mesh.Valid) continue;
@@ -49,7 +49,7 @@ void ReportTextured(const char* Part, const TMD3Model& Model) {
       ++Textured;
   }
   const std::size_t Skipped = Model.Meshes.size() - Drawn;
-  LoadReport(std::string(Part) + ": " + std::to_string(Textured) + " of " +
+  Report.Write(std::string(Part) + ": " + std::to_string(Textured) + " of " +
              Counted(std::int64_t(Drawn), "mesh", "meshes") + " textured" +
              (Skipped > 0 ? " (" + std::to_string(Skipped) + " skipped)" : ""));
 }
@@ -63,14 +63,15 @@ std::string ModelName(const TFileScope& Scope, const char* Part, int Level, bool
   if (Level > 0) {
     const std::string Detailed = std::string(Part) + "_" + std::to_string(Level) + ".md3";
     if (Scope.Find(Detailed)) return Detailed;
-    if (Report) LoadReport("model " + Scope.Asked(Detailed) + ": missing, level 0 (" + Name + ") instead");
+    if (Report) Scope.Loading().Report.Write("model " + Scope.Asked(Detailed) + ": missing, level 0 (" + Name + ") instead");
   }
   return Name;
 }
 
 }  // namespace
 
-void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin, int Level) {
+void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
+                int Level) {
   TLoadPlace At;
   bool InAnimations = false;
   std::optional<ELoadError> Failure;
@@ -78,24 +79,24 @@ void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& 
   // worker threads while the loading goes on, in the order it needs them.
   TLoadAhead Ahead;
   try {
-    const TFileScope Quiet(Folder, true);
+    const TFileScope Quiet(Loading, Folder, true);
     for (const char* Part : ModelParts)
       if (const auto Found = Quiet.Find(ModelName(Quiet, Part, Level, false))) Ahead.Add(Quiet.Files(), *Found);
   } catch (...) {
     // The loading meets it again and reports it.
   }
-  LookAheadSkins(Folder, Skin, Ahead);
+  LookAheadSkins(Loading, Folder, Skin, Ahead);
   try {
-    const TFileScope Scope(Folder);
+    const TFileScope Scope(Loading, Folder);
     TMD3Model* const Models[] = {&Player.Lower, &Player.Upper, &Player.Head};
     for (std::size_t I = 0; I < ModelParts.size(); ++I) {
       const std::string Name = ModelName(Scope, ModelParts[I], Level, true);
       At = TLoadPlace{Scope.Asked(Name), 0};
       LoadModelIn(*Models[I], Scope, Name, At, &Ahead);
     }
-    WearSkin(Player, Folder, Skin, At, &Ahead);
+    WearSkin(Loading, Player, Folder, Skin, At, &Ahead);
     InAnimations = true;
-    LoadAnimations(Player, Folder + "animation.cfg", &At);
+    LoadAnimations(Loading, Player, Folder + "animation.cfg", &At);
     InAnimations = false;
   } catch (const std::bad_alloc&) {
     Failure.emplace(At, EOutOfMemory().Message());
@@ -114,8 +115,8 @@ void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& 
   SetAnimation(Player, 14);
   LinkModel(Player.Lower, "tag_torso", Player.Upper);
   LinkModel(Player.Upper, "tag_head", Player.Head);
-  ReportTextured("legs", Player.Lower);
-  ReportTextured("torso", Player.Upper);
-  ReportTextured("head", Player.Head);
+  ReportTextured(Loading.Report, "legs", Player.Lower);
+  ReportTextured(Loading.Report, "torso", Player.Upper);
+  ReportTextured(Loading.Report, "head", Player.Head);
   if (Failure) throw *Failure;
 }

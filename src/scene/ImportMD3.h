@@ -25,7 +25,8 @@
 // ELoadError names the file (and line) with the run time's message.
 // Level 1 or 2 loads lower_N.md3, upper_N.md3 and head_N.md3 where the
 // folder has them, the plain model of each part that lacks its level.
-void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin, int Level = 0);
+void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
+                int Level = 0);
 // The first tag of frame 0 named TagName, by its index; none in a model
 // whose tags were never read.
 std::optional<std::size_t> TagIndex(const TMD3Model& Model, const std::string& TagName);
@@ -36,7 +37,7 @@ void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child);
 // it, the parts before it keeping the new skin. The images of all three
 // are decoded ahead on worker threads (see TLoadAhead): with Ahead, those
 // handed to it by LookAheadSkins, else its own.
-void WearSkin(Q3Player& Player, const std::string& Folder, const std::string& Skin, TLoadPlace& At,
-              TLoadAhead* Ahead = nullptr);
+void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
+              TLoadPlace& At, TLoadAhead* Ahead = nullptr);
 // Hands the images of the three skin files of Skin to Ahead (LookAheadSkin).
-void LookAheadSkins(const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead);
+void LookAheadSkins(const TLoadContext& Loading, const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead);

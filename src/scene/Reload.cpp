@@ -33,14 +33,14 @@ std::string LastPart(const std::string& Path) {
 
 }  // namespace
 
-void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene) {
+void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading) {
   const TViewerOptions& Options = Scene.ViewerOptions;
-  TRecordFiles Record(Fresh.Files);
-  LoadPlayer(Fresh.Player, ViewerPlayerFolder(Options), WornSkin(Scene), Options.LevelOfDetail);
+  const TLoadContext::TRecording Record(Loading, Fresh.Files);
+  LoadPlayer(Loading, Fresh.Player, ViewerPlayerFolder(Options), WornSkin(Scene), Options.LevelOfDetail);
   // The weapon held now, with its flash as it is.
   const TWeapon& Held = Scene.Player.Weapon;
   Fresh.Player.Weapon.FlashOn = Held.FlashOn;
-  if (!Held.Name.empty()) LoadWeapon(Fresh.Player, Held.Name);
+  if (!Held.Name.empty()) LoadWeapon(Loading, Fresh.Player, Held.Name);
 }
 
 void SwapPlayers(Q3Player& A, Q3Player& B) {
@@ -84,14 +84,14 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh) {
   ForgetGameLook(Scene.GameLook);
 }
 
-bool ReloadPlayer(TScene& Scene, const TWindowContext& Context) {
+bool ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context) {
   // The skins upload their images: the context must be current.
   if (!Context.RC) return false;
   ActivateContext(Context.DC, Context.RC);
   auto Fresh = std::make_unique<TFreshPlayer>();
   std::optional<ELoadError> Failure;
   try {
-    LoadFresh(*Fresh, Scene);
+    LoadFresh(*Fresh, Scene, Loading);
   } catch (const ELoadError& E) {
     Failure = E;
   } catch (const std::bad_alloc&) {
@@ -119,16 +119,16 @@ bool ReloadPlayer(TScene& Scene, const TWindowContext& Context) {
   return true;
 }
 
-void ReloadIfChanged(TScene& Scene, const TWindowContext& Context, std::uint32_t NowMs) {
+void ReloadIfChanged(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context, std::uint32_t NowMs) {
   if (!Scene.ViewerOptions.Watch) return;
   const std::vector<std::string> Changed = Scene.Viewer.Watch.Changed(NowMs);
   if (Changed.empty()) return;
   Say("watch: " + LastPart(Changed.front()) +
       (Changed.size() > 1 ? " and " + std::to_string(Changed.size() - 1) + " more changed" : " changed"));
-  ReloadPlayer(Scene, Context);
+  ReloadPlayer(Scene, Loading, Context);
 }
 
-void LoadWatched(TScene& Scene, const std::function<void()>& Load) {
+void LoadWatched(TScene& Scene, TLoadContext& Loading, const std::function<void()>& Load) {
   std::vector<std::string> Files;
   const auto Watch = [&] {
     if (!Scene.ViewerOptions.Watch) return;
@@ -136,7 +136,7 @@ void LoadWatched(TScene& Scene, const std::function<void()>& Load) {
     Scene.Viewer.Watch.Set(std::move(Files));
   };
   try {
-    TRecordFiles Record(Files);
+    const TLoadContext::TRecording Record(Loading, Files);
     Load();
   } catch (...) {
     Watch();

@@ -130,29 +130,29 @@ void PosePlayerAt(Q3Player& Player, double Seconds) {
   PoseAt(Player.Upper.Anim, Seconds);
 }
 
-std::vector<std::string> SkinsIn(const std::string& Folder) {
+std::vector<std::string> SkinsIn(const TLoadContext& Loading, const std::string& Folder) {
   // Through the data files, so that the skins of the packs count too.
-  const TFileScope Scope(Folder);
+  const TFileScope Scope(Loading, Folder);
   return CompleteSkins(Scope.List(), [&](const std::string& File) { return Scope.Find(File).has_value(); });
 }
 
-std::string SkinInstead(const std::string& Folder, const std::string& Skin) {
-  const std::vector<std::string> Skins = SkinsIn(Folder);
+std::string SkinInstead(const TLoadContext& Loading, const std::string& Folder, const std::string& Skin) {
+  const std::vector<std::string> Skins = SkinsIn(Loading, Folder);
   // Skin files are found ignoring case: "Default" is the default skin.
   const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
   if (Skins.empty() || std::any_of(Skins.begin(), Skins.end(), Same)) return {};
   return Skins.front();
 }
 
-std::string PlayerChoiceError(const std::string& Folder, const std::string& Shown, bool PlayerGiven,
-                              const std::string& Skin, bool SkinGiven) {
+std::string PlayerChoiceError(const TLoadContext& Loading, const std::string& Folder, const std::string& Shown,
+                              bool PlayerGiven, const std::string& Skin, bool SkinGiven) {
   if (PlayerGiven) {
-    const TFileScope Scope(Folder);
+    const TFileScope Scope(Loading, Folder);
     if (!Scope.Find("lower.md3") && !Scope.Find("upper.md3") && !Scope.Find("head.md3"))
       return "--player: \"" + Shown + "\" holds no lower.md3, upper.md3 or head.md3";
   }
   if (SkinGiven) {
-    const std::vector<std::string> Skins = SkinsIn(Folder);
+    const std::vector<std::string> Skins = SkinsIn(Loading, Folder);
     const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
     if (std::none_of(Skins.begin(), Skins.end(), Same)) {
       std::string List;
@@ -173,11 +173,11 @@ void NextTorsoAnimation(TScene& Scene, int Direction) {
   SelectRow(Scene, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.TorsoAnimation), Direction)]);
 }
 
-void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context) {
+void NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context) {
   TViewerState& Viewer = Scene.Viewer;
   const TViewerOptions& ViewerOptions = Scene.ViewerOptions;
   const std::string Folder = ViewerPlayerFolder(ViewerOptions);
-  const std::vector<std::string> Skins = SkinsIn(Folder);
+  const std::vector<std::string> Skins = SkinsIn(Loading, Folder);
   if (Skins.empty()) {
     Say("skin: no skin in \"" + Folder + "\" has all three skin files");
     return;
@@ -193,7 +193,9 @@ void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context) {
   // The skins upload their images: the context must be current.
   if (Context.RC) {
     ActivateContext(Context.DC, Context.RC);
-    const auto Wear = [&](const std::string& Skin, TLoadPlace& At) { WearSkin(Scene.Player, Folder, Skin, At); };
+    const auto Wear = [&](const std::string& Skin, TLoadPlace& At) {
+      WearSkin(Loading, Scene.Player, Folder, Skin, At);
+    };
     TLoadPlace At;
     std::optional<ELoadError> Failure;
     try {
@@ -528,14 +530,14 @@ void ApplyViewerOptions(TScene& Scene) {
   }
 }
 
-void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {
+void ViewerKeyPress(TScene& Scene, TLoadContext& Loading, char Key, const TWindowContext& Context) {
   switch (Key) {
     case 'l': NextLegsAnimation(Scene, 1); break;
     case 'L': NextLegsAnimation(Scene, -1); break;
     case 't': NextTorsoAnimation(Scene, 1); break;
     case 'T': NextTorsoAnimation(Scene, -1); break;
-    case 'k': NextSkin(Scene, 1, Context); break;
-    case 'K': NextSkin(Scene, -1, Context); break;
+    case 'k': NextSkin(Scene, Loading, 1, Context); break;
+    case 'K': NextSkin(Scene, Loading, -1, Context); break;
     case ' ': TogglePause(Scene); break;
     case '.': StepKeyFrame(Scene, 1); break;
     case 'b': NextBufferView(Scene); break;
@@ -547,8 +549,8 @@ void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {
     case 'i': ToggleInfo(Scene); break;
     case 'x': NextHelpers(Scene); break;
     case 'z': Scene.Viewer.FramePending = true; break;
-    case 'n': NextWeapon(Scene, 1, Context); break;
-    case 'N': NextWeapon(Scene, -1, Context); break;
+    case 'n': NextWeapon(Scene, Loading, 1, Context); break;
+    case 'N': NextWeapon(Scene, Loading, -1, Context); break;
     case 'f': ToggleFlash(Scene); break;
     default: break;
   }

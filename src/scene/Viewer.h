@@ -6,6 +6,7 @@
 // shows.
 #pragma once
 
+#include "LoadContext.h"
 #include "Scene.h"
 #include "Forms.h"
 #include "OpenGL12.h"
@@ -71,7 +72,7 @@ void AttachViewerMouse(TForm& Form, TScene& Scene);
 void ApplyViewerOptions(TScene& Scene);
 // A typed character; the program's own letters (and Escape) are not the
 // viewer's.
-void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context);
+void ViewerKeyPress(TScene& Scene, TLoadContext& Loading, char Key, const TWindowContext& Context);
 // After drawing, before the picture is read or shown: replaces the colour
 // buffer by the chosen buffer view. Needs the context current.
 void ShowBufferView(TScene& Scene);
@@ -79,7 +80,7 @@ void ShowBufferView(TScene& Scene);
 // The single steps, as the keys and the mouse use them.
 void NextLegsAnimation(TScene& Scene, int Direction);  // +1 next, -1 previous
 void NextTorsoAnimation(TScene& Scene, int Direction);
-void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context);
+void NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context);
 void TogglePause(TScene& Scene);
 // One key frame on (+1) or back (-1), only while paused.
 void StepKeyFrame(TScene& Scene, int Direction);
@@ -123,13 +124,13 @@ void HoldEyeInRoom(const TScene& Scene);
 
 // The skins in a folder that have all three skin files, alphabetically:
 // ignoring ASCII case, ties in byte order.
-std::vector<std::string> SkinsIn(const std::string& Folder);
+std::vector<std::string> SkinsIn(const TLoadContext& Loading, const std::string& Folder);
 // The skin a player lacking Skin wears instead: its first skin of SkinsIn;
 // empty when it has Skin, or no skin at all.
-std::string SkinInstead(const std::string& Folder, const std::string& Skin);
+std::string SkinInstead(const TLoadContext& Loading, const std::string& Folder, const std::string& Skin);
 // What is wrong with a chosen player or skin, checked once the stack is
 // built: a player folder (Shown as the user gave it) that holds none of
 // lower.md3, upper.md3 and head.md3, or a chosen skin that the player
 // lacks, as one line naming the option; empty when all is well.
-std::string PlayerChoiceError(const std::string& Folder, const std::string& Shown, bool PlayerGiven,
-                              const std::string& Skin, bool SkinGiven);
+std::string PlayerChoiceError(const TLoadContext& Loading, const std::string& Folder, const std::string& Shown,
+                              bool PlayerGiven, const std::string& Skin, bool SkinGiven);

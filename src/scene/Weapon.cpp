@@ -59,13 +59,14 @@ const std::string* FirstImage(const TShader& Shader) {
 // at the first mesh that needs them; At follows the images read.
 void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<TShaderLibrary>& Scripts,
                       TLoadPlace& At) {
+  const TLoadReport& Report = Scope.Loading().Report;
   for (TMesh& Mesh : Model.Meshes) {
     const std::string Where = "weapon " + Model.FileName + ", mesh " + CharsToString(Mesh.Header.Name);
     Mesh.Texture.reset();
     Mesh.HasTexture = false;
     Mesh.TexturePath.clear();
     const auto Untextured = [&](const std::string& Why) {
-      LoadReport(Where + ": untextured (" + Why + ")");
+      Report.Write(Where + ": untextured (" + Why + ")");
       WearWhite(Mesh);
     };
     if (Mesh.Shaders.empty()) {
@@ -82,10 +83,10 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<T
     std::string Image = Path, Note;
     if (!Found) {
       if (!Scripts) {
-        const TFileScope Root("");
+        const TFileScope Root(Scope.Loading(), "");
         Scripts.emplace();
         Scripts->Load(Root.Files(), [&](const TDataFile& File) { return Root.NameOf(File); });
-        for (const std::string& Line : Scripts->ReportLines()) LoadReport(Line);
+        for (const std::string& Line : Scripts->ReportLines()) Report.Write(Line);
       }
       const TShader* Shader = Scripts->Find(ShaderNameOfSkinPath(Path));
       if (!Shader) {
@@ -107,7 +108,7 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<T
       }
       Note = " (the first image of shader " + Shader->Name + ")";
     }
-    LoadReport(Where + " gets " + Scope.NameOf(*Found) + Note);
+    Report.Write(Where + " gets " + Scope.NameOf(*Found) + Note);
     auto Picture = std::make_unique<TGLBMP>();
     if (!ReadFoundImage(*Picture, Scope, Image, FromRoot ? Image : LastPart(Image), Found, &At)) {
       WearWhite(Mesh);
@@ -136,7 +137,7 @@ void HangWeapon(Q3Player& Player) {
   if (Weapon.FlashOn) LinkModel(Weapon.Model, "tag_flash", Weapon.Flash);
 }
 
-void LoadWeapon(Q3Player& Player, const std::string& Name) {
+void LoadWeapon(const TLoadContext& Loading, Q3Player& Player, const std::string& Name) {
   TWeapon& Weapon = Player.Weapon;
   Weapon.Name.clear();
   HangWeapon(Player);
@@ -144,17 +145,18 @@ void LoadWeapon(Q3Player& Player, const std::string& Name) {
   Weapon.Barrel = TMD3Model{};
   Weapon.Flash = TMD3Model{};
   if (Name.empty()) return;
-  const TFileScope Root("");
+  const TLoadReport& Report = Loading.Report;
+  const TFileScope Root(Loading, "");
   const std::optional<TWeaponInfo> Info = FindWeapon(Root.Files(), Name);
   if (!Info) {
-    LoadReport("weapon " + Name + ": none in the data folder and the packs");
+    Report.Write("weapon " + Name + ": none in the data folder and the packs");
     return;
   }
   Weapon.Name = Info->Name;
   TLoadPlace At;
   std::optional<ELoadError> Failure;
   try {
-    const TFileScope Scope(WeaponFolder(Weapon.Name));
+    const TFileScope Scope(Loading, WeaponFolder(Weapon.Name));
     std::optional<TShaderLibrary> Scripts;
     for (auto [Model, Part] : {std::pair{&Weapon.Model, ""}, std::pair{&Weapon.Barrel, "barrel"},
                                std::pair{&Weapon.Flash, "flash"}}) {
@@ -172,37 +174,37 @@ void LoadWeapon(Q3Player& Player, const std::string& Name) {
   HangWeapon(Player);
   if (!HasTag(Player.Upper, "tag_weapon")) {
     const std::string Line = "weapon: " + Weapon.Name + " is not drawn, the torso has no tag_weapon";
-    LoadReport(Line);
+    Report.Write(Line);
     Say(Line);
   }
   for (auto [Model, Tag, Part] : {std::tuple{&Weapon.Barrel, "tag_barrel", "barrel"},
                                   std::tuple{&Weapon.Flash, "tag_flash", "flash"}})
     if (!Model->FileName.empty() && !Weapon.Model.FileName.empty() && !HasTag(Weapon.Model, Tag))
-      LoadReport("weapon " + Weapon.Name + ": the " + Part + " is not drawn, " + Weapon.Model.FileName + " has no " +
+      Report.Write("weapon " + Weapon.Name + ": the " + Part + " is not drawn, " + Weapon.Model.FileName + " has no " +
                  Tag);
   if (Failure) throw *Failure;
 }
 
-void LoadChosenWeapon(TScene& Scene) {
+void LoadChosenWeapon(TScene& Scene, const TLoadContext& Loading) {
   const TViewerOptions& Options = Scene.ViewerOptions;
   if (Options.Weapon.empty()) return;
   Scene.Player.Weapon.FlashOn = Options.Flash;
   try {
-    LoadWeapon(Scene.Player, Options.Weapon);
+    LoadWeapon(Loading, Scene.Player, Options.Weapon);
   } catch (const ELoadError& E) {
     Application.HandleException(E);
   }
 }
 
-std::vector<std::string> WeaponNames() {
-  const TFileScope Root("");
+std::vector<std::string> WeaponNames(const TLoadContext& Loading) {
+  const TFileScope Root(Loading, "");
   std::vector<std::string> Names;
   for (const TWeaponInfo& Weapon : ListWeapons(Root.Files())) Names.push_back(Weapon.Name);
   return Names;
 }
 
-void NextWeapon(TScene& Scene, int Direction, const TWindowContext& Context) {
-  const std::vector<std::string> Names = WeaponNames();
+void NextWeapon(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context) {
+  const std::vector<std::string> Names = WeaponNames(Loading);
   TWeapon& Weapon = Scene.Player.Weapon;
   // Place 0 is "no weapon", place I + 1 the list's weapon I.
   const auto Places = static_cast<std::ptrdiff_t>(Names.size()) + 1;
@@ -217,7 +219,7 @@ void NextWeapon(TScene& Scene, int Direction, const TWindowContext& Context) {
   ActivateContext(Context.DC, Context.RC);
   std::optional<ELoadError> Failure;
   try {
-    LoadWeapon(Scene.Player, Name);
+    LoadWeapon(Loading, Scene.Player, Name);
   } catch (const ELoadError& E) {
     Failure = E;
   }

@@ -33,7 +33,11 @@ bool KeyHeld(int VirtualKey) {
 
 }  // namespace
 
-TForm1::TForm1(const TViewerOptions& Options) : Scene(Options) {
+TForm1::TForm1(const TViewerOptions& Options, std::unique_ptr<TLoadContext> Context, TDataFolder Folder)
+    : Loading(Context ? std::move(Context) : std::make_unique<TLoadContext>()),
+      DataFolder(std::move(Folder)),
+      Scene(Options),
+      InfoPanel(Loading->OnDisk(TextPanelFontFile), 14, TextPanelFontFile) {
   Left = 192;
   Top = 110;
   // Viewer: the outer frame 808 x 634, or the client size chosen.
@@ -53,7 +57,7 @@ TForm1::TForm1(const TViewerOptions& Options) : Scene(Options) {
 }
 
 void TForm1::FormCreate(TObject*) {
-  InitScene(Scene, Handle(), WindowDC, RenderContext);
+  InitScene(Scene, *Loading, DataFolder, Handle(), WindowDC, RenderContext);
   BaseCaption = Caption();
   Scene.UseStencil = true;
   Scene.UseClipPlane = true;
@@ -78,12 +82,12 @@ void TForm1::FormKeyPress(TObject*, char& Key) {
     case 'w': Scene.Wireframe = !Scene.Wireframe; SaySwitch(Scene, Key); break;
     case 'g': NextLook(Scene); break;  // the game look or the seed look
     case '\x1b': Close(); break;  // Viewer: Escape closes the window.
-    default: ViewerKeyPress(Scene, Key, TWindowContext{WindowDC, RenderContext}); break;  // Viewer: its keys.
+    default: ViewerKeyPress(Scene, *Loading, Key, TWindowContext{WindowDC, RenderContext}); break;  // Viewer: its keys.
   }
 }
 
 void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, std::uint32_t) {
-  if (Key == VK_F5) ReloadPlayer(Scene, TWindowContext{WindowDC, RenderContext});
+  if (Key == VK_F5) ReloadPlayer(Scene, *Loading, TWindowContext{WindowDC, RenderContext});
   if (Key == VK_F12) Scene.Viewer.ScreenshotWanted = true;  // written after the next frame is drawn
 }
 
@@ -114,7 +118,7 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   // then waits for events instead of failing on every pass.
   if (!RenderContext) return;
   ActivateContext(WindowDC, RenderContext);
-  RenderScene(Scene);
+  RenderScene(Scene, *Loading);
   ShowBufferView(Scene);  // Viewer: the stencil or depth buffer in place of the picture, when chosen.
   // Viewer: the overlay over the finished frame, then F12's screenshot of it.
   DrawInfoOverlay(Scene, InfoPanel, ClientWidth(), ClientHeight());
@@ -126,7 +130,7 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   Scene.CurrentTime = static_cast<float>(static_cast<long double>(GetTickCount()) / 1000.0L);
   Done = false;
   ApplyHeldKeys(Scene);
-  ReloadIfChanged(Scene, TWindowContext{WindowDC, RenderContext}, GetTickCount());  // Viewer: --watch
+  ReloadIfChanged(Scene, *Loading, TWindowContext{WindowDC, RenderContext}, GetTickCount());  // Viewer: --watch
 }
 
 void ApplyHeldKeys(TScene& Scene) {
@@ -140,7 +144,8 @@ void ApplyHeldKeys(TScene& Scene) {
   if (KeyHeld(VK_END)) Step(Scene.ModelYaw, -AngleStep);
 }
 
-void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) {
+void InitScene(TScene& Scene, TLoadContext& Loading, const TDataFolder& DataFolder, HWND Handle, HDC& WindowDC,
+               HGLRC& RenderContext) {
   WindowDC = GetDC(Handle);
   HPALETTE Palette = nullptr;
   RenderContext = CreateContext(WindowDC, opDoubleBuffered, 32, 24, 8, 0, 0, 0, Palette);
@@ -156,12 +161,12 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) 
   glEnable(GL_TEXTURE_2D);
 
   // A bad file is shown with its name, and start-up goes on without it.
-  auto RoomTexture = [](const std::string& Name) {
+  auto RoomTexture = [&](const std::string& Name) {
     auto Texture = std::make_unique<TGLBMP>();
     TLoadPlace At{Name, 0};
     try {
-      if (!LoadImageFile(*Texture, "", Name, &At) && Texture->FailReason == "missing")
-        std::fprintf(stderr, "kelvarin: %s\n", DataFolderInUse().MissingTextureLine(Name).c_str());
+      if (!LoadImageFile(Loading, *Texture, "", Name, &At) && Texture->FailReason == "missing")
+        std::fprintf(stderr, "kelvarin: %s\n", DataFolder.MissingTextureLine(Name).c_str());
     } catch (const std::exception& E) {
       Application.HandleException(ELoadError(At, E.what()));
     }
@@ -177,13 +182,15 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext) 
   const TViewerOptions& Options = Scene.ViewerOptions;
   // Viewer: the files read are kept for --watch.
   try {
-    LoadWatched(Scene, [&] { LoadPlayer(Scene.Player, ViewerPlayerFolder(Options), Options.Skin, Options.LevelOfDetail); });
+    LoadWatched(Scene, Loading, [&] {
+      LoadPlayer(Loading, Scene.Player, ViewerPlayerFolder(Options), Options.Skin, Options.LevelOfDetail);
+    });
   } catch (const ELoadError& E) {
     Application.HandleException(E);
   }
   SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.LegsRow));
   SetAnimation(Scene.Player, static_cast<std::uint32_t>(Options.TorsoRow));
-  LoadWatched(Scene, [&] { LoadChosenWeapon(Scene); });  // The weapon in the hand, when one was chosen.
+  LoadWatched(Scene, Loading, [&] { LoadChosenWeapon(Scene, Loading); });  // The weapon in the hand, when one was chosen.
 
   DeactivateContext();
   Scene.ModelPos = MakeVector(0, 0, 2);
@@ -268,7 +275,7 @@ void PlaceDirectPlayer(const TScene& Scene) {
   PlacePlayer(Scene);
 }
 
-void RenderScene(TScene& Scene) {
+void RenderScene(TScene& Scene, TLoadContext& Loading) {
   // Camera and clear.
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -314,7 +321,7 @@ void RenderScene(TScene& Scene) {
   glTranslatef(Scene.ModelPos.x, 2.25f, -Scene.ModelPos.z);
   glScalef(0.1f, 0.1f, -0.1f);
   PlacePlayer(Scene);
-  DrawScenePlayer(Scene, true);  // Viewer: CurrentTime until paused; in the look chosen
+  DrawScenePlayer(Scene, Loading, true);  // Viewer: CurrentTime until paused; in the look chosen
   glPopMatrix();
   glPushMatrix();
   glScalef(1, 1, -1);
@@ -339,7 +346,7 @@ void RenderScene(TScene& Scene) {
   glPushMatrix();
   glEnable(GL_TEXTURE_2D);
   PlaceDirectPlayer(Scene);
-  DrawScenePlayer(Scene, false);  // Viewer: CurrentTime until paused; in the look chosen
+  DrawScenePlayer(Scene, Loading, false);  // Viewer: CurrentTime until paused; in the look chosen
   DrawHelpers(Scene);  // Viewer: x; in the direct drawing only
   glPopMatrix();
 }

@@ -1,9 +1,11 @@
 // The main window, its handlers and the frame loop; start-up; and the
 // composition of each frame with the stencil mirror. The form owns the
-// scene record and the window's GL context.
+// scene record, the load context and the window's GL context.
 #pragma once
 
+#include "DataFolder.h"
 #include "Forms.h"
+#include "LoadContext.h"
 #include "OpenGL12.h"
 #include "Scene.h"
 #include "TextPanel.h"
@@ -15,12 +17,17 @@
 
 class TForm1 : public TForm {
 public:
-  // The viewer's options are those the command line chose.
-  explicit TForm1(const TViewerOptions& Options = {});
+  // The viewer's options are those the command line chose; Loading is
+  // what every file is read through (none: a context of its own, without
+  // a stack, on the working directory), DataFolder where it was found.
+  explicit TForm1(const TViewerOptions& Options = {}, std::unique_ptr<TLoadContext> Loading = nullptr,
+                  TDataFolder DataFolder = {});
 
   std::unique_ptr<TApplicationEvents> ApplicationEvents1;
   std::unique_ptr<TTimer> FPSTimer;
 
+  std::unique_ptr<TLoadContext> Loading;
+  TDataFolder DataFolder;
   TScene Scene;
   // The window's contexts, made by start-up.
   HDC WindowDC = nullptr;
@@ -49,14 +56,15 @@ extern TForm1* Form1;
 extern const GLdouble MirrorClipPlane[4];
 
 // Start-up: the context on the window Handle (WindowDC and RenderContext,
-// left released), the GL state, the room's textures, the player and the
-// start values of the scene.
-void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext);
+// left released), the GL state, the room's textures (a missing one named
+// as DataFolder says), the player and the start values of the scene.
+void InitScene(TScene& Scene, TLoadContext& Loading, const TDataFolder& DataFolder, HWND Handle, HDC& WindowDC,
+               HGLRC& RenderContext);
 
 // The held keys, polled once per frame.
 void ApplyHeldKeys(TScene& Scene);
 // Draws one frame into the back buffer.
-void RenderScene(TScene& Scene);
+void RenderScene(TScene& Scene, TLoadContext& Loading);
 // The direct player's place in the room, multiplied onto the current
 // matrix: its translation and scale, then its fixed turns.
 void PlaceDirectPlayer(const TScene& Scene);

@@ -173,25 +173,18 @@ const sample::TBytes& FixtureModelBytes() {
   return Bytes;
 }
 
-// The skin target's files on the program's own stack, SceneFiles, as a pack
+// The skin target's files on a load context of the run's own, as a pack
 // gives a player: the fixed archive, and the input as the one stored entry
-// of an archive on top of it. Emptied when the run ends, so that nothing is
-// kept from one input to the next.
+// of an archive on top of it. Nothing is kept from one input to the next.
 class TSkinStack {
 public:
   explicit TSkinStack(TInput Skin) {
-    if (!SceneFiles.Empty()) throw std::logic_error("the skin target needs the data-file stack empty");
-    try {
-      AddArchive(SceneFiles, "fixture.pk3", FixtureArchive());
-      AddArchive(SceneFiles, "input.pk3", sample::EncodeZip({{FixtureFolder + "input.skin", Copy(Skin), 0}}));
-    } catch (...) {
-      SceneFiles.Clear();
-      throw;
-    }
+    AddArchive(Loading.Files, "fixture.pk3", FixtureArchive());
+    AddArchive(Loading.Files, "input.pk3", sample::EncodeZip({{FixtureFolder + "input.skin", Copy(Skin), 0}}));
   }
-  ~TSkinStack() { SceneFiles.Clear(); }
   TSkinStack(const TSkinStack&) = delete;
   TSkinStack& operator=(const TSkinStack&) = delete;
+  TLoadContext Loading;
 };
 
 // Three copies of the fixed model joined as the program joins its player.
@@ -344,7 +337,7 @@ TOutcome RunSkin(TInput Input) {
   const TSkinStack Stack(Input);
   TMD3Model Model;
   ParseModel(Model, FixtureModelBytes(), "fixture.md3");
-  Guard(Outcome, [&] { LoadSkin(Model, FixtureFolder, "input.skin"); });
+  Guard(Outcome, [&] { LoadSkin(Stack.Loading, Model, FixtureFolder, "input.skin"); });
   CheckTextures(Model, Outcome);
   for (const TMesh& Mesh : Model.Meshes) Outcome.Pictures += Mesh.Texture && !Mesh.Texture->Pixels.empty();
   if (Outcome.Violations.empty()) {
@@ -481,33 +474,23 @@ TOutcome RunShader(TInput Input) {
 
 TOutcome RunLook(TInput Input) {
   TOutcome Outcome;
-  // The scene's stack, for this run only, as a pack gives a player: the
-  // fixed images (those the skin target's lines may name) and the input as
-  // the one script, a stored entry of an archive on top; the report's lines
-  // are checked.
+  // The scene's load context, for this run only, as a pack gives a
+  // player: the fixed images (those the skin target's lines may name) and
+  // the input as the one script, a stored entry of an archive on top; the
+  // report's lines are checked.
   class TLookStack {
   public:
     TLookStack(TInput Script, TOutcome& Outcome) {
-      if (!SceneFiles.Empty()) throw std::logic_error("the look target needs the data-file stack empty");
-      try {
-        AddArchive(SceneFiles, "fixture.pk3", FixtureArchive());
-        AddArchive(SceneFiles, "input.pk3", sample::EncodeZip({{"scripts/input.shader", Copy(Script), 0}}));
-      } catch (...) {
-        SceneFiles.Clear();
-        throw;
-      }
-      SceneFiles.Report.Enabled = true;
-      SceneFiles.Report.Sink = [&Outcome](const std::string& Line) { CheckLine(Line, Outcome); };
-    }
-    ~TLookStack() {
-      SceneFiles.Report.Enabled = false;
-      SceneFiles.Report.Sink = nullptr;
-      SceneFiles.Clear();
+      AddArchive(Loading.Files, "fixture.pk3", FixtureArchive());
+      AddArchive(Loading.Files, "input.pk3", sample::EncodeZip({{"scripts/input.shader", Copy(Script), 0}}));
+      Loading.Report.Enabled = true;
+      Loading.Report.Sink = [&Outcome](const std::string& Line) { CheckLine(Line, Outcome); };
     }
     TLookStack(const TLookStack&) = delete;
     TLookStack& operator=(const TLookStack&) = delete;
+    TLoadContext Loading;
   };
-  const TLookStack Stack(Input, Outcome);
+  TLookStack Stack(Input, Outcome);
   auto Scene = std::make_unique<TScene>();
   Scene->Look = TLook::Game;
   Scene->ViewerOptions.PlayerFolder = FixtureFolder;
@@ -532,8 +515,8 @@ TOutcome RunLook(TInput Input) {
     for (const float Time : {0.0f, 0.37f, 1e6f}) {
       Scene->Viewer.PausedAt = Time;
       Guard(Outcome, [&] {
-        DrawGameLookPlayer(*Scene, true);
-        DrawGameLookPlayer(*Scene, false);
+        DrawGameLookPlayer(*Scene, Stack.Loading, true);
+        DrawGameLookPlayer(*Scene, Stack.Loading, false);
       });
     }
   }

@@ -31,8 +31,7 @@ struct TOutcome {
 // model's own.
 TOutcome RunModel(TInput Input);
 // LoadSkin on a fixed small model, the input and the fixed images in
-// archives in memory on the program's data-file stack (SceneFiles, which
-// must be empty, and is emptied again).
+// archives in memory on the stack of a load context of the run's own.
 TOutcome RunSkin(TInput Input);
 // ParseAnimations, SetAnimation of every row and a few drawn steps.
 TOutcome RunAnimations(TInput Input);

@@ -1,4 +1,5 @@
 #include "DataFiles.h"
+#include "PlayerFiles.h"
 #include "ImageFiles.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
@@ -316,7 +317,7 @@ TEST(DataFiles, ListPlayersOfAFolderOfArchives) {
   Dir.Write("root/models/players/v/upper.md3", std::string("IDP3"));  // no lower model
   TDataFiles Files;
   ASSERT_TRUE(Files.AddPack(Dir.File("root")));
-  const auto Players = Files.ListPlayers();
+  const auto Players = ListPlayers(Files);
   ASSERT_EQ(Players.size(), 3u);
   EXPECT_EQ(Players[0].Name, "w");
   EXPECT_EQ(Players[0].Skins, (std::vector<std::string>{"blue"}));
@@ -599,7 +600,7 @@ TEST(DataFiles, AMountedFolderAppearsUnderItsPath) {
   EXPECT_EQ(Files.List("models/players/robot"),
             (std::vector<std::string>{"head.md3", "head_blue.skin", "lower.md3", "Lower_Blue.skin", "skins/",
                                       "upper_blue.skin"}));
-  const auto Players = Files.ListPlayers();
+  const auto Players = ListPlayers(Files);
   ASSERT_EQ(Players.size(), 1u);
   EXPECT_EQ(Players[0].Name, "robot");
   EXPECT_EQ(Players[0].Skins, (std::vector<std::string>{"Blue"}));

@@ -3,6 +3,7 @@
 // is left to the reader, and a player loaded with workers gives the same
 // load report, messages and textures as one read file by file.
 #include "DataFiles.h"
+#include "PlayerFiles.h"
 #include "ImageFiles.h"
 #include "ImageKinds.h"
 #include "ImportMD3.h"
@@ -160,10 +161,10 @@ TLoading SerialLoading(TLoadContext& Loading) {
     LoadModelIn(Player.Lower, Scope, "lower.md3", At);
     LoadModelIn(Player.Upper, Scope, "upper.md3", At);
     LoadModelIn(Player.Head, Scope, "head.md3", At);
-    for (const char* Part : SkinParts)
+    for (const char* Part : PlayerParts)
       LoadSkin(Loading,
-               *(Part == SkinParts[0]   ? &Player.Lower
-                 : Part == SkinParts[1] ? &Player.Upper
+               *(Part == PlayerParts[0]   ? &Player.Lower
+                 : Part == PlayerParts[1] ? &Player.Upper
                                         : &Player.Head),
                Folder, SkinFileName(Part, "default"), &At);
   });

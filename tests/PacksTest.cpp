@@ -381,11 +381,11 @@ TEST_F(Packs, LevelsOfDetailFallBackPerPart) {
 // ---------------------------------------------------------------- folder scopes
 
 // The folder a loader is given: a relative data path is that folder of the
-// scene's stack (of the working directory while the stack is empty); it has
-// a data root for skin image paths when there are packs or when it lies at
-// models/players/NAME/, so the plain md3/ player finds its images as it
-// always did. Any other folder is read on disk as it stands, named as
-// before, and has no root.
+// context's stack (of its data folder while the stack is empty); it has a
+// data root for skin image paths when there are packs or when it lies at
+// models/players/NAME/ or models/weapons2/NAME/, so the plain md3/ player
+// finds its images as it always did. Any other folder is read on disk as it
+// stands, named as before, and has no root.
 TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
   Dir.Write("md3/lower.md3", std::string("data"));
   Dir.Write("models/players/x/skin.tga", std::string("root"));
@@ -401,6 +401,7 @@ TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
   } Cases[] = {
       {"the data folder, no stack", false, "md3/", "md3/lower.md3", "(none)"},
       {"a player of the data folder, no stack", false, "models/players/x/", "(none)", "models/players/x/skin.tga"},
+      {"a weapon of the data folder, no stack", false, "models/weapons2/x/", "(none)", "models/players/x/skin.tga"},
       {"the data folder on the stack", true, "md3/", "p.pk3:md3/Lower.md3", "models/players/x/skin.tga"},
       {"the working directory", true, "", "(none)", "models/players/x/skin.tga"},
       {"a folder on disk", true, Dir.File("other/md3/"), Dir.File("other/md3/") + "LOWER.md3", "(none)"},

@@ -13,6 +13,7 @@
 #include "DataFolder.h"
 #include "DataFiles.h"
 #include "LoadContext.h"
+#include "PlayerFiles.h"
 #include "Screenshot.h"
 #include "Utf8.h"
 #include "Viewer.h"

@@ -32,6 +32,11 @@ std::string ForwardSlashes(std::string_view Path) {
   return Result;
 }
 
+std::string LastPart(std::string_view Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return std::string(Slash == std::string_view::npos ? Path : Path.substr(Slash + 1));
+}
+
 namespace {
 
 // The parts of a path between its '/'; no check.
@@ -595,60 +600,6 @@ std::vector<std::string> TDataFiles::List(std::string_view Folder) const {
   return Result;
 }
 
-std::string SkinFileName(std::string_view Part, std::string_view Skin) {
-  return std::string(Part) + "_" + std::string(Skin) + ".skin";
-}
-
-std::vector<std::string> CompleteSkins(const std::vector<std::string>& Entries,
-                                       const std::function<bool(const std::string& FileName)>& Exists) {
-  const std::string Prefix = std::string(SkinParts[0]) + "_", Suffix = ".skin";
-  std::vector<std::string> Names;
-  for (const std::string& File : Entries) {
-    const std::string Lower = LowerCase(File);
-    if (Lower.size() <= Prefix.size() + Suffix.size() || !StartsWith(Lower, Prefix) || !EndsWith(Lower, Suffix))
-      continue;
-    const std::string Name = File.substr(Prefix.size(), File.size() - Prefix.size() - Suffix.size());
-    if (std::all_of(SkinParts.begin(), SkinParts.end(), [&](const char* Part) {
-          return Exists(Part == SkinParts[0] ? File : SkinFileName(Part, Name));
-        }))
-      Names.push_back(Name);
-  }
-  std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) {
-    const std::string LowerA = LowerCase(A), LowerB = LowerCase(B);
-    return LowerA != LowerB ? LowerA < LowerB : A < B;
-  });
-  return Names;
-}
-
-std::vector<TPlayerInfo> TDataFiles::ListPlayers() const {
-  std::vector<TPlayerInfo> Players;
-  for (const std::string& Entry : List("models/players/")) {
-    if (Entry.back() != '/') continue;
-    TPlayerInfo Player;
-    Player.Name = Entry.substr(0, Entry.size() - 1);
-    const std::string Base = "models/players/" + Entry;
-    if (!Exists(Base + "lower.md3")) continue;
-    for (const char* Part : {"lower.md3", "upper.md3", "head.md3"})
-      if (auto Model = Find(Base + Part))
-        if (std::find(Player.ModelSources.begin(), Player.ModelSources.end(), Model->Source) == Player.ModelSources.end())
-          Player.ModelSources.push_back(Model->Source);
-    const std::vector<std::string> Files = List(Base);
-    Player.Skins = CompleteSkins(Files, [&](const std::string& File) { return Exists(Base + File); });
-    for (const std::string& File : Files) {
-      const std::string Lower = LowerCase(File);
-      if (StartsWith(Lower, "lower_") && EndsWith(Lower, ".md3") && Lower.size() > 10 && Lower.size() <= 12) {
-        const std::string Digits = Lower.substr(6, Lower.size() - 10);
-        if (Digits.find_first_not_of("0123456789") == std::string::npos && std::stoi(Digits) > 0)
-          Player.Levels.push_back(std::stoi(Digits));
-      }
-    }
-    std::sort(Player.Levels.begin(), Player.Levels.end());
-    Player.Levels.erase(std::unique(Player.Levels.begin(), Player.Levels.end()), Player.Levels.end());
-    Players.push_back(std::move(Player));
-  }
-  return Players;
-}
-
 std::vector<std::string> TDataFiles::SourceNames() const {
   std::vector<std::string> Names;
   for (const auto& Source : Sources_) Names.push_back(Source->Name);
@@ -692,20 +643,4 @@ void TDataReader::Close() {
   if (!InMemory_) return Disk_.Close();
   Memory_.Close();
   Bytes_ = {};
-}
-
-std::vector<std::string> PlayerListLines(const TDataFiles& Files) {
-  auto Joined = [](const std::vector<std::string>& Items) {
-    std::string Text;
-    for (const std::string& Item : Items) Text += (Text.empty() ? "" : ", ") + Item;
-    return Text.empty() ? std::string("(none)") : Text;
-  };
-  std::vector<std::string> Lines;
-  for (const TPlayerInfo& Player : Files.ListPlayers()) {
-    std::string Levels = "0";
-    for (int Level : Player.Levels) Levels += ", " + std::to_string(Level);
-    Lines.push_back(Player.Name + "  skins: " + Joined(Player.Skins) + "  models: " + Joined(Player.ModelSources) +
-                    "  levels: " + Levels);
-  }
-  return Lines;
 }

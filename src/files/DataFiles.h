@@ -15,7 +15,6 @@
 #include "ByteReader.h"
 #include "RunTime.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,26 +65,6 @@ struct TDataFile {
   std::string Name() const { return Source + ":" + Path; }
 };
 
-// A player folder models/players/NAME/ that has a lower model.
-struct TPlayerInfo {
-  std::string Name;                       // as spelled by the top source holding it
-  std::vector<std::string> Skins;         // with all three of lower_/upper_/head_SKIN.skin
-  std::vector<std::string> ModelSources;  // where lower, upper, head.md3 come from, each source once
-  std::vector<int> Levels;                // levels of detail N >= 1 with lower_N.md3
-};
-
-// The skin files of a player: a skin NAME is the three files
-// lower_NAME.skin, upper_NAME.skin and head_NAME.skin of its folder, one
-// for each part, read in that order.
-inline constexpr std::array<const char*, 3> SkinParts = {"lower", "upper", "head"};
-// "lower_NAME.skin" for the part "lower".
-std::string SkinFileName(std::string_view Part, std::string_view Skin);
-// The skins among a folder's entries (as List gives them: each name once
-// ignoring case) whose three files Exists finds, alphabetically: ASCII case
-// ignored, ties in byte order.
-std::vector<std::string> CompleteSkins(const std::vector<std::string>& Entries,
-                                       const std::function<bool(const std::string& FileName)>& Exists);
-
 // True for a path that may be looked up: relative, '/' between non-empty
 // parts none of which is "." or "..", and no backslash, colon or NUL.
 bool IsDataPath(std::string_view Path);
@@ -98,6 +77,10 @@ std::string LowerCase(std::string_view Text);
 // '/'. The result is looked up as any path is: IsDataPath still refuses
 // "..", absolute names and drive letters.
 std::string ForwardSlashes(std::string_view Path);
+
+// The last part of a data path: what follows its last '/' (all of it
+// without one).
+std::string LastPart(std::string_view Path);
 
 class TDataFiles {
 public:
@@ -175,8 +158,6 @@ public:
   // case, spelled as the top source spells it, sub-folders ending in '/';
   // sorted by their lower-cased names.
   std::vector<std::string> List(std::string_view Folder) const;
-  // Every models/players/NAME/ with a lower.md3, sorted by lower-cased name.
-  std::vector<TPlayerInfo> ListPlayers() const;
 
   // The sources, bottom first, as TDataFile::Source names them.
   std::vector<std::string> SourceNames() const;
@@ -224,7 +205,3 @@ private:
 
 // Lines of a file of the stack, by TTextFile's rules.
 using TDataTextFile = TLineReader<TDataReader>;
-
-// The lines of --list-players: one per player of the stack,
-// "NAME  skins: a, b  models: SOURCE  levels: 0, 1, 2".
-std::vector<std::string> PlayerListLines(const TDataFiles& Files);

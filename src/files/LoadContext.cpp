@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace fs = std::filesystem;
 
 TLoadContext::TLoadContext(std::string Folder) : Folder_(std::move(Folder)) {
   Files.OnFileFound = [this](const std::string& File) {
@@ -27,12 +26,6 @@ TLoadContext::TRecording::~TRecording() { Loading_.Recording_ = Before_; }
 
 namespace {
 
-// A name that may stand as one part of a path.
-bool IsPartName(const std::string& Part) { return IsDataPath(Part); }
-
-std::string NameOf(const fs::path& Path) { return Utf8Name(Path); }
-fs::path PathOf(const std::string& Name) { return Utf8Path(Name); }
-
 // A folder as the loaders spell it, with '/' between its parts and no
 // separator at its end.
 std::string DataFolderOf(std::string Folder) {
@@ -42,37 +35,6 @@ std::string DataFolderOf(std::string Folder) {
 }
 
 }  // namespace
-
-std::string BuildStack(TLoadContext& Loading, const std::vector<std::string>& Packs, std::string& PlayerFolder,
-                       const std::string& PlayerName) {
-  TDataFiles& Files = Loading.Files;
-  Files.Clear();
-  Files.AddDataFolder(Loading.Folder());
-  for (const std::string& Pack : Packs) Files.AddPack(Pack);  // a damaged one is named and skipped
-  if (!PlayerFolder.empty()) {
-    fs::path Folder = PathOf(PlayerFolder).lexically_normal();
-    if (!Folder.has_filename()) Folder = Folder.parent_path();
-    const std::string Name = NameOf(Folder.filename());
-    const fs::path Players = Folder.parent_path(), Models = Players.parent_path();
-    if (IsPartName(Name) && LowerCase(NameOf(Players.filename())) == "players" &&
-        LowerCase(NameOf(Models.filename())) == "models") {
-      // R/models/players/NAME/: R is the data root its skins name images from.
-      Files.AddFolder(NameOf(Models.parent_path()), "", true);
-      PlayerFolder = NameOf(Models.filename()) + "/" + NameOf(Players.filename()) + "/" + Name + "/";
-    } else {
-      const std::string Mount = "models/players/" + (IsPartName(Name) ? Name : std::string("player"));
-      Files.AddFolder(NameOf(Folder), Mount, true);
-      PlayerFolder = Mount + "/";
-    }
-  } else if (!PlayerName.empty()) {
-    const std::string Name = PlayerName.back() == '/' ? PlayerName.substr(0, PlayerName.size() - 1) : PlayerName;
-    const std::string Folder = "models/players/" + Name;
-    if (Files.List(Folder).empty())
-      return "--player: no player \"" + Name + "\" in the data folder and the packs (no " + Folder + "/)";
-    PlayerFolder = Folder + "/";
-  }
-  return {};
-}
 
 TFileScope::TFileScope(const TLoadContext& Loading, const std::string& Folder, bool Quiet)
     : Loading_(Loading), Folder_(Folder), Quiet_(Quiet) {
@@ -88,7 +50,8 @@ TFileScope::TFileScope(const TLoadContext& Loading, const std::string& Folder, b
     }
     Prefix_ = Path.empty() ? std::string() : Path + "/";
     HasRoot_ = true;
-    RootPaths_ = Files_->SourceNames().size() > 1 || Prefix_.rfind("models/players/", 0) == 0;
+    RootPaths_ = Files_->SourceNames().size() > 1 || Prefix_.rfind(PlayersFolder, 0) == 0 ||
+                 Prefix_.rfind(WeaponsFolder, 0) == 0;
     return;
   }
   Own_ = std::make_unique<TDataFiles>();

@@ -3,7 +3,8 @@
 // report of --verbose, the files found while a recording runs (what
 // --watch learns a player's files from), and the data folder on disk, from
 // which a relative folder and a stack without sources are read. The
-// program entry builds it from the command line (BuildStack) and hands it
+// program entry builds it from the command line (BuildStack, PlayerFiles)
+// and hands it
 // to the main form, which owns it; a test makes its own. Nothing here, and
 // no loader, reads from the process's working directory, unless a context
 // is made without a data folder.
@@ -61,17 +62,9 @@ private:
   std::vector<std::string>* Recording_ = nullptr;
 };
 
-// Builds the context's stack from the command line: the data folder, then
-// every pack (a damaged one is named on stderr and skipped), then the
-// player: PlayerFolder (absolute, from --player DIR) lying at
-// R/models/players/NAME/ adds R as a folder; any other player folder is
-// mounted as models/players/ its name /; a PlayerName names
-// models/players/NAME/ of the stack, which must hold that folder. On
-// success PlayerFolder is the data path of the player ("models/players/
-// NAME/"), or stays empty when neither was given; gives the one line that
-// says what is wrong otherwise.
-std::string BuildStack(TLoadContext& Loading, const std::vector<std::string>& Packs, std::string& PlayerFolder,
-                       const std::string& PlayerName);
+// Where a game's data root keeps its players and its weapons.
+inline constexpr std::string_view PlayersFolder = "models/players/";
+inline constexpr std::string_view WeaponsFolder = "models/weapons2/";
 
 // A folder as the loaders are given one ("md3/", "models/players/x/", ""
 // for the data folder, or a path on disk such as "/home/u/robot/"), and the
@@ -96,8 +89,9 @@ public:
   std::optional<TDataFile> Find(std::string_view Name) const;
   // A file by its path from the data root ("models/players/x/skin.tga"),
   // when there is one: on a stack of packs, or for a folder that lies at
-  // models/players/NAME/ of the stack. The plain data folder with its md3/
-  // player has none: its skins find their images in md3/ alone.
+  // models/players/NAME/ or models/weapons2/NAME/ of the stack. The plain
+  // data folder with its md3/ player has none: its skins find their images
+  // in md3/ alone.
   std::optional<TDataFile> FindFromRoot(std::string_view Path) const;
   // The entries of the folder, as TDataFiles::List gives them.
   std::vector<std::string> List() const;

@@ -48,12 +48,6 @@ std::optional<TDataFile> FindImageBy(TFind Find, std::string_view Path) {
   return std::nullopt;
 }
 
-// The last part of a path.
-std::string_view LastPart(std::string_view Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
-}
-
 // What the worker's picture is taken for: no picture yet and nothing
 // said of one, so that a reader's picture made in a fresh one is the same.
 bool Fresh(const TPicture& Picture) {
@@ -108,6 +102,13 @@ std::optional<TDataFile> FindImageFromRoot(const TFileScope& Scope, std::string_
   return FindImageBy([&](std::string_view P) { return Scope.FindFromRoot(P); }, Path);
 }
 
+std::optional<TDataFile> FindNamedImage(const TFileScope& Scope, std::string_view Path, bool& FromRoot) {
+  std::optional<TDataFile> Found = FindImageFromRoot(Scope, Path);
+  FromRoot = Found.has_value();
+  if (!FromRoot) Found = FindImage(Scope, LastPart(Path));
+  return Found;
+}
+
 bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::string& Asked, std::string_view Name,
                     const std::optional<TDataFile>& Found, TLoadPlace* Place, TLoadAhead* Ahead) {
   if (!Found) {
@@ -120,7 +121,7 @@ bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::strin
   const std::string Path = Scope.NameOf(*Found);
   if (Place) *Place = TLoadPlace{Path, 0};
   std::string How = "image " + Path + ": ";
-  const std::string_view FoundName = LastPart(Found->Path), Wanted = LastPart(Name);
+  const std::string FoundName = LastPart(Found->Path), Wanted = LastPart(Name);
   if (FoundName != Wanted)
     How = "image " + Path + " for \"" + std::string(Wanted) + "\": " +
           (UpperCase(FoundName) == UpperCase(Wanted) ? "found in other case, " : "found with another extension, ");

@@ -39,6 +39,11 @@ std::optional<TDataFile> FindImage(const TFileScope& Scope, std::string_view Nam
 // The same by a path from the data root, where the folder has one
 // (TFileScope::FindFromRoot).
 std::optional<TDataFile> FindImageFromRoot(const TFileScope& Scope, std::string_view Path);
+// An image named by its path from the data root, as a skin line, a shader
+// stage and a weapon's shader record name theirs: by that path where the
+// folder has a root (FindImageFromRoot), else by its last part in the
+// folder (FindImage). FromRoot says which found it.
+std::optional<TDataFile> FindNamedImage(const TFileScope& Scope, std::string_view Path, bool& FromRoot);
 
 // The files of a loading read ahead on worker threads, at most as many as
 // the hardware has: a loader that knows which files it will read hands

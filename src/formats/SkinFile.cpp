@@ -57,14 +57,6 @@ TSkinLine ParseSkinLine(const std::string& Line) {
   return Parsed;
 }
 
-// The path from the data root first, then the name in the model's folder.
-std::optional<TDataFile> FindSkinImage(const TFileScope& Scope, const TSkinLine& Parsed, bool& FromRoot) {
-  std::optional<TDataFile> Found = FindImageFromRoot(Scope, Parsed.TexturePath);
-  FromRoot = Found.has_value();
-  if (!FromRoot) Found = FindImage(Scope, Parsed.ImageName);
-  return Found;
-}
-
 void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, const std::string& Path,
               TLoadPlace& At, TLoadAhead* Ahead) {
   const TLoadReport& Report = Scope.Loading().Report;
@@ -92,7 +84,7 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
       continue;
     }
     bool FromRoot = false;
-    const std::optional<TDataFile> Found = FindSkinImage(Scope, Parsed, FromRoot);
+    const std::optional<TDataFile> Found = FindNamedImage(Scope, Parsed.TexturePath, FromRoot);
     bool Matched = false;
     for (TMesh& Mesh : Model.Meshes) {
       if (!Names(Mesh)) continue;
@@ -133,7 +125,7 @@ void LookAheadSkin(const TLoadContext& Loading, const std::string& Folder, const
       const TSkinLine Parsed = ParseSkinLine(Line);
       if (!Parsed.Skipped.empty()) continue;
       bool FromRoot = false;
-      if (const std::optional<TDataFile> Image = FindSkinImage(Scope, Parsed, FromRoot))
+      if (const std::optional<TDataFile> Image = FindNamedImage(Scope, Parsed.TexturePath, FromRoot))
         Ahead.AddPicture(Scope.Files(), *Image);
     }
     File.Close();

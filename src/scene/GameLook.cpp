@@ -129,11 +129,6 @@ std::string WithoutLeadingSlashes(const std::string& Path) {
   return First == std::string::npos ? std::string() : Path.substr(First);
 }
 
-std::string LastPart(const std::string& Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
 // Finds and uploads what a mesh wears; the folder whose names the lookups
 // fall back on (the player's, the weapon's) is opened once per frame, when
 // something is to be found.
@@ -178,20 +173,11 @@ private:
   std::optional<TLoadAhead>& Ahead_;
 };
 
-// The path from the data root first, then its name in the player's folder,
-// as the skins find their images.
-std::optional<TDataFile> FindStageImage(const TFileScope& In, const std::string& Path, bool& FromRoot) {
-  std::optional<TDataFile> Found = FindImageFromRoot(In, Path);
-  FromRoot = Found.has_value();
-  if (!Found) Found = FindImage(In, LastPart(Path));
-  return Found;
-}
-
 void TResolver::ImageAhead(const std::string& Path, bool Clamp, bool NoMipmaps) {
   if (Look_.Textures.count(KeyOf(Path, Clamp, NoMipmaps))) return;
   if (!Quiet_) Quiet_.emplace(Loading_, Folder_, true);
   bool FromRoot = false;
-  if (const std::optional<TDataFile> Found = FindStageImage(*Quiet_, Path, FromRoot)) {
+  if (const std::optional<TDataFile> Found = FindNamedImage(*Quiet_, Path, FromRoot)) {
     if (!Ahead_) Ahead_.emplace();
     Ahead_->AddPicture(Quiet_->Files(), *Found);
   }
@@ -216,7 +202,7 @@ const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipma
   const TFileScope& In = Scope();
   const std::string Name = LastPart(Path);
   bool FromRoot = false;
-  const std::optional<TDataFile> Found = FindStageImage(In, Path, FromRoot);
+  const std::optional<TDataFile> Found = FindNamedImage(In, Path, FromRoot);
   if (!Found) return nullptr;
   Texture = std::make_unique<TGLBMP>();
   TLoadPlace At{In.Asked(Name), 0};

@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 #include "LoadReport.h"
+#include "PlayerFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,7 @@ void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child) {
 }
 
 void LookAheadSkins(const TLoadContext& Loading, const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead) {
-  for (const char* Part : SkinParts) LookAheadSkin(Loading, Folder, SkinFileName(Part, Skin), Ahead);
+  for (const char* Part : PlayerParts) LookAheadSkin(Loading, Folder, SkinFileName(Part, Skin), Ahead);
 }
 
 void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
@@ -32,8 +33,8 @@ void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& 
     LookAheadSkins(Loading, Folder, Skin, *Ahead);
   }
   TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head};
-  for (std::size_t I = 0; I < SkinParts.size(); ++I)
-    LoadSkin(Loading, *Parts[I], Folder, SkinFileName(SkinParts[I], Skin), &At, Ahead);
+  for (std::size_t I = 0; I < PlayerParts.size(); ++I)
+    LoadSkin(Loading, *Parts[I], Folder, SkinFileName(PlayerParts[I], Skin), &At, Ahead);
 }
 
 namespace {
@@ -54,20 +55,6 @@ void ReportTextured(const TLoadReport& Report, const char* Part, const TMD3Model
              (Skipped > 0 ? " (" + std::to_string(Skipped) + " skipped)" : ""));
 }
 
-constexpr std::array<const char*, 3> ModelParts = {"lower", "upper", "head"};
-
-// The model file of a part at a level of detail: PART_N.md3 where the
-// folder has it, else PART.md3 (which Report, when set, says).
-std::string ModelName(const TFileScope& Scope, const char* Part, int Level, bool Report) {
-  std::string Name = std::string(Part) + ".md3";
-  if (Level > 0) {
-    const std::string Detailed = std::string(Part) + "_" + std::to_string(Level) + ".md3";
-    if (Scope.Find(Detailed)) return Detailed;
-    if (Report) Scope.Loading().Report.Write("model " + Scope.Asked(Detailed) + ": missing, level 0 (" + Name + ") instead");
-  }
-  return Name;
-}
-
 }  // namespace
 
 void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
@@ -80,8 +67,8 @@ void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string
   TLoadAhead Ahead;
   try {
     const TFileScope Quiet(Loading, Folder, true);
-    for (const char* Part : ModelParts)
-      if (const auto Found = Quiet.Find(ModelName(Quiet, Part, Level, false))) Ahead.Add(Quiet.Files(), *Found);
+    for (const char* Part : PlayerParts)
+      if (const auto Found = Quiet.Find(PartModelFile(Quiet, Part, Level, false))) Ahead.Add(Quiet.Files(), *Found);
   } catch (...) {
     // The loading meets it again and reports it.
   }
@@ -89,8 +76,8 @@ void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string
   try {
     const TFileScope Scope(Loading, Folder);
     TMD3Model* const Models[] = {&Player.Lower, &Player.Upper, &Player.Head};
-    for (std::size_t I = 0; I < ModelParts.size(); ++I) {
-      const std::string Name = ModelName(Scope, ModelParts[I], Level, true);
+    for (std::size_t I = 0; I < PlayerParts.size(); ++I) {
+      const std::string Name = PartModelFile(Scope, PlayerParts[I], Level, true);
       At = TLoadPlace{Scope.Asked(Name), 0};
       LoadModelIn(*Models[I], Scope, Name, At, &Ahead);
     }

@@ -1,8 +1,9 @@
-// The player model, all of it through this one header: MD3 files
-// (MD3File), skin files (SkinFile), animation.cfg (AnimationConfig) and the
-// image lookup (ImageFiles), which the formats layer reads; the
-// three-part player (Player) and its assembly, declared here; its
-// animation (Animation) and its drawing (PlayerDraw).
+// The player model, all of it through this one header: its files and
+// their names (PlayerFiles, of the files layer); MD3 files (MD3File), skin
+// files (SkinFile), animation.cfg (AnimationConfig) and the image lookup
+// (ImageFiles), which the formats layer reads; the three-part player
+// (Player) and its assembly, declared here; its animation (Animation) and
+// its drawing (PlayerDraw).
 #pragma once
 
 #include "Animation.h"
@@ -11,6 +12,7 @@
 #include "MD3File.h"
 #include "Player.h"
 #include "PlayerDraw.h"
+#include "PlayerFiles.h"
 #include "SkinFile.h"
 
 #include <cstddef>

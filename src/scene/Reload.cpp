@@ -25,12 +25,6 @@ void Relink(Q3Player& Player, Q3Player& Other) {
         }
 }
 
-// The last part of a file's name, for the watch's line.
-std::string LastPart(const std::string& Path) {
-  const std::size_t Cut = Path.find_last_of(PathSeparator == '/' ? "/" : "/\\");
-  return Cut == std::string::npos ? Path : Path.substr(Cut + 1);
-}
-
 }  // namespace
 
 void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading) {
@@ -123,7 +117,7 @@ void ReloadIfChanged(TScene& Scene, TLoadContext& Loading, const TWindowContext&
   if (!Scene.ViewerOptions.Watch) return;
   const std::vector<std::string> Changed = Scene.Viewer.Watch.Changed(NowMs);
   if (Changed.empty()) return;
-  Say("watch: " + LastPart(Changed.front()) +
+  Say("watch: " + SplitFileName(Changed.front()).second +
       (Changed.size() > 1 ? " and " + std::to_string(Changed.size() - 1) + " more changed" : " changed"));
   ReloadPlayer(Scene, Loading, Context);
 }

@@ -4,6 +4,7 @@
 #include "DataFiles.h"
 #include "ImportMD3.h"
 #include "ModelHelpers.h"
+#include "PlayerFiles.h"
 #include "PlayerDraw.h"
 #include "RunTime.h"
 #include "Weapon.h"
@@ -128,39 +129,6 @@ void StepScenePlayer(TScene& Scene) {
 void PosePlayerAt(Q3Player& Player, double Seconds) {
   PoseAt(Player.Lower.Anim, Seconds);
   PoseAt(Player.Upper.Anim, Seconds);
-}
-
-std::vector<std::string> SkinsIn(const TLoadContext& Loading, const std::string& Folder) {
-  // Through the data files, so that the skins of the packs count too.
-  const TFileScope Scope(Loading, Folder);
-  return CompleteSkins(Scope.List(), [&](const std::string& File) { return Scope.Find(File).has_value(); });
-}
-
-std::string SkinInstead(const TLoadContext& Loading, const std::string& Folder, const std::string& Skin) {
-  const std::vector<std::string> Skins = SkinsIn(Loading, Folder);
-  // Skin files are found ignoring case: "Default" is the default skin.
-  const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
-  if (Skins.empty() || std::any_of(Skins.begin(), Skins.end(), Same)) return {};
-  return Skins.front();
-}
-
-std::string PlayerChoiceError(const TLoadContext& Loading, const std::string& Folder, const std::string& Shown,
-                              bool PlayerGiven, const std::string& Skin, bool SkinGiven) {
-  if (PlayerGiven) {
-    const TFileScope Scope(Loading, Folder);
-    if (!Scope.Find("lower.md3") && !Scope.Find("upper.md3") && !Scope.Find("head.md3"))
-      return "--player: \"" + Shown + "\" holds no lower.md3, upper.md3 or head.md3";
-  }
-  if (SkinGiven) {
-    const std::vector<std::string> Skins = SkinsIn(Loading, Folder);
-    const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
-    if (std::none_of(Skins.begin(), Skins.end(), Same)) {
-      std::string List;
-      for (const std::string& Name : Skins) List += (List.empty() ? "" : ", ") + Name;
-      return "--skin: the player has no skin \"" + Skin + "\" (skins: " + (List.empty() ? "none" : List) + ")";
-    }
-  }
-  return {};
 }
 
 void NextLegsAnimation(TScene& Scene, int Direction) {

@@ -121,16 +121,3 @@ float WrappedTurn(float Turn);
 // shifts the scene so that the eye stands at the nearest place inside.
 // Without mouse input it does nothing.
 void HoldEyeInRoom(const TScene& Scene);
-
-// The skins in a folder that have all three skin files, alphabetically:
-// ignoring ASCII case, ties in byte order.
-std::vector<std::string> SkinsIn(const TLoadContext& Loading, const std::string& Folder);
-// The skin a player lacking Skin wears instead: its first skin of SkinsIn;
-// empty when it has Skin, or no skin at all.
-std::string SkinInstead(const TLoadContext& Loading, const std::string& Folder, const std::string& Skin);
-// What is wrong with a chosen player or skin, checked once the stack is
-// built: a player folder (Shown as the user gave it) that holds none of
-// lower.md3, upper.md3 and head.md3, or a chosen skin that the player
-// lacks, as one line naming the option; empty when all is well.
-std::string PlayerChoiceError(const TLoadContext& Loading, const std::string& Folder, const std::string& Shown,
-                              bool PlayerGiven, const std::string& Skin, bool SkinGiven);

@@ -21,11 +21,6 @@ void Unlink(TMD3Model& Model, TMD3Model& Child) {
   std::replace(Model.Links.begin(), Model.Links.end(), &Child, static_cast<TMD3Model*>(nullptr));
 }
 
-std::string LastPart(const std::string& Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
 // The untextured look: one white texel, which leaves the current colour
 // as it is.
 void WearWhite(TMesh& Mesh) {
@@ -34,15 +29,6 @@ void WearWhite(TMesh& Mesh) {
   Mesh.Texture->Pixels.assign(4, 255);
   Mesh.Texture->UploadTexture(false);
   Mesh.HasTexture = true;
-}
-
-// An image of a weapon: by its path from the data root, then by its file
-// name in the weapon's folder (Scope). FromRoot says which found it.
-std::optional<TDataFile> FindWeaponImage(const TFileScope& Scope, const std::string& Path, bool& FromRoot) {
-  std::optional<TDataFile> Found = FindImage(Scope.Files(), Path);
-  FromRoot = Found.has_value();
-  if (!FromRoot) Found = FindImage(Scope, LastPart(Path));
-  return Found;
 }
 
 // The first image a shader's stages name; null when none names one.
@@ -79,7 +65,7 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<T
       continue;
     }
     bool FromRoot = false;
-    std::optional<TDataFile> Found = FindWeaponImage(Scope, Path, FromRoot);
+    std::optional<TDataFile> Found = FindNamedImage(Scope, Path, FromRoot);
     std::string Image = Path, Note;
     if (!Found) {
       if (!Scripts) {
@@ -101,7 +87,7 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<T
         continue;
       }
       Image = *First;
-      Found = FindWeaponImage(Scope, Image, FromRoot);
+      Found = FindNamedImage(Scope, Image, FromRoot);
       if (!Found) {
         Untextured("the first image of shader " + Shader->Name + ", " + Image + ", is missing");
         continue;

@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "DataFiles.h"
+#include "PlayerFiles.h"
 #include "GameLook.h"
 #include "ImageFiles.h"
 #include "ImageKinds.h"
@@ -428,7 +429,7 @@ TOutcome RunArchive(TInput Input) {
       FindImage(Files, Path);
     }
   }
-  Files.ListPlayers();
+  ListPlayers(Files);
   return Outcome;
 }
 

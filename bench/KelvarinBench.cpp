@@ -196,11 +196,11 @@ void BM_ReadPicture(benchmark::State& State) {
     bool Read = false;
     switch (Format) {
       case BMP8:
-      case BMP24: Read = ReadBMP(Picture, File); break;
+      case BMP24: Read = static_cast<bool>(ReadBMP(Picture, File)); break;
       case TGARaw:
-      case TGARunLength: Read = ReadTGA(Picture, File); break;
+      case TGARunLength: Read = static_cast<bool>(ReadTGA(Picture, File)); break;
       case JPEGBaseline:
-      case JPEGProgressive: Read = ReadJPEG(Picture, File); break;
+      case JPEGProgressive: Read = static_cast<bool>(ReadJPEG(Picture, File)); break;
     }
     if (!Read || Picture.Width != Side) {
       static std::string Why;
@@ -245,7 +245,7 @@ void BM_ReadPaddedProgressiveJPEG(benchmark::State& State) {
   TPicture Picture;
   bool Read = false;
   for (auto _ : State) {
-    Read = ReadJPEG(Picture, File);
+    Read = static_cast<bool>(ReadJPEG(Picture, File));
     benchmark::DoNotOptimize(Picture.Pixels.data());
   }
   State.SetLabel(std::to_string(File.size()) + " bytes, " + std::to_string(Scans) + " scans: " +

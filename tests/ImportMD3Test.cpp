@@ -382,12 +382,12 @@ TEST(LoadModel, CutAndForgedFilesRaiseWithoutLargeAllocations) {
     C.Forge(File);
     TMD3Model M;
     TAllocationWatch Watch;
-    EXPECT_EQ(MessageOf([&] { LoadModel(OnDisk(), M, Dir.Write("f.md3", File)); }), C.Message) << C.What;
+    EXPECT_EQ(ReasonOf([&] { LoadModel(OnDisk(), M, Dir.Write("f.md3", File)); }), C.Message) << C.What;
     EXPECT_LT(Watch.Largest(), 1u << 20) << C.What;
     // The same bytes in memory: the same message and what was read before it.
     TMD3Model FromBytes;
     TAllocationWatch BytesWatch;
-    EXPECT_EQ(MessageOf([&] { ParseModel(FromBytes, File, "f.md3"); }), C.Message) << C.What << ", from memory";
+    EXPECT_EQ(ReasonOf(ParseModel(FromBytes, File, "f.md3")), C.Message) << C.What << ", from memory";
     EXPECT_LT(BytesWatch.Largest(), 1u << 20) << C.What << ", from memory";
     SCOPED_TRACE(C.What);
     ExpectSameModel(M, FromBytes);
@@ -396,7 +396,7 @@ TEST(LoadModel, CutAndForgedFilesRaiseWithoutLargeAllocations) {
   TBytes Cut = Good;
   Cut.resize(Cut.size() - 3);
   TMD3Model M;
-  EXPECT_THROW(LoadModel(OnDisk(), M, Dir.Write("cut.md3", Cut)), EInOutError);
+  EXPECT_EQ(ReasonOf([&] { LoadModel(OnDisk(), M, Dir.Write("cut.md3", Cut)); }), "Versuch hinter dem Dateiende zu lesen");
   EXPECT_EQ(M.Frames.size(), 2u);
   EXPECT_EQ(M.Tags.size(), 2u);
   ASSERT_EQ(M.Meshes.size(), 1u);
@@ -419,10 +419,10 @@ TEST(ParseModel, TheBytesReadAsTheFileWithTheSameReport) {
     TLoadContext Loading;
     TReportCapture Report(Loading);
     TMD3Model FromFile, FromBytes;
-    const std::string FileError = MessageOf([&] { LoadModel(Loading, FromFile, Name); });
+    const std::string FileError = ReasonOf([&] { LoadModel(Loading, FromFile, Name); });
     const std::vector<std::string> FileLines = Report.Lines;
     Report.Lines.clear();
-    const std::string BytesError = MessageOf([&] { ParseModel(FromBytes, Bytes, Name, &Loading.Report); });
+    const std::string BytesError = ReasonOf(ParseModel(FromBytes, Bytes, Name, &Loading.Report));
     EXPECT_EQ(BytesError, FileError) << Bytes.size();
     EXPECT_EQ(Report.Lines, FileLines) << Bytes.size();
     ASSERT_EQ(FileLines.size(), 1u);
@@ -640,7 +640,7 @@ TEST(Animations, ANonIntegerFieldRaisesAndKeepsWhatWasConverted) {
   for (const Case& C : Cases) {
     TTempDir Dir;
     Q3Player P;
-    EXPECT_EQ(MessageOf([&] { LoadAnimations(OnDisk(), P, Dir.Write("animation.cfg", Line(1, 2, 3, 4) + C.Line + "\n")); }),
+    EXPECT_EQ(ReasonOf([&] { LoadAnimations(OnDisk(), P, Dir.Write("animation.cfg", Line(1, 2, 3, 4) + C.Line + "\n")); }),
               C.Message);
     const TAnimation& R = P.Animations[1];
     EXPECT_EQ(R.FirstFrame, C.Row.FirstFrame) << C.Line;
@@ -678,17 +678,24 @@ TEST(Animations, TheBytesReadAsTheFileWithTheSameReport) {
     TLoadContext Loading;
     TReportCapture Report(Loading);
     Q3Player FromFile, FromBytes;
-    TLoadPlace FileAt, BytesAt;
-    const std::string FileError = MessageOf([&] { LoadAnimations(Loading, FromFile.Animations, Name, &FileAt); });
+    // The file's failure raised by its loader; the same, from the bytes,
+    // given by the reader.
+    TLoadPlace FileAt;
+    std::string FileError = "(no error)";
+    try {
+      LoadAnimationRows(Loading, FromFile.Animations, Name);
+    } catch (const ELoadError& E) {
+      FileError = E.Reason;
+      FileAt = E.Place;
+    }
     const std::vector<std::string> FileLines = Report.Lines;
     Report.Lines.clear();
-    const std::string BytesError =
-        MessageOf([&] { ParseAnimations(FromBytes.Animations, Bytes, Name, &BytesAt, &Loading.Report); });
+    const TReadResult Bytes_ = ParseAnimations(FromBytes.Animations, Bytes, Name, &Loading.Report);
     SCOPED_TRACE(Cfg.substr(0, 40));
-    EXPECT_EQ(BytesError, FileError);
+    EXPECT_EQ(Bytes_.IsBroken() ? Bytes_.Reason : std::string("(no error)"), FileError);
     EXPECT_EQ(Report.Lines, FileLines);
     ASSERT_EQ(FileLines.size(), 1u);
-    EXPECT_EQ(BytesAt.Describe(), FileAt.Describe());
+    EXPECT_EQ(TLoadPlace(Name, Bytes_.Line).Describe(), FileAt.FileName.empty() ? Name : FileAt.Describe());
     for (std::size_t R = 0; R < AnimationRows; ++R) {
       const TAnimation &A = FromFile.Animations[R], &B = FromBytes.Animations[R];
       EXPECT_TRUE(A.FirstFrame == B.FirstFrame && A.NumFrames == B.NumFrames && A.LoopingFrames == B.LoopingFrames &&

@@ -157,16 +157,15 @@ TLoading Loaded(TLoadContext& Loading, TLoad&& Load) {
 TLoading SerialLoading(TLoadContext& Loading) {
   return Loaded(Loading, [&](Q3Player& Player) {
     const TFileScope Scope(Loading, Folder);
-    TLoadPlace At;
-    LoadModelIn(Player.Lower, Scope, "lower.md3", At);
-    LoadModelIn(Player.Upper, Scope, "upper.md3", At);
-    LoadModelIn(Player.Head, Scope, "head.md3", At);
+    LoadModelIn(Player.Lower, Scope, "lower.md3");
+    LoadModelIn(Player.Upper, Scope, "upper.md3");
+    LoadModelIn(Player.Head, Scope, "head.md3");
     for (const char* Part : PlayerParts)
       LoadSkin(Loading,
                *(Part == PlayerParts[0]   ? &Player.Lower
                  : Part == PlayerParts[1] ? &Player.Upper
                                         : &Player.Head),
-               Folder, SkinFileName(Part, "default"), &At);
+               Folder, SkinFileName(Part, "default"));
   });
 }
 
@@ -203,14 +202,16 @@ TEST(LoadAhead, WorkersDecodeWhatTheReaderWouldAndLeaveTheirFailuresToIt) {
       const TDataFile File = *Files.Find(Folder + C.Name);
       const bool Expected = FromArchive ? C.Taken : std::string(C.Name) != "cut.tga";
       TPicture Early, Again, Alone;
-      bool Loaded = false;
-      ASSERT_EQ(Ahead.Take(File, Early, Loaded), Expected) << Where << ": " << C.Name;
-      EXPECT_FALSE(Ahead.Take(File, Again, Loaded)) << Where << ": " << C.Name << " is given once";
+      TReadResult Taken;
+      ASSERT_EQ(Ahead.Take(File, Early, Taken), Expected) << Where << ": " << C.Name;
+      EXPECT_FALSE(Ahead.Take(File, Again, Taken)) << Where << ": " << C.Name << " is given once";
       if (!Expected) continue;
+      const bool Loaded = static_cast<bool>(Taken);
       const std::string Message = MessageOf([&] {
-        const bool Read = FromArchive ? ReadImage(Alone, File.Path, Files.Read(File))
-                                      : LoadImage(Alone, *Files.DiskPath(File));
-        EXPECT_EQ(Loaded, Read) << Where << ": " << C.Name;
+        const TReadResult Read = FromArchive ? ReadImage(Alone, File.Path, Files.Read(File))
+                                             : LoadImage(Alone, *Files.DiskPath(File));
+        EXPECT_EQ(Loaded, static_cast<bool>(Read)) << Where << ": " << C.Name;
+        EXPECT_FALSE(Read.IsBroken()) << Where << ": " << C.Name;
       });
       EXPECT_EQ(Message, "(no error)") << Where << ": " << C.Name;
       EXPECT_EQ(Early.Width, Alone.Width) << Where << ": " << C.Name;
@@ -232,12 +233,12 @@ TEST(LoadAhead, WorkersDecodeWhatTheReaderWouldAndLeaveTheirFailuresToIt) {
     EXPECT_FALSE(Ahead.TakeBytes(*Model)) << Where << ": given once";
     // Never added, and a picture that is not fresh, are not given.
     TPicture Picture;
-    bool Loaded = false;
-    EXPECT_FALSE(Ahead.Take(*Files.Find(Folder + "head.md3"), Picture, Loaded)) << Where;
+    TReadResult Taken;
+    EXPECT_FALSE(Ahead.Take(*Files.Find(Folder + "head.md3"), Picture, Taken)) << Where;
     TLoadAhead Again;
     Again.AddPicture(Files, *Files.Find(Folder + "raw.tga"));
     Picture.Width = 1;
-    EXPECT_FALSE(Again.Take(*Files.Find(Folder + "raw.tga"), Picture, Loaded)) << Where;
+    EXPECT_FALSE(Again.Take(*Files.Find(Folder + "raw.tga"), Picture, Taken)) << Where;
   }
 }
 
@@ -262,18 +263,17 @@ TEST(LoadAhead, AFailureOnAWorkerIsReportedAsTheSerialReadingReportsIt) {
     const TLoading Serial = SerialLoading(Loading);
     const TLoading Skins = Loaded(Loading, [&](Q3Player& Player) {
       const TFileScope Scope(Loading, Folder);
-      TLoadPlace At;
-      LoadModelIn(Player.Lower, Scope, "lower.md3", At);
-      LoadModelIn(Player.Upper, Scope, "upper.md3", At);
-      LoadModelIn(Player.Head, Scope, "head.md3", At);
-      WearSkin(Loading, Player, Folder, "default", At);
+      LoadModelIn(Player.Lower, Scope, "lower.md3");
+      LoadModelIn(Player.Upper, Scope, "upper.md3");
+      LoadModelIn(Player.Head, Scope, "head.md3");
+      WearSkin(Loading, Player, Folder, "default");
     });
     const TLoading Whole = Loaded(Loading, [&](Q3Player& Player) { LoadPlayer(Loading, Player, Folder, "default"); });
 
     // What the serial reading says, so that the comparison means something.
     const std::string Source = FromArchive ? "p.pk3:" : Dir.Path().string() + ":";
     const std::string Lie = "image " + Source + Folder + "lie.tga: ";
-    EXPECT_EQ(Serial.Failure, "Versuch hinter dem Dateiende zu lesen") << Where;
+    EXPECT_EQ(Serial.Failure, Source + Folder + "cut.tga: Versuch hinter dem Dateiende zu lesen") << Where;
     EXPECT_EQ(Serial.Said, FromArchive ? "kelvarin: p.pk3:" + Folder + "lie.tga: refused, damaged entry (CRC error)\n"
                                        : std::string())
         << Where;
@@ -292,7 +292,7 @@ TEST(LoadAhead, AFailureOnAWorkerIsReportedAsTheSerialReadingReportsIt) {
 
     for (const auto& [Name, Got] : {std::pair{"WearSkin", &Skins}, std::pair{"LoadPlayer", &Whole}}) {
       const std::string What = Where + ", " + Name;
-      EXPECT_EQ(Got->Failure, Got == &Whole ? Source + Folder + "cut.tga: " + Serial.Failure : Serial.Failure) << What;
+      EXPECT_EQ(Got->Failure, Serial.Failure) << What;
       EXPECT_EQ(Got->Said, Serial.Said) << What;
       std::vector<std::string> Lines = Got->Lines;
       if (Got == &Whole) {

@@ -326,7 +326,7 @@ TEST(LoadReportTest, EmptySkinsFailingImagesDepthsAndSkippedMeshes) {
     TLoadContext Loading;
     TReportCapture Report(Loading);
     TPicture Picture;
-    const std::string Message = MessageOf([&] { LoadImageFile(Loading, Picture, Folder, F.Asked); });
+    const std::string Message = ReasonOf([&] { LoadImageFile(Loading, Picture, Folder, F.Asked); });
     EXPECT_EQ(Message, "Versuch hinter dem Dateiende zu lesen") << F.Asked;
     EXPECT_EQ(Joined(Report.Lines), F.Line + Message + ")\n") << F.Asked;
   }

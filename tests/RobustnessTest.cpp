@@ -177,7 +177,7 @@ TEST(Robustness, SectionsThatReadTheSameBytesAgainRaiseBeforeTheyHoldTheFileMany
       std::size_t Total = 0;
       {
         TAllocationWatch Watch;
-        Message = MessageOf([&] { LoadModel(OnDisk(), M, Name); });
+        Message = ReasonOf([&] { LoadModel(OnDisk(), M, Name); });
         Total = Watch.Total();
       }
       EXPECT_EQ(Message, "Versuch hinter dem Dateiende zu lesen");
@@ -237,11 +237,13 @@ TEST(Robustness, OutOfMemoryInTheLoadersIsTheRunTimesError) {
     try {
       TAllocationLimit Limit(4000);
       C.Load();
+    } catch (const ELoadError& E) {
+      Type = typeid(E).name();
+      Message = E.Reason;
     } catch (const std::exception& E) {
       Type = typeid(E).name();
-      Message = E.what();
     }
-    EXPECT_EQ(Type, typeid(EOutOfMemory).name()) << C.What;
+    EXPECT_EQ(Type, typeid(ELoadError).name()) << C.What << ": the load error, naming the file";
     EXPECT_EQ(Message, "Zu wenig Arbeitsspeicher") << C.What;
   }
   // Through the player's loading: named with the file.

@@ -106,6 +106,19 @@ std::string MessageOf(const std::function<void()>& Action) {
   return "(no error)";
 }
 
+std::string ReasonOf(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const ELoadError& E) {
+    return E.Reason;
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "(no error)";
+}
+
+std::string ReasonOf(const TReadResult& Result) { return Result.IsBroken() ? Result.Reason : "(no error)"; }
+
 TTempDir::TTempDir() {
   static std::atomic<int> Serial{0};
   std::random_device Seed;

@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "GLTestContext.h"
 #include "LoadContext.h"
+#include "ReadResult.h"
 #include "OpenGL12.h"
 #include "ViewerOptions.h"
 
@@ -36,6 +37,13 @@ bool FreshStartFailed();
 
 // The message of the exception that Action raises, or "(no error)".
 std::string MessageOf(const std::function<void()>& Action);
+// The run time's message of the load error that Action raises (ELoadError's
+// Reason, without the file), the message of another exception, or "(no
+// error)".
+std::string ReasonOf(const std::function<void()>& Action);
+// What a reader's result says of its file: the reason of a broken one, or
+// "(no error)".
+std::string ReasonOf(const TReadResult& Result);
 
 class TTempDir {
 public:

@@ -35,16 +35,17 @@ namespace {
 // gives them; a player without one says so, and both end with status 0.
 int ListAnimations(const TLoadContext& Loading, const std::string& PlayerFolder) {
   TAnimationTable Rows{};
-  TLoadPlace At;
-  try {
-    if (!LoadAnimationRows(Loading, Rows, PlayerFolder + "animation.cfg", &At)) {
-      std::fprintf(stderr, "kelvarin: the player %s has no animation.cfg\n", PlayerFolder.c_str());
-      return 0;
-    }
-  } catch (const std::exception& E) {
-    // Named as a failed file always is: the file and the line, then why.
-    Application.HandleException(ELoadError(At, E.what()));
+  bool Found = false;
+  // Named as a failed file always is: the file and the line, then why.
+  if (const std::optional<ELoadError> Failure = LoadFailure(TLoadPlace{PlayerFolder + "animation.cfg", 0}, [&] {
+        Found = LoadAnimationRows(Loading, Rows, PlayerFolder + "animation.cfg");
+      })) {
+    Application.HandleException(*Failure);
     return 1;
+  }
+  if (!Found) {
+    std::fprintf(stderr, "kelvarin: the player %s has no animation.cfg\n", PlayerFolder.c_str());
+    return 0;
   }
   for (const std::string& Line : AnimationListLines(Rows)) std::printf("%s\n", Line.c_str());
   return 0;

@@ -61,7 +61,7 @@ std::string ImageExtensionList() {
   return List;
 }
 
-bool ReadImage(TPicture& Picture, std::string_view Name, std::span<const std::uint8_t> File) {
+TReadResult ReadImage(TPicture& Picture, std::string_view Name, std::span<const std::uint8_t> File) {
   Picture.FreeImage();
   Picture.FailReason.clear();
   Picture.FileBitsPerPixel = 0;

@@ -630,16 +630,45 @@ double ShaderSort(const TShader& Shader) {
   return 3;
 }
 
-TShaderScript ParseShaderScript(std::span<const std::uint8_t> Bytes, const std::string& Source) {
-  TShaderScript Script;
-  Script.Name = Source;
-  Script.Bytes = Bytes.size();
-  if (Bytes.size() > MaxScriptBytes) {
-    Script.End = TScriptEnd::TooLarge;
-    return Script;
+namespace {
+
+// Why a script was cut short or skipped, as its report line says it;
+// empty for one read to its end.
+std::string EndReason(const TShaderScript& Script) {
+  const std::string At = "cut short at line " + std::to_string(Script.Line) + ", ";
+  const std::string Kept = "(" + Plural(Script.Kept, "shader") + " kept before it)";
+  switch (Script.End) {
+    case TScriptEnd::Complete: return {};
+    case TScriptEnd::NotClosed:
+      return At + (Script.UnclosedBlock ? std::string("a block") : "shader " + Printable(Script.Unclosed)) +
+             " is never closed " + Kept;
+    case TScriptEnd::LongToken: return At + "a token longer than " + std::to_string(MaxTokenBytes) + " bytes " + Kept;
+    case TScriptEnd::TooManyShaders:
+      return At + "more than " + std::to_string(MaxShadersPerScript) + " shaders in one file " + Kept;
+    case TScriptEnd::TooManyInAll:
+      return At + "more than " + std::to_string(MaxLibraryShaders) + " shaders in all " + Kept;
+    case TScriptEnd::TooLarge:
+      return "skipped, " + std::to_string(Script.Bytes) + " bytes is more than " + std::to_string(MaxScriptBytes >> 20) +
+             " MiB";
+    case TScriptEnd::Unreadable: return "skipped (" + Printable(Script.Error) + ")";
   }
-  TReader(Bytes, Source).Run(Script);
-  return Script;
+  return {};
+}
+
+}  // namespace
+
+TReadResult ParseShaderScript(std::span<const std::uint8_t> Bytes, const std::string& Source, TShaderScript& Script) {
+  return GuardRead([&] {
+    Script = TShaderScript{};
+    Script.Name = Source;
+    Script.Bytes = Bytes.size();
+    if (Bytes.size() > MaxScriptBytes)
+      Script.End = TScriptEnd::TooLarge;
+    else
+      TReader(Bytes, Source).Run(Script);
+    if (Script.End == TScriptEnd::Complete) return TReadResult::Read();
+    return TReadResult::Rejected(EndReason(Script));
+  });
 }
 
 std::string ShaderKey(std::string_view Name) { return ForwardSlashes(LowerCase(DropLeadingSlashes(Name))); }
@@ -686,7 +715,8 @@ void TShaderLibrary::Load(const TDataFiles& Files, const std::function<std::stri
       continue;
     }
     const std::string ScriptName = Script.Name;
-    Script = ParseShaderScript(Bytes, ScriptName);
+    const TReadResult Read = ParseShaderScript(Bytes, ScriptName, Script);
+    if (Read.IsBroken()) throw ELoadError(TLoadPlace{ScriptName, 0}, Read.Reason);
     Bytes = {};
     std::size_t Taken = 0;
     for (TShader& Shader : Script.Shaders) {
@@ -741,24 +771,7 @@ std::string ShaderStageLine(const TShader& Shader, std::size_t Stage, std::strin
 }
 
 std::optional<std::string> ScriptReportLine(const TShaderScript& Script) {
-  const std::string Head = "script " + Printable(Script.Name) + ": ";
-  const std::string At = Head + "cut short at line " + std::to_string(Script.Line) + ", ";
-  const std::string Kept = "(" + Plural(Script.Kept, "shader") + " kept before it)";
-  switch (Script.End) {
-    case TScriptEnd::Complete: return std::nullopt;
-    case TScriptEnd::NotClosed:
-      return At + (Script.UnclosedBlock ? std::string("a block") : "shader " + Printable(Script.Unclosed)) +
-             " is never closed " + Kept;
-    case TScriptEnd::LongToken:
-      return At + "a token longer than " + std::to_string(MaxTokenBytes) + " bytes " + Kept;
-    case TScriptEnd::TooManyShaders:
-      return At + "more than " + std::to_string(MaxShadersPerScript) + " shaders in one file " + Kept;
-    case TScriptEnd::TooManyInAll:
-      return At + "more than " + std::to_string(MaxLibraryShaders) + " shaders in all " + Kept;
-    case TScriptEnd::TooLarge:
-      return Head + "skipped, " + std::to_string(Script.Bytes) + " bytes is more than " +
-             std::to_string(MaxScriptBytes >> 20) + " MiB";
-    case TScriptEnd::Unreadable: return Head + "skipped (" + Printable(Script.Error) + ")";
-  }
-  return std::nullopt;
+  const std::string Why = EndReason(Script);
+  if (Why.empty()) return std::nullopt;
+  return "script " + Printable(Script.Name) + ": " + Why;
 }

@@ -60,6 +60,7 @@
 #pragma once
 
 #include "DataFiles.h"
+#include "ReadResult.h"
 
 #include <array>
 #include <cstddef>
@@ -226,9 +227,12 @@ struct TShaderScript {
   std::string Error;          // Unreadable: the reason
 };
 
-// Reads a script. Source is what each shader's From says, e.g.
-// "pak3.pk3:scripts/x.shader". Never raises.
-TShaderScript ParseShaderScript(std::span<const std::uint8_t> Bytes, const std::string& Source);
+// Reads a script into Script. Source is what each shader's From says, e.g.
+// "pak3.pk3:scripts/x.shader". Raises nothing: read when the script was
+// read to its end; rejected when it was cut short or not read (End says
+// how, the reason as ScriptReportLine gives it), the shaders before the cut
+// kept; broken when memory ran out.
+TReadResult ParseShaderScript(std::span<const std::uint8_t> Bytes, const std::string& Source, TShaderScript& Script);
 
 // ---------------------------------------------------------------- names
 
@@ -250,7 +254,9 @@ public:
   // order of the lower-cased names. A later definition replaces an earlier
   // one. NameOf says what From and the report call a file (default:
   // TDataFile::Name(), "pak3.pk3:scripts/x.shader"). Replaces what the
-  // library held. Never raises for a file it reads.
+  // library held. A script that cannot be read is skipped and said in
+  // ReportLines; only memory running out raises, as ELoadError naming the
+  // script.
   void Load(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf = {});
   // The shader of a name, ignoring ASCII case and leading slashes, '\' read
   // as '/' (ShaderKey); nullptr when none is defined.

@@ -205,14 +205,13 @@ const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipma
   const std::optional<TDataFile> Found = FindNamedImage(In, Path, FromRoot);
   if (!Found) return nullptr;
   Texture = std::make_unique<TGLBMP>();
-  TLoadPlace At{In.Asked(Name), 0};
-  try {
-    ReadFoundImage(*Texture, In, In.Asked(Name), FromRoot ? Path : Name, Found, &At, Ahead_ ? &*Ahead_ : nullptr);
-  } catch (const std::exception& E) {
-    // A broken file is shown as start-up shows one (its report line is
-    // out); the stage goes on without it.
+  // A broken file is shown as start-up shows one (its report line is out);
+  // the stage goes on without it.
+  if (const std::optional<ELoadError> Failure = LoadFailure(TLoadPlace{In.Asked(Name), 0}, [&] {
+        ReadFoundImage(*Texture, In, In.Asked(Name), FromRoot ? Path : Name, Found, Ahead_ ? &*Ahead_ : nullptr);
+      })) {
     Texture->FreeImage();
-    Application.HandleException(ELoadError(At, E.what()));
+    Application.HandleException(*Failure);
   }
   Texture->WrapS = Texture->WrapT = Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   Texture->SetFilter(NoMipmaps ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);

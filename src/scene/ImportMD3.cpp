@@ -26,7 +26,7 @@ void LookAheadSkins(const TLoadContext& Loading, const std::string& Folder, cons
 }
 
 void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
-              TLoadPlace& At, TLoadAhead* Ahead) {
+              TLoadAhead* Ahead) {
   std::optional<TLoadAhead> Own;
   if (!Ahead) {
     Ahead = &Own.emplace();
@@ -34,7 +34,7 @@ void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& 
   }
   TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head};
   for (std::size_t I = 0; I < PlayerParts.size(); ++I)
-    LoadSkin(Loading, *Parts[I], Folder, SkinFileName(PlayerParts[I], Skin), &At, Ahead);
+    LoadSkin(Loading, *Parts[I], Folder, SkinFileName(PlayerParts[I], Skin), Ahead);
 }
 
 namespace {
@@ -61,7 +61,6 @@ void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string
                 int Level) {
   TLoadPlace At;
   bool InAnimations = false;
-  std::optional<ELoadError> Failure;
   // The models' entries are inflated and the skins' images decoded on
   // worker threads while the loading goes on, in the order it needs them.
   TLoadAhead Ahead;
@@ -73,23 +72,21 @@ void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string
     // The loading meets it again and reports it.
   }
   LookAheadSkins(Loading, Folder, Skin, Ahead);
-  try {
+  const std::optional<ELoadError> Failure = LoadFailure(At, [&] {
     const TFileScope Scope(Loading, Folder);
     TMD3Model* const Models[] = {&Player.Lower, &Player.Upper, &Player.Head};
     for (std::size_t I = 0; I < PlayerParts.size(); ++I) {
       const std::string Name = PartModelFile(Scope, PlayerParts[I], Level, true);
       At = TLoadPlace{Scope.Asked(Name), 0};
-      LoadModelIn(*Models[I], Scope, Name, At, &Ahead);
+      LoadModelIn(*Models[I], Scope, Name, &Ahead);
     }
-    WearSkin(Loading, Player, Folder, Skin, At, &Ahead);
+    At = TLoadPlace{Scope.Asked(SkinFileName(PlayerParts[0], Skin)), 0};
+    WearSkin(Loading, Player, Folder, Skin, &Ahead);
     InAnimations = true;
-    LoadAnimations(Loading, Player, Folder + "animation.cfg", &At);
+    At = TLoadPlace{Folder + "animation.cfg", 0};
+    LoadAnimations(Loading, Player, Folder + "animation.cfg");
     InAnimations = false;
-  } catch (const std::bad_alloc&) {
-    Failure.emplace(At, EOutOfMemory().Message());
-  } catch (const std::exception& E) {
-    Failure.emplace(At, E.what());
-  }
+  });
   // After a failure the player is assembled from what did load: the rows
   // read so far get the table's adjustment, and the parts that loaded are
   // linked, so that the drawing and the animations work on them.

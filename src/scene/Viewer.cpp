@@ -161,29 +161,14 @@ void NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const T
   // The skins upload their images: the context must be current.
   if (Context.RC) {
     ActivateContext(Context.DC, Context.RC);
-    const auto Wear = [&](const std::string& Skin, TLoadPlace& At) {
-      WearSkin(Loading, Scene.Player, Folder, Skin, At);
+    const auto Wear = [&](const std::string& Skin) {
+      return LoadFailure(TLoadPlace{Folder + SkinFileName(PlayerParts[0], Skin), 0},
+                         [&] { WearSkin(Loading, Scene.Player, Folder, Skin); });
     };
-    TLoadPlace At;
-    std::optional<ELoadError> Failure;
-    try {
-      Wear(Name, At);
-    } catch (const std::bad_alloc&) {
-      Failure.emplace(At, EOutOfMemory().Message());
-    } catch (const std::exception& E) {
-      Failure.emplace(At, E.what());
-    }
+    const std::optional<ELoadError> Failure = Wear(Name);
     // A part that changed before the failure goes back with the others:
     // the skin worn before, all three parts of it, as it loaded then.
-    std::optional<ELoadError> Back;
-    if (Failure) {
-      TLoadPlace Again;
-      try {
-        Wear(Worn, Again);
-      } catch (const std::exception& E) {
-        Back.emplace(Again, E.what());
-      }
-    }
+    const std::optional<ELoadError> Back = Failure ? Wear(Worn) : std::nullopt;
     DeactivateContext();
     if (Failure) {
       Say("skin: " + Name + " failed to load, \"" + Worn + "\" is worn again");

@@ -42,9 +42,8 @@ const std::string* FirstImage(const TShader& Shader) {
 // What each mesh of a weapon's model wears: the image its first shader
 // record names ('\' read as '/'); where there is none, the first image of
 // the shader of that name. Scope is the weapon's folder; Scripts are read
-// at the first mesh that needs them; At follows the images read.
-void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<TShaderLibrary>& Scripts,
-                      TLoadPlace& At) {
+// at the first mesh that needs them.
+void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<TShaderLibrary>& Scripts) {
   const TLoadReport& Report = Scope.Loading().Report;
   for (TMesh& Mesh : Model.Meshes) {
     const std::string Where = "weapon " + Model.FileName + ", mesh " + CharsToString(Mesh.Header.Name);
@@ -96,7 +95,7 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<T
     }
     Report.Write(Where + " gets " + Scope.NameOf(*Found) + Note);
     auto Picture = std::make_unique<TGLBMP>();
-    if (!ReadFoundImage(*Picture, Scope, Image, FromRoot ? Image : LastPart(Image), Found, &At)) {
+    if (!ReadFoundImage(*Picture, Scope, Image, FromRoot ? Image : LastPart(Image), Found)) {
       WearWhite(Mesh);
       continue;
     }
@@ -140,22 +139,17 @@ void LoadWeapon(const TLoadContext& Loading, Q3Player& Player, const std::string
   }
   Weapon.Name = Info->Name;
   TLoadPlace At;
-  std::optional<ELoadError> Failure;
-  try {
+  const std::optional<ELoadError> Failure = LoadFailure(At, [&] {
     const TFileScope Scope(Loading, WeaponFolder(Weapon.Name));
     std::optional<TShaderLibrary> Scripts;
     for (auto [Model, Part] : {std::pair{&Weapon.Model, ""}, std::pair{&Weapon.Barrel, "barrel"},
                                std::pair{&Weapon.Flash, "flash"}}) {
       const std::string File = WeaponModelName(Weapon.Name, Part);
       At = TLoadPlace{Scope.Asked(File), 0};
-      LoadModelIn(*Model, Scope, File, At);
-      WearShaderImages(*Model, Scope, Scripts, At);
+      LoadModelIn(*Model, Scope, File);
+      WearShaderImages(*Model, Scope, Scripts);
     }
-  } catch (const std::bad_alloc&) {
-    Failure.emplace(At, EOutOfMemory().Message());
-  } catch (const std::exception& E) {
-    Failure.emplace(At, E.what());
-  }
+  });
   // What loaded is hung and drawn, as the parts of a player are.
   HangWeapon(Player);
   if (!HasTag(Player.Upper, "tag_weapon")) {

@@ -163,13 +163,11 @@ void InitScene(TScene& Scene, TLoadContext& Loading, const TDataFolder& DataFold
   // A bad file is shown with its name, and start-up goes on without it.
   auto RoomTexture = [&](const std::string& Name) {
     auto Texture = std::make_unique<TGLBMP>();
-    TLoadPlace At{Name, 0};
-    try {
-      if (!LoadImageFile(Loading, *Texture, "", Name, &At) && Texture->FailReason == "missing")
-        std::fprintf(stderr, "kelvarin: %s\n", DataFolder.MissingTextureLine(Name).c_str());
-    } catch (const std::exception& E) {
-      Application.HandleException(ELoadError(At, E.what()));
-    }
+    if (const std::optional<ELoadError> Failure = LoadFailure(TLoadPlace{Name, 0}, [&] {
+          if (!LoadImageFile(Loading, *Texture, "", Name) && Texture->FailReason == "missing")
+            std::fprintf(stderr, "kelvarin: %s\n", DataFolder.MissingTextureLine(Name).c_str());
+        }))
+      Application.HandleException(*Failure);
     Texture->UploadTexture(false);
     return Texture;
   };

@@ -435,7 +435,11 @@ TOutcome RunArchive(TInput Input) {
 
 TOutcome RunShader(TInput Input) {
   TOutcome Outcome;
-  const TShaderScript Script = ParseShaderScript(Input, "input.shader");
+  TShaderScript Script;
+  const TReadResult Read = ParseShaderScript(Input, "input.shader", Script);
+  if (Read.IsBroken()) Violate(Outcome, "the script is broken: " + Read.Reason);
+  if (static_cast<bool>(Read) != (Script.End == TScriptEnd::Complete))
+    Violate(Outcome, "a script read to its end that is not read, or the other way round");
   if (Script.Shaders.size() > MaxShadersPerScript || Script.Kept != Script.Shaders.size())
     Violate(Outcome, std::to_string(Script.Shaders.size()) + " shaders read, " + std::to_string(Script.Kept) + " kept");
   if ((Script.End == TScriptEnd::Complete) != !ScriptReportLine(Script).has_value())
@@ -501,7 +505,8 @@ TOutcome RunLook(TInput Input) {
   LinkModel(P.Upper, "tag_head", P.Head);
   // The meshes wear, in two rounds, the names the input defines, and a
   // path of each other kind.
-  const TShaderScript Script = ParseShaderScript(Input, "input.shader");
+  TShaderScript Script;
+  ParseShaderScript(Input, "input.shader", Script);
   std::vector<std::string> Paths = {"", "null", FixtureFolder + "legs.jpg", "/" + FixtureFolder + "plain",
                                     FixtureFolder + "dir.tga", FixtureFolder + "cut"};
   for (const TShader& S : Script.Shaders) Paths.push_back(S.Name + (S.Name.size() % 2 ? ".tga" : ""));

@@ -382,7 +382,7 @@ void BM_WholeFrame(benchmark::State& State) {
   }
   for (auto _ : State) {
     ActivateContext(Form1->WindowDC, Form1->RenderContext);
-    RenderScene(Form1->Scene, *Form1->Loading);
+    RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
     glFinish();
     DeactivateContext();
   }
@@ -418,7 +418,7 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   };
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool WithPanel) {
-    RenderScene(Form1->Scene, *Form1->Loading);
+    RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
     if (WithPanel) {
       Panel->SetLines(Lines());  // made anew each frame, as an owner would
       Panel->Draw(Width, Height);
@@ -458,7 +458,7 @@ void BM_WholeFrameWithInfoOverlay(benchmark::State& State) {
   const unsigned UploadsBefore = Form1->InfoPanel.Uploads();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool WithOverlay) {
     Scene.CurrentTime += 1.0f / 60;
-    RenderScene(Scene, *Form1->Loading);
+    RenderScene(Scene, *Form1->Loading, ShowLoadFailure);
     if (WithOverlay) DrawInfoOverlay(Scene, Form1->InfoPanel, Width, Height);
   });
   const double Frames = static_cast<double>(State.iterations());
@@ -503,12 +503,12 @@ void BM_GameLookFrame(benchmark::State& State) {
   // The first game-look frame reads the script and uploads the images.
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
   Scene.Look = TLook::Game;
-  RenderScene(Scene, InCopy);
+  RenderScene(Scene, InCopy, ShowLoadFailure);
   glFinish();
   DeactivateContext();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool Game) {
     Scene.Look = Game ? TLook::Game : TLook::Seed;
-    RenderScene(Scene, InCopy);
+    RenderScene(Scene, InCopy, ShowLoadFailure);
   });
   Scene.Look = TLook::Seed;
   fs::remove_all(Copy);
@@ -527,7 +527,7 @@ void BM_WritePNG(benchmark::State& State) {
   }
   // The picture of a frame: the program's own, read back.
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  RenderScene(Form1->Scene, *Form1->Loading);
+  RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
   const std::vector<std::uint8_t> Pixels = ReadPicture(Form1->ClientWidth(), Form1->ClientHeight());
   DeactivateContext();
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();

@@ -1388,7 +1388,7 @@ TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
   for (int Frame = 0; Frame < 2; ++Frame)
     for (bool Reflected : {true, false}) {
       const std::vector<double> Before = GLState();
-      DrawScenePlayer(Scene(), Loading(), Reflected);
+      DrawScenePlayer(Scene(), Loading(), Reflected, ShowLoadFailure);
       EXPECT_EQ(GLState(), Before) << "frame " << Frame << (Reflected ? ", reflected" : ", direct");
     }
   EXPECT_FALSE(Scene().GameLook.Textures.empty()) << "the first drawing uploaded the stages' images";

@@ -280,7 +280,7 @@ TFrame DrawFrame() {
   F.Width = Form1->ClientWidth();
   F.Height = Form1->ClientHeight();
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  RenderScene(Form1->Scene, *Form1->Loading);
+  RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
   F.Colour = ReadFramebuffer(F.Width, F.Height);
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());

@@ -68,7 +68,7 @@ TFrame DrawViewedFrame() {
   F.Width = Form1->ClientWidth();
   F.Height = Form1->ClientHeight();
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  RenderScene(Scene(), Loading());
+  RenderScene(Scene(), Loading(), ShowLoadFailure);
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());

@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A report's switch and where its lines go. The program's report is part
 // of its load context (TLoadContext::Report): the command line turns it
@@ -28,6 +29,13 @@ struct TLoadReport {
 inline std::string Counted(std::int64_t N, const char* One, const char* Many) {
   return std::to_string(N) + " " + (N == 1 ? One : Many);
 }
+
+// The load errors that an action met and went on after, in the order met,
+// for the form to show.
+using TLoadFailures = std::vector<ELoadError>;
+// Where a load error goes that is met where the work cannot stop for it (a
+// frame being drawn): the form's, which shows it at once.
+using TShowFailure = std::function<void(const ELoadError& Failure)>;
 
 // The failure capture of a loading that goes on after a failure (what
 // loaded before it stays): runs Load and gives the load error it raised,

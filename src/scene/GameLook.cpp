@@ -136,8 +136,8 @@ class TResolver {
 public:
   // The images are decoded in Ahead's workers, made when there are some.
   TResolver(const TLoadContext& Loading, TGameLookState& Look, const std::string& Folder,
-            std::optional<TLoadAhead>& Ahead)
-      : Loading_(Loading), Look_(Look), Folder_(Folder), Ahead_(Ahead) {}
+            std::optional<TLoadAhead>& Ahead, const TShowFailure& Show)
+      : Loading_(Loading), Look_(Look), Folder_(Folder), Ahead_(Ahead), Show_(Show) {}
 
   // Path is what names the mesh's look (its skin line's path, a weapon
   // mesh's first shader record); SeedPicture says that the mesh's texture
@@ -171,6 +171,7 @@ private:
   std::optional<TFileScope> Scope_;
   std::optional<TFileScope> Quiet_;  // the look ahead's, which tells the watch nothing
   std::optional<TLoadAhead>& Ahead_;
+  const TShowFailure& Show_;
 };
 
 void TResolver::ImageAhead(const std::string& Path, bool Clamp, bool NoMipmaps) {
@@ -211,7 +212,7 @@ const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipma
         ReadFoundImage(*Texture, In, In.Asked(Name), FromRoot ? Path : Name, Found, Ahead_ ? &*Ahead_ : nullptr);
       })) {
     Texture->FreeImage();
-    Application.HandleException(*Failure);
+    Show_(*Failure);
   }
   Texture->WrapS = Texture->WrapT = Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   Texture->SetFilter(NoMipmaps ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
@@ -528,16 +529,16 @@ void NoteCamera(TScene& Scene) {
   if (Scene.Look == TLook::Game) glGetDoublev(GL_MODELVIEW_MATRIX, Scene.GameLook.View.data());
 }
 
-void DrawScenePlayer(TScene& Scene, TLoadContext& Loading, bool Reflected) {
+void DrawScenePlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, const TShowFailure& Show) {
   if (Scene.Look == TLook::Game)
-    DrawGameLookPlayer(Scene, Loading, Reflected);
+    DrawGameLookPlayer(Scene, Loading, Reflected, Show);
   else {
     StepScenePlayer(Scene);
     DrawModelTree(Scene.Player.Lower);
   }
 }
 
-void DrawGameLookPlayer(TScene& Scene, TLoadContext& Loading, bool Reflected) {
+void DrawGameLookPlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, const TShowFailure& Show) {
   Q3Player& Player = Scene.Player;
   TGameLookState& Look = Scene.GameLook;
   const float Time = AnimationTime(Scene);
@@ -573,8 +574,8 @@ void DrawGameLookPlayer(TScene& Scene, TLoadContext& Loading, bool Reflected) {
     // The images of every mesh looked at anew are decoded side by side
     // first, then read in the walk's order.
     std::optional<TLoadAhead> Ahead;
-    TResolvers Resolvers{{Loading, Look, ViewerPlayerFolder(Scene.ViewerOptions), Ahead},
-                         {Loading, Look, WeaponFolder(Player.Weapon.Name), Ahead}};
+    TResolvers Resolvers{{Loading, Look, ViewerPlayerFolder(Scene.ViewerOptions), Ahead, Show},
+                         {Loading, Look, WeaponFolder(Player.Weapon.Name), Ahead, Show}};
     try {
       Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries, true);
     } catch (...) {

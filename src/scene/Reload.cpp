@@ -78,9 +78,9 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh) {
   ForgetGameLook(Scene.GameLook);
 }
 
-bool ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context) {
+TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context) {
   // The skins upload their images: the context must be current.
-  if (!Context.RC) return false;
+  if (!Context.RC) return {};
   ActivateContext(Context.DC, Context.RC);
   auto Fresh = std::make_unique<TFreshPlayer>();
   std::optional<ELoadError> Failure;
@@ -106,20 +106,19 @@ bool ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Co
   const std::string Player = ShownPlayerFolder(Scene.ViewerOptions) + " (" + WornSkin(Scene) + ")";
   if (Failure) {
     Say("reload: " + Player + " failed, the player stays as it was");
-    Application.HandleException(*Failure);
-    return false;
+    return {*Failure};
   }
   Say("reload: " + Player + " read again");
-  return true;
+  return {};
 }
 
-void ReloadIfChanged(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context, std::uint32_t NowMs) {
-  if (!Scene.ViewerOptions.Watch) return;
+TLoadFailures ReloadIfChanged(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context, std::uint32_t NowMs) {
+  if (!Scene.ViewerOptions.Watch) return {};
   const std::vector<std::string> Changed = Scene.Viewer.Watch.Changed(NowMs);
-  if (Changed.empty()) return;
+  if (Changed.empty()) return {};
   Say("watch: " + SplitFileName(Changed.front()).second +
       (Changed.size() > 1 ? " and " + std::to_string(Changed.size() - 1) + " more changed" : " changed"));
-  ReloadPlayer(Scene, Loading, Context);
+  return ReloadPlayer(Scene, Loading, Context);
 }
 
 void LoadWatched(TScene& Scene, TLoadContext& Loading, const std::function<void()>& Load) {

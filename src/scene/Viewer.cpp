@@ -141,14 +141,14 @@ void NextTorsoAnimation(TScene& Scene, int Direction) {
   SelectRow(Scene, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.TorsoAnimation), Direction)]);
 }
 
-void NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context) {
+TLoadFailures NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context) {
   TViewerState& Viewer = Scene.Viewer;
   const TViewerOptions& ViewerOptions = Scene.ViewerOptions;
   const std::string Folder = ViewerPlayerFolder(ViewerOptions);
   const std::vector<std::string> Skins = SkinsIn(Loading, Folder);
   if (Skins.empty()) {
     Say("skin: no skin in \"" + Folder + "\" has all three skin files");
-    return;
+    return {};
   }
   const std::string Current = Viewer.Skin.empty() ? ViewerOptions.Skin : Viewer.Skin;
   const auto It = std::find(Skins.begin(), Skins.end(), Current);
@@ -172,13 +172,14 @@ void NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const T
     DeactivateContext();
     if (Failure) {
       Say("skin: " + Name + " failed to load, \"" + Worn + "\" is worn again");
-      Application.HandleException(*Failure);
-      if (Back) Application.HandleException(*Back);
-      return;
+      TLoadFailures Failures{*Failure};
+      if (Back) Failures.push_back(*Back);
+      return Failures;
     }
   }
   Viewer.WornSkin = Name;
   Say("skin: " + Name);
+  return {};
 }
 
 void TogglePause(TScene& Scene) {
@@ -483,14 +484,14 @@ void ApplyViewerOptions(TScene& Scene) {
   }
 }
 
-void ViewerKeyPress(TScene& Scene, TLoadContext& Loading, char Key, const TWindowContext& Context) {
+TLoadFailures ViewerKeyPress(TScene& Scene, TLoadContext& Loading, char Key, const TWindowContext& Context) {
   switch (Key) {
     case 'l': NextLegsAnimation(Scene, 1); break;
     case 'L': NextLegsAnimation(Scene, -1); break;
     case 't': NextTorsoAnimation(Scene, 1); break;
     case 'T': NextTorsoAnimation(Scene, -1); break;
-    case 'k': NextSkin(Scene, Loading, 1, Context); break;
-    case 'K': NextSkin(Scene, Loading, -1, Context); break;
+    case 'k': return NextSkin(Scene, Loading, 1, Context);
+    case 'K': return NextSkin(Scene, Loading, -1, Context);
     case ' ': TogglePause(Scene); break;
     case '.': StepKeyFrame(Scene, 1); break;
     case 'b': NextBufferView(Scene); break;
@@ -502,11 +503,12 @@ void ViewerKeyPress(TScene& Scene, TLoadContext& Loading, char Key, const TWindo
     case 'i': ToggleInfo(Scene); break;
     case 'x': NextHelpers(Scene); break;
     case 'z': Scene.Viewer.FramePending = true; break;
-    case 'n': NextWeapon(Scene, Loading, 1, Context); break;
-    case 'N': NextWeapon(Scene, Loading, -1, Context); break;
+    case 'n': return NextWeapon(Scene, Loading, 1, Context);
+    case 'N': return NextWeapon(Scene, Loading, -1, Context);
     case 'f': ToggleFlash(Scene); break;
     default: break;
   }
+  return {};
 }
 
 // ---------------------------------------------------------------- buffer views

@@ -71,8 +71,9 @@ void AttachViewerMouse(TForm& Form, TScene& Scene);
 // on the player and the pose held at --time that the options ask for.
 void ApplyViewerOptions(TScene& Scene);
 // A typed character; the program's own letters (and Escape) are not the
-// viewer's.
-void ViewerKeyPress(TScene& Scene, TLoadContext& Loading, char Key, const TWindowContext& Context);
+// viewer's. Gives the load errors its action met (k, n), after the lines it
+// printed, for the form to show.
+TLoadFailures ViewerKeyPress(TScene& Scene, TLoadContext& Loading, char Key, const TWindowContext& Context);
 // After drawing, before the picture is read or shown: replaces the colour
 // buffer by the chosen buffer view. Needs the context current.
 void ShowBufferView(TScene& Scene);
@@ -80,7 +81,10 @@ void ShowBufferView(TScene& Scene);
 // The single steps, as the keys and the mouse use them.
 void NextLegsAnimation(TScene& Scene, int Direction);  // +1 next, -1 previous
 void NextTorsoAnimation(TScene& Scene, int Direction);
-void NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context);
+// The next or previous complete skin on all three parts; one line on
+// stdout. A skin that fails to load gives way to the one worn before, and
+// the load errors met are given.
+TLoadFailures NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context);
 void TogglePause(TScene& Scene);
 // One key frame on (+1) or back (-1), only while paused.
 void StepKeyFrame(TScene& Scene, int Direction);

@@ -169,11 +169,7 @@ void LoadChosenWeapon(TScene& Scene, const TLoadContext& Loading) {
   const TViewerOptions& Options = Scene.ViewerOptions;
   if (Options.Weapon.empty()) return;
   Scene.Player.Weapon.FlashOn = Options.Flash;
-  try {
-    LoadWeapon(Loading, Scene.Player, Options.Weapon);
-  } catch (const ELoadError& E) {
-    Application.HandleException(E);
-  }
+  LoadWeapon(Loading, Scene.Player, Options.Weapon);
 }
 
 std::vector<std::string> WeaponNames(const TLoadContext& Loading) {
@@ -183,7 +179,7 @@ std::vector<std::string> WeaponNames(const TLoadContext& Loading) {
   return Names;
 }
 
-void NextWeapon(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context) {
+TLoadFailures NextWeapon(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context) {
   const std::vector<std::string> Names = WeaponNames(Loading);
   TWeapon& Weapon = Scene.Player.Weapon;
   // Place 0 is "no weapon", place I + 1 the list's weapon I.
@@ -195,16 +191,16 @@ void NextWeapon(TScene& Scene, const TLoadContext& Loading, int Direction, const
   const std::string Name = Place == 0 ? std::string() : Names[static_cast<std::size_t>(Place - 1)];
   Say("weapon: " + (Name.empty() ? std::string("none") : Name));
   // The images are uploaded: the context must be current.
-  if (!Context.RC) return;
+  if (!Context.RC) return {};
   ActivateContext(Context.DC, Context.RC);
-  std::optional<ELoadError> Failure;
+  TLoadFailures Failures;
   try {
     LoadWeapon(Loading, Scene.Player, Name);
   } catch (const ELoadError& E) {
-    Failure = E;
+    Failures.push_back(E);
   }
   DeactivateContext();
-  if (Failure) Application.HandleException(*Failure);
+  return Failures;
 }
 
 void ToggleFlash(TScene& Scene) {

@@ -10,6 +10,7 @@
 #include "Shader.h"
 #include "ShaderEval.h"
 #include "glBMP.h"
+#include "kelvarin_main.h"
 
 #include <cmath>
 #include <cstdio>
@@ -521,8 +522,9 @@ TOutcome RunLook(TInput Input) {
     for (const float Time : {0.0f, 0.37f, 1e6f}) {
       Scene->Viewer.PausedAt = Time;
       Guard(Outcome, [&] {
-        DrawGameLookPlayer(*Scene, Stack.Loading, true);
-        DrawGameLookPlayer(*Scene, Stack.Loading, false);
+        // A stage image that fails is shown as the program shows it.
+        DrawGameLookPlayer(*Scene, Stack.Loading, true, ShowLoadFailure);
+        DrawGameLookPlayer(*Scene, Stack.Loading, false, ShowLoadFailure);
       });
     }
   }

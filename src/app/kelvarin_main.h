@@ -1,11 +1,14 @@
-// The main window, its handlers and the frame loop; start-up; and the
-// composition of each frame with the stencil mirror. The form owns the
-// scene record, the load context and the window's GL context.
+// The main window, its handlers and the frame loop, and start-up. The form
+// owns the scene record, the load context and the window's GL context, and
+// it shows every load error (Application.HandleException): those the
+// actions of its keys return, those start-up meets, and those a frame meets
+// (MirrorScene draws the frame).
 #pragma once
 
 #include "DataFolder.h"
 #include "Forms.h"
 #include "LoadContext.h"
+#include "MirrorScene.h"
 #include "OpenGL12.h"
 #include "Scene.h"
 #include "TextPanel.h"
@@ -52,8 +55,9 @@ public:
 // The form of the framework's pattern: Application.CreateForm sets it.
 extern TForm1* Form1;
 
-// The plane z = 0 as a x + b y + c z + d >= 0, keeping z <= 0.
-extern const GLdouble MirrorClipPlane[4];
+// How the form shows a load error: as the application shows any failure,
+// on stderr and, where a box can be shown, in a message box.
+void ShowLoadFailure(const ELoadError& Failure);
 
 // Start-up: the context on the window Handle (WindowDC and RenderContext,
 // left released), the GL state, the room's textures (a missing one named
@@ -63,12 +67,3 @@ void InitScene(TScene& Scene, TLoadContext& Loading, const TDataFolder& DataFold
 
 // The held keys, polled once per frame.
 void ApplyHeldKeys(TScene& Scene);
-// Draws one frame into the back buffer.
-void RenderScene(TScene& Scene, TLoadContext& Loading);
-// The direct player's place in the room, multiplied onto the current
-// matrix: its translation and scale, then its fixed turns.
-void PlaceDirectPlayer(const TScene& Scene);
-// The mirror quad in the plane z = 0.
-void DrawMirror();
-// Floor, ceiling and walls around the mirror.
-void DrawRoom(const TScene& Scene);

@@ -1,4 +1,5 @@
 #include "DataFiles.h"
+#include "DataReader.h"
 #include "PlayerFiles.h"
 #include "ImageFiles.h"
 #include "SampleWriters.h"

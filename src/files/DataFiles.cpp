@@ -19,42 +19,7 @@ namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- helpers
 
-std::string LowerCase(std::string_view Text) {
-  std::string Result(Text);
-  for (char& C : Result)
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-  return Result;
-}
-
-std::string ForwardSlashes(std::string_view Path) {
-  std::string Result(Path);
-  std::replace(Result.begin(), Result.end(), '\\', '/');
-  return Result;
-}
-
-std::string LastPart(std::string_view Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return std::string(Slash == std::string_view::npos ? Path : Path.substr(Slash + 1));
-}
-
 namespace {
-
-// The parts of a path between its '/'; no check.
-std::vector<std::string_view> PartsOf(std::string_view Path) {
-  std::vector<std::string_view> Parts;
-  std::size_t Start = 0;
-  while (true) {
-    const std::size_t Slash = Path.find('/', Start);
-    Parts.push_back(Path.substr(Start, Slash == std::string_view::npos ? std::string_view::npos : Slash - Start));
-    if (Slash == std::string_view::npos) return Parts;
-    Start = Slash + 1;
-  }
-}
-
-// A name that may stand as one part of a path.
-bool IsPartName(std::string_view Part) {
-  return !Part.empty() && Part != "." && Part != ".." && Part.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
-}
 
 bool StartsWith(std::string_view Text, std::string_view Start) { return Text.substr(0, Start.size()) == Start; }
 bool EndsWith(std::string_view Text, std::string_view End) {
@@ -75,13 +40,6 @@ std::optional<std::string_view> FolderPath(std::string_view Folder) {
 }
 
 }  // namespace
-
-bool IsDataPath(std::string_view Path) {
-  if (Path.empty()) return false;
-  for (std::string_view Part : PartsOf(Path))
-    if (!IsPartName(Part)) return false;
-  return true;
-}
 
 // ---------------------------------------------------------------- sources
 
@@ -604,43 +562,4 @@ std::vector<std::string> TDataFiles::SourceNames() const {
   std::vector<std::string> Names;
   for (const auto& Source : Sources_) Names.push_back(Source->Name);
   return Names;
-}
-
-// ---------------------------------------------------------------- reading
-
-TDataReader::TDataReader(const TDataFiles& Files, const TDataFile& File) : TDataReader(Files, File, std::nullopt) {}
-
-TDataReader::TDataReader(const TDataFiles& Files, const TDataFile& File,
-                         std::optional<std::vector<std::uint8_t>> Ready) {
-  if (const auto Disk = Files.DiskPath(File)) {
-    Disk_.Open(*Disk);
-  } else {
-    Bytes_ = Ready ? std::move(*Ready) : Files.Read(File);
-    Memory_ = TByteReader(Bytes_);
-    InMemory_ = true;
-  }
-}
-
-void TDataReader::BlockRead(void* Buffer, std::size_t Count) {
-  if (!InMemory_) return Disk_.BlockRead(Buffer, Count);
-  Memory_.BlockRead(Buffer, Count);
-}
-
-std::size_t TDataReader::ReadSome(void* Buffer, std::size_t Count) {
-  return InMemory_ ? Memory_.ReadSome(Buffer, Count) : Disk_.ReadSome(Buffer, Count);
-}
-
-void TDataReader::Seek(std::int64_t Position) {
-  if (!InMemory_) return Disk_.Seek(Position);
-  Memory_.Seek(Position);
-}
-
-std::int64_t TDataReader::Position() { return InMemory_ ? Memory_.Position() : Disk_.Position(); }
-
-std::int64_t TDataReader::Size() { return InMemory_ ? Memory_.Size() : Disk_.Size(); }
-
-void TDataReader::Close() {
-  if (!InMemory_) return Disk_.Close();
-  Memory_.Close();
-  Bytes_ = {};
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "ByteReader.h"
+#include "DataPaths.h"
 #include "RunTime.h"
 
 #include <cstddef>
@@ -64,23 +65,6 @@ struct TDataFile {
   // "pak6-patch.pk3:models/players/x/head.tga", for the load report.
   std::string Name() const { return Source + ":" + Path; }
 };
-
-// True for a path that may be looked up: relative, '/' between non-empty
-// parts none of which is "." or "..", and no backslash, colon or NUL.
-bool IsDataPath(std::string_view Path);
-
-// Lower-cases the ASCII letters A to Z only.
-std::string LowerCase(std::string_view Text);
-
-// A path as the games' own files write some (a weapon's shader records, a
-// shader's stage images: "models\weapons2\bfg\bfgtube"), each '\' read as
-// '/'. The result is looked up as any path is: IsDataPath still refuses
-// "..", absolute names and drive letters.
-std::string ForwardSlashes(std::string_view Path);
-
-// The last part of a data path: what follows its last '/' (all of it
-// without one).
-std::string LastPart(std::string_view Path);
 
 class TDataFiles {
 public:
@@ -171,37 +155,3 @@ private:
   bool AddArchiveSource(std::unique_ptr<TSource> Source, const std::string& Name);
   std::vector<std::unique_ptr<TSource>> Sources_;  // bottom first
 };
-
-// ---------------------------------------------------------------- reading
-
-// A file of the stack opened for block reads, as TBinaryFile reads one: a
-// loose file is read from disk by TBinaryFile itself (so its messages and
-// its memory use stay the run time's); an archive entry is inflated into
-// memory when opened and read from there with the same rules and the same
-// EInOutError codes (reading past the end: ioReadBeyondEnd; a negative
-// seek: 131; use after Close: 103).
-class TDataReader {
-public:
-  TDataReader(const TDataFiles& Files, const TDataFile& File);
-  // With an archive entry's bytes read ahead (as Read gives them), when
-  // there are some: the entry is not read again.
-  TDataReader(const TDataFiles& Files, const TDataFile& File, std::optional<std::vector<std::uint8_t>> Ready);
-  // Memory_ looks into Bytes_.
-  TDataReader(const TDataReader&) = delete;
-  TDataReader& operator=(const TDataReader&) = delete;
-  void BlockRead(void* Buffer, std::size_t Count);
-  std::size_t ReadSome(void* Buffer, std::size_t Count);
-  void Seek(std::int64_t Position);
-  std::int64_t Position();
-  std::int64_t Size();
-  void Close();
-
-private:
-  TBinaryFile Disk_;
-  bool InMemory_ = false;
-  std::vector<std::uint8_t> Bytes_;  // an archive entry's, read through Memory_
-  TByteReader Memory_{Bytes_};
-};
-
-// Lines of a file of the stack, by TTextFile's rules.
-using TDataTextFile = TLineReader<TDataReader>;

@@ -143,8 +143,7 @@ std::string BuildStack(TLoadContext& Loading, const std::vector<std::string>& Pa
     if (!Folder.has_filename()) Folder = Folder.parent_path();
     const std::string Name = Utf8Name(Folder.filename());
     const fs::path Players = Folder.parent_path(), Models = Players.parent_path();
-    // A name that may stand as one part of a data path.
-    const bool PartName = Name.find('/') == std::string::npos && IsDataPath(Name);
+    const bool PartName = IsPartName(Name);
     if (PartName && LowerCase(Utf8Name(Players.filename())) == "players" &&
         LowerCase(Utf8Name(Models.filename())) == "models") {
       // R/models/players/NAME/: R is the data root its skins name images from.

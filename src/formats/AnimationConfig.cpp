@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "DataFiles.h"
+#include "DataReader.h"
 #include "LoadContext.h"
 #include "LoadReport.h"
 

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "DataFiles.h"
+#include "DataReader.h"
 #include "ImageFiles.h"
 #include "LoadContext.h"
 #include "LoadReport.h"

@@ -285,6 +285,9 @@ std::optional<std::string> ShaderIgnoredLine(const TShader& Shader);
 // models/players/x/glow.tga is missing, the stage is left out". Control
 // bytes in the name and in What print as '?'.
 std::string ShaderStageLine(const TShader& Shader, std::size_t Stage, std::string_view What);
+// Why a script was cut short or skipped, as its report line says it ("cut
+// short at line 40, ..."); empty for one read to its end.
+std::string ScriptEndReason(const TShaderScript& Script);
 // For a script cut short or skipped, e.g. "script pak3.pk3:scripts/x.shader:
 // cut short at line 40, shader models/x/y is never closed (3 shaders kept
 // before it)" or "script pak3.pk3:scripts/big.shader: skipped, 5000000

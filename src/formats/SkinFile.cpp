@@ -1,6 +1,7 @@
 #include "SkinFile.h"
 
 #include "DataFiles.h"
+#include "DataReader.h"
 #include "ImageFiles.h"
 #include "ImageKinds.h"
 #include "LoadReport.h"

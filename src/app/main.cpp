@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
   auto Loading = std::make_unique<TLoadContext>(DataFolder.Folder);
   Loading->Report.Enabled = Options.Verbose;
   if (const std::string Line = DataFolder.ReportLine(); !Line.empty()) Loading->Report.Write(Line);
+  // The program starts in its data folder, as it always has, though nothing
+  // is read through the working directory any more.
   if (DataFolder.From == TDataFolder::TFrom::Given || DataFolder.From == TDataFolder::TFrom::Found) {
     std::error_code Error;
     std::filesystem::current_path(Utf8Path(DataFolder.Folder), Error);

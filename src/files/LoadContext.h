@@ -4,10 +4,9 @@
 // --watch learns a player's files from), and the data folder on disk, from
 // which a relative folder and a stack without sources are read. The
 // program entry builds it from the command line (BuildStack, PlayerFiles)
-// and hands it
-// to the main form, which owns it; a test makes its own. Nothing here, and
-// no loader, reads from the process's working directory, unless a context
-// is made without a data folder.
+// and hands it to the main form, which owns it; a test makes its own.
+// Nothing here, and no loader, reads through the process's working
+// directory, unless a context is made without a data folder.
 #pragma once
 
 #include "DataFiles.h"

@@ -9,8 +9,8 @@
 #include "SampleWriters.h"
 #include "Shader.h"
 #include "ShaderEval.h"
+#include "Forms.h"
 #include "glBMP.h"
-#include "kelvarin_main.h"
 
 #include <cmath>
 #include <cstdio>
@@ -523,8 +523,9 @@ TOutcome RunLook(TInput Input) {
       Scene->Viewer.PausedAt = Time;
       Guard(Outcome, [&] {
         // A stage image that fails is shown as the program shows it.
-        DrawGameLookPlayer(*Scene, Stack.Loading, true, ShowLoadFailure);
-        DrawGameLookPlayer(*Scene, Stack.Loading, false, ShowLoadFailure);
+        const TShowFailure Show = [](const ELoadError& Failure) { Application.HandleException(Failure); };
+        DrawGameLookPlayer(*Scene, Stack.Loading, true, Show);
+        DrawGameLookPlayer(*Scene, Stack.Loading, false, Show);
       });
     }
   }

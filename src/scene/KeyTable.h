@@ -26,8 +26,8 @@ enum class TSwitch { None, ClipPlane, StencilTest, Room, MirrorSurface, Wirefram
 
 struct TKeyRow;
 
-// A key as its action sees it: its row, and +1 or -1 for the key of a pair
-// that steps the other way (L after l, "," after ".").
+// A key as its action sees it: its row, and its direction, +1, or -1 for
+// the key of a pair that steps back (L, "," and "[" beside l, "." and "]").
 struct TKeyPress {
   const TKeyRow& Row;
   int Direction;

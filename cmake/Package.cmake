@@ -5,7 +5,8 @@
 # textures, md3/, fonts/), where the program finds it from its own folder
 # (see src/scene/DataFolder.h); the man page kelvarin.6 made from the
 # command line's table; a desktop entry and its icon; the copyright file,
-# the changelog and the README in share/doc/kelvarin/.
+# the changelog, the README and the documents it links to (docs/*.md, in
+# docs/ beside it) in share/doc/kelvarin/.
 
 # The man page, written by a tool built from the command line's own sources
 # (as kelvarin_command_line is: no SDL, no GL), then compressed as Debian
@@ -64,6 +65,8 @@ install(FILES ${KELVARIN_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES packaging/kelvarin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/kelvarin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/copyright README.md ${KELVARIN_CHANGELOG}.gz DESTINATION ${KELVARIN_DOCDIR})
+file(GLOB KELVARIN_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${KELVARIN_DOCS} DESTINATION ${KELVARIN_DOCDIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvarin)

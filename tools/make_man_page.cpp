@@ -1,6 +1,7 @@
 // Writes the man page kelvarin(6) to the file named by its argument. Its synopsis and options come
-// from the command line's own table (the usage line and ManPageOptions), so
-// the page names every option that --help names; the rest is its prose.
+// from the command line's own table (the usage line and ManPageOptions), and
+// its keys from the key table (ManPageKeys), so the page names every option
+// and key that --help names; the rest is its prose.
 #include "CommandLine.h"
 
 #include <cstdio>
@@ -24,89 +25,8 @@ that the mirror technique writes.
 )";
 
 const char* const Keys = R"(.SH KEYS
-.TP
-.B c
-clip plane on/off
-.TP
-.B s
-stencil test on/off
-.TP
-.B r
-room on/off
-.TP
-.B m
-mirror surface on/off
-.TP
-.B w
-wireframe on/off
-.TP
-.BR Left ", " Right ", " Up ", " Down
-move the player (held)
-.TP
-.BR Home ", " End
-turn the player (held)
-.TP
-.BR "Page Up" ", " "Page Down"
-turn the whole scene (held)
-.TP
-.BR l ", " L ", " t ", " T
-next or previous legs and torso animation
-.TP
-.BR k ", " K
-next or previous skin
-.TP
-.B Space
-pause or resume the animation; while paused,
-.B .
-and
-.B ,
-step one key frame on and back
-.TP
-.BR [ ", " ]
-halve or double the animation's speed (\(mu1/8 to \(mu8)
-.TP
-.B i
-the info overlay: the player, each part's animation and frames as
-\fIanimation.cfg\fR numbers them, the speed, the switches, the frame rate
-.TP
-.B x
-the helpers on the model: tags, tags and bounding boxes, normals, off
-.TP
-.B z
-frame the camera on the player
-.TP
-.B F5
-read the player's files again
-.TP
-.B F12
-write the window's frame as \fIkelvarin\-NNNN.png\fR where the program was
-started
-.TP
-.B b
-the picture, the stencil buffer, the depth buffer
-.TP
-.B p
-place the player in front of, behind or beside the mirror
-.TP
-.B 0
-the camera back to the start view
-.TP
-.BR n ", " N
-next or previous weapon of the data folder and the packs, or none
-.TP
-.B f
-the weapon's muzzle flash on/off
-.TP
-.B g
-the player's look: the game look (its shader scripts, lit and culled as
-the games draw it) or the seed look
-.TP
-.B Escape
-close the window
-.PP
-Dragging with the left mouse button turns and tilts the camera about its
-centre, dragging with the right or middle button pans it, the wheel brings it
-nearer or farther, and a double click returns it to the start view.
+Only the keys below count, letters in the case shown. Held keys act once per
+drawn frame.
 )";
 
 const char* const Files = R"(.SH FILES
@@ -134,7 +54,11 @@ drawn white.
 the sample data of the installed program
 .TP
 .I /usr/share/doc/kelvarin/README.md
-the whole description: the keys, the files, the player packs, the viewer
+what the program is, its keys and the options used most
+.TP
+.I /usr/share/doc/kelvarin/docs/
+the whole description, one file per reader: the technique, the packs and the
+game look, the viewer, the files and their limits, the code's layout, building
 )";
 
 const char* const ExitStatus = R"(.SH EXIT STATUS
@@ -176,6 +100,7 @@ int main(int argc, char** argv) {
               "relative paths are taken from where the program was started.\n");
   std::fputs(ManPageOptions().c_str(), Out);
   std::fputs(Keys, Out);
+  std::fputs(ManPageKeys().c_str(), Out);
   std::fputs(Files, Out);
   std::fputs(ExitStatus, Out);
   if (std::fclose(Out) != 0) {

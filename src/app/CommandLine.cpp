@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "KeyTable.h"
 #include "RunTime.h"
 #include "Utf8.h"
 
@@ -351,8 +352,24 @@ std::string UsageLine() {
   return Line;
 }
 
+namespace {
+
+constexpr std::size_t HelpColumn = 30;
+
+// One entry of the help: the left side padded to the help's column, the
+// help's lines after the first indented under it.
+std::string HelpEntry(std::string Left, std::string_view Help) {
+  Left.resize(std::max(Left.size() + 1, HelpColumn), ' ');
+  for (const char C : Help) {
+    Left += C;
+    if (C == '\n') Left += std::string(HelpColumn, ' ');
+  }
+  return Left + '\n';
+}
+
+}  // namespace
+
 std::string HelpText() {
-  constexpr std::size_t Column = 30;
   std::string Text = UsageLine() +
                      "\n\n"
                      "Shows an animated MD3 player in a textured room in front of a stencil mirror.\n"
@@ -366,26 +383,18 @@ std::string HelpText() {
     Left += Row.Short ? std::string(Row.Short) + ", " : std::string("    ");
     Left += Row.Name;
     if (Row.ValueName) Left += std::string(" ") + Row.ValueName;
-    Left.resize(std::max(Left.size() + 1, Column), ' ');
-    Text += Left;
-    for (const char* C = Row.Help; *C; ++C) {
-      Text += *C;
-      if (*C == '\n') Text += std::string(Column, ' ');
-    }
-    Text += '\n';
+    Text += HelpEntry(Left, Row.Help);
   }
   Text +=
       "\nA bad option or value ends the program with status 2 before anything starts;\n"
       "a screenshot run that showed a message, or whose window was closed before the\n"
       "picture was written (Escape among --keys), ends with status 1.\n"
-      "Keys: c clip plane, s stencil, r room, m mirror surface, w wireframe;\n"
-      "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
-      "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . and , one\n"
-      "key frame on and back, [ and ] speed, b picture/stencil/depth buffer, p place\n"
-      "the player, n/N weapon, f muzzle flash, g game/seed look, i info overlay,\n"
-      "x helpers (tags, boxes, normals), z frame the player, 0 start view, F5 read\n"
-      "the player again, F12 screenshot, Escape close; drag to turn and tilt, right\n"
-      "or middle drag to pan, wheel to come nearer.\n";
+      "\nKeys (the letters in the case shown; held keys act once per drawn frame):\n";
+  for (const TKeyRow& Row : KeyTable)
+    if (Row.Kind != TKeyKind::Mouse) Text += HelpEntry("  " + KeyNames(Row), KeyHelp(Row));
+  Text += "Mouse:\n";
+  for (const TKeyRow& Row : KeyTable)
+    if (Row.Kind == TKeyKind::Mouse) Text += HelpEntry("  " + KeyNames(Row), KeyHelp(Row));
   return Text;
 }
 
@@ -482,6 +491,26 @@ std::string ManPageOptions() {
     std::string Help = Row.Help;
     std::replace(Help.begin(), Help.end(), '\n', ' ');
     Text += Roff(Help) + '\n';
+  }
+  return Text;
+}
+
+std::string ManPageKeys() {
+  std::string Text;
+  // A key's name in bold, quoted where it holds a space ("Page Up").
+  const auto Bold = [](const TKey& Key) {
+    const std::string Name = Roff(KeyName(Key));
+    return Name.find(' ') == std::string::npos ? Name : "\"" + Name + "\"";
+  };
+  for (const TKeyRow& Row : KeyTable) {
+    Text += ".TP\n";
+    if (HasSecond(Row))
+      Text += ".BR " + Bold(Row.First) + " \" / \" " + Bold(Row.Second) + (Row.Kind == TKeyKind::Held ? " \" (held)\"" : "");
+    else
+      Text += ".B " + Bold(Row.First);
+    std::string Help = KeyHelp(Row);
+    std::replace(Help.begin(), Help.end(), '\n', ' ');
+    Text += '\n' + Roff(Help) + '\n';
   }
   return Text;
 }

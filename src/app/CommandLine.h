@@ -65,3 +65,6 @@ std::string HelpText();
 // per row of the table, in its order), so that the man page and --help
 // cannot disagree.
 std::string ManPageOptions();
+// The keys and the mouse as the KEYS section of a man page, one ".TP" entry
+// per row of the key table, in its order.
+std::string ManPageKeys();

@@ -293,16 +293,37 @@ void NextHelpers(TScene& Scene) {
   Say(std::string("helpers: ") + HelpersName(Helpers));
 }
 
-void SaySwitch(const TScene& Scene, char Key) {
-  const auto Line = [](const char* Name, bool On) { Say(std::string(Name) + (On ? ": on" : ": off")); };
-  switch (Key) {
-    case 'c': Line("clip plane", Scene.UseClipPlane); break;
-    case 's': Line("stencil test", Scene.UseStencil); break;
-    case 'r': Line("room", Scene.ShowRoom); break;
-    case 'm': Line("mirror surface", Scene.ShowMirrorSurface); break;
-    case 'w': Line("wireframe", Scene.Wireframe); break;
-    default: break;
+namespace {
+
+// The scene's flag of a switch; null for none.
+bool TScene::*SwitchOf(TSwitch Which) {
+  switch (Which) {
+    case TSwitch::ClipPlane: return &TScene::UseClipPlane;
+    case TSwitch::StencilTest: return &TScene::UseStencil;
+    case TSwitch::Room: return &TScene::ShowRoom;
+    case TSwitch::MirrorSurface: return &TScene::ShowMirrorSurface;
+    case TSwitch::Wireframe: return &TScene::Wireframe;
+    case TSwitch::None: break;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+bool SwitchOn(const TScene& Scene, TSwitch Which) {
+  const auto Flag = SwitchOf(Which);
+  return Flag && Scene.*Flag;
+}
+
+std::string SwitchState(const TScene& Scene, TSwitch Which) {
+  return std::string(SwitchName(Which)) + (SwitchOn(Scene, Which) ? ": on" : ": off");
+}
+
+void ToggleSwitch(TScene& Scene, TSwitch Which) {
+  const auto Flag = SwitchOf(Which);
+  if (!Flag) return;
+  Scene.*Flag = !(Scene.*Flag);
+  Say(SwitchState(Scene, Which));
 }
 
 void NextBufferView(TScene& Scene) {
@@ -525,32 +546,6 @@ void ApplyViewerOptions(TScene& Scene) {
   if (Options.TimeHeld) {
     PosePlayerAt(Scene.Player, Options.Time);
     Scene.Viewer.PoseHeld = true;
-  }
-}
-
-void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context) {
-  switch (Key) {
-    case 'l': NextLegsAnimation(Scene, 1); break;
-    case 'L': NextLegsAnimation(Scene, -1); break;
-    case 't': NextTorsoAnimation(Scene, 1); break;
-    case 'T': NextTorsoAnimation(Scene, -1); break;
-    case 'k': NextSkin(Scene, 1, Context); break;
-    case 'K': NextSkin(Scene, -1, Context); break;
-    case ' ': TogglePause(Scene); break;
-    case '.': StepKeyFrame(Scene, 1); break;
-    case 'b': NextBufferView(Scene); break;
-    case 'p': NextPlace(Scene); break;
-    case '0': ResetCamera(Scene); break;
-    case ',': StepKeyFrame(Scene, -1); break;
-    case '[': ChangeSpeed(Scene, -1); break;
-    case ']': ChangeSpeed(Scene, 1); break;
-    case 'i': ToggleInfo(Scene); break;
-    case 'x': NextHelpers(Scene); break;
-    case 'z': Scene.Viewer.FramePending = true; break;
-    case 'n': NextWeapon(Scene, 1, Context); break;
-    case 'N': NextWeapon(Scene, -1, Context); break;
-    case 'f': ToggleFlash(Scene); break;
-    default: break;
   }
 }
 

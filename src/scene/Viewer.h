@@ -8,6 +8,7 @@
 
 #include "Scene.h"
 #include "Forms.h"
+#include "KeyTable.h"
 #include "OpenGL12.h"
 
 #include <array>
@@ -69,9 +70,6 @@ void AttachViewerMouse(TForm& Form, TScene& Scene);
 // Start-up, before the keys of the command line: the overlay, the framing
 // on the player and the pose held at --time that the options ask for.
 void ApplyViewerOptions(TScene& Scene);
-// A typed character; the program's own letters (and Escape) are not the
-// viewer's.
-void ViewerKeyPress(TScene& Scene, char Key, const TWindowContext& Context);
 // After drawing, before the picture is read or shown: replaces the colour
 // buffer by the chosen buffer view. Needs the context current.
 void ShowBufferView(TScene& Scene);
@@ -88,8 +86,12 @@ void StepKeyFrame(TScene& Scene, int Direction);
 void ChangeSpeed(TScene& Scene, int Direction);
 void ToggleInfo(TScene& Scene);
 void NextHelpers(TScene& Scene);
-// The line of an option switch (c, s, r, m, w) after it was toggled.
-void SaySwitch(const TScene& Scene, char Key);
+// An option switch of the key table (c, s, r, m, w): whether it is on,
+// its state as its line and the overlay say it ("clip plane: off"), and
+// its key's step, which says the new state.
+bool SwitchOn(const TScene& Scene, TSwitch Which);
+std::string SwitchState(const TScene& Scene, TSwitch Which);
+void ToggleSwitch(TScene& Scene, TSwitch Which);
 void NextBufferView(TScene& Scene);
 void NextPlace(TScene& Scene);
 void DragCamera(TScene& Scene, int DeltaX, int DeltaY);

@@ -2,7 +2,8 @@
 # The Windows program of the zip under Wine, on an Xvfb display of its own
 # with Mesa's GL, beside the Linux program:
 #  - the zip holds the exe, the sample data, the text panel's font (the
-#    Linux build's file), the README and the licence texts;
+#    Linux build's file), the README with the documents of docs/ and the
+#    licence texts;
 #  - --version and --help print what the Linux program prints;
 #  - the still pose of the sample data at 808x634 is byte for byte the
 #    Linux program's picture, and so is the same with the info overlay,
@@ -63,7 +64,11 @@ cmp -s "$app/fonts/DejaVuSansMono.ttf" "$linux_data/fonts/DejaVuSansMono.ttf" &&
   [ -s "$app/licenses/DejaVu-fonts.txt" ] && [ -s "$app/licenses/SDL2_ttf.txt" ] &&
   grep -qs 'The FreeType Project LICENSE' "$app/licenses/freetype.txt" ||
   fail "the zip lacks the text panel's font (as the Linux build's) or the licences of the font, SDL2_ttf or FreeType"
-echo "the zip: the exe, the sample data, the font as the Linux build's, the README and the licences"
+# The documents the README links to, as the tree has them.
+for doc in "$root"/docs/*.md; do
+  cmp -s "$doc" "$app/docs/$(basename "$doc")" || fail "the zip lacks docs/$(basename "$doc") as the tree has it"
+done
+echo "the zip: the exe, the sample data, the font as the Linux build's, the README, docs/*.md and the licences"
 
 # win ARGS...: the exe in $work, bounded in time; sets rc, and $work/out and
 # $work/err without the carriage returns of Windows' text mode.

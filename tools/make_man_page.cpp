@@ -64,12 +64,14 @@ game look, the viewer, the files and their limits, the code's layout, building
 const char* const ExitStatus = R"(.SH EXIT STATUS
 .TP
 .B 0
-the window was closed, or the screenshot written
+the window was closed (or SIGTERM or SIGINT asked the program to quit), or
+the screenshot written; also when the X display goes away after that
 .TP
 .B 1
 no display and no \fB\-\-screenshot\fR, no window could be made, the picture
 could not be written, a screenshot run showed a message (the picture is still
-written), or the window was closed before the picture was written
+written), the window was closed before the picture was written, or the X
+display went away while the program was at work: it then ends at once
 .TP
 .B 2
 a bad command line; one line names the option and what is wrong

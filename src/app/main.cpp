@@ -158,6 +158,19 @@ int main(int argc, char** argv) {
   int Status = 0;
   int Drawn = 0;
   bool Written = false;
+  // The status as the run stands. A lost display ends the program with it
+  // once it was asked to quit (QuitStatus): a window run then ends with 0,
+  // a screenshot run with 1 unless its picture was written.
+  const auto Outcome = [&]() -> int {
+    if (Application.MainFormFailed()) return 1;
+    // Closed before the last frame (Escape among --keys, the window manager):
+    // a batch run must not take the missing picture for a good one.
+    if (!Screenshot.empty() && !Written) return 1;
+    // A batch run must notice that the picture came with a message.
+    if (!Screenshot.empty() && Application.ExceptionsShown > 0) return 1;
+    return Status;
+  };
+  Application.QuitStatus = Outcome();
   Application.CreateForm(Form1, ViewerOptions);
   if (!Screenshot.empty() && !Form1->RenderContext) {
     // Without a window the message is out already; say only why no picture.
@@ -177,21 +190,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", Screenshot.c_str(), E.what());
         Status = 1;
       }
+      Application.QuitStatus = Outcome();
       Application.Terminate();
       // Last, as it destroys this very function.
       Form.AfterRenderScene = nullptr;
     };
   }
   Application.Run();
-  if (Application.MainFormFailed()) return 1;
-  // Closed before the last frame (Escape among --keys, the window manager):
-  // a batch run must not take the missing picture for a good one.
-  if (!Screenshot.empty() && !Written) {
+  if (!Application.MainFormFailed() && !Screenshot.empty() && !Written)
     std::fprintf(stderr, "kelvarin: no picture: the window was closed after %d of %d frames, \"%s\" was not written\n",
                  Drawn, Options.Frames, Screenshot.c_str());
-    return 1;
-  }
-  // A batch run must notice that the picture came with a message.
-  if (!Screenshot.empty() && Application.ExceptionsShown > 0) return 1;
-  return Status;
+  // Also for the window's destruction, which the static destructors leave
+  // to the end of the process.
+  const int Final = Outcome();
+  Application.QuitStatus = Final;
+  return Final;
 }

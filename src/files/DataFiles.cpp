@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <map>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
@@ -380,25 +382,43 @@ public:
   TArchiveSource(std::string Name, std::vector<std::uint8_t> Bytes)
       : TSource(std::move(Name)), Bytes_(std::move(Bytes)), Zip_(nullptr, zip_discard) {}
 
-  // Opens the file (FileName not empty) or the bytes; the reason on failure.
-  std::optional<std::string> Open(const std::string& FileName, TDirectoryReader Reader) {
+  // The first part of opening the file (FileName not empty) or the bytes:
+  // its size, and its directory by the program's own reader (with Own).
+  // It touches nothing but this source, so that archives are read side by
+  // side; Open then finishes on the stack's thread.
+  void Prepare(const std::string& FileName, TDirectoryReader Reader) {
     if (!FileName.empty()) {
       std::error_code SizeError;
-      if (fs::is_regular_file(PathOf(FileName), SizeError) && fs::file_size(PathOf(FileName), SizeError) == 0 && !SizeError)
-        return "an empty file";
+      if (fs::is_regular_file(PathOf(FileName), SizeError) && fs::file_size(PathOf(FileName), SizeError) == 0 && !SizeError) {
+        Empty_ = true;
+        return;
+      }
       // Unknown (0) leaves every entry to the stream read.
       const std::uintmax_t Size = fs::file_size(PathOf(FileName), SizeError);
       ArchiveSize_ = SizeError ? 0 : static_cast<std::uint64_t>(Size);
       DiskFile_ = FileName;
+    } else if (Bytes_.empty()) {
+      Empty_ = true;
+      return;
     } else {
-      if (Bytes_.empty()) return "an empty file";
       ArchiveSize_ = Bytes_.size();
     }
     if (Reader == TDirectoryReader::Own) {
-      const std::unique_ptr<TArchiveBytes> Archive = Bytes();
-      if (Archive->Ok() && !Directory_.Read(*Archive, [](std::string_view Name) { return IsDataPath(Name); }))
-        return std::nullopt;
+      try {
+        const std::unique_ptr<TArchiveBytes> Archive = Bytes();
+        Read_ = Archive->Ok() && !Directory_.Read(*Archive, [](std::string_view Name) { return IsDataPath(Name); });
+      } catch (const std::exception&) {
+        Read_ = false;  // libzip then tries, and says what it finds
+      }
+      if (!Read_) Directory_.Assign({});
     }
+  }
+
+  // The rest, on the stack's thread: libzip opens an archive that the
+  // program's reader did not read. The reason on failure.
+  std::optional<std::string> Open() {
+    if (Empty_) return "an empty file";
+    if (Read_) return std::nullopt;
     std::string Reason;
     Zip_ = OpenZip(Reason);
     if (!Zip_) return Reason;
@@ -576,7 +596,30 @@ private:
   std::string DiskFile_;            // the file it was opened from; empty for bytes in memory
   TZipDirectory Directory_;
   TZipFile Zip_;  // libzip's handle, for an archive that the program's reader refused
+  bool Empty_ = false, Read_ = false;
 };
+
+// Prepares each source with its file, side by side on a few threads when
+// there are many: the directories of a folder of a thousand archives are
+// read in a fraction of the time. A thread that cannot be had is no fault:
+// the others, or this one, do its share.
+void PrepareAll(std::vector<std::unique_ptr<TArchiveSource>>& Sources, const std::vector<std::string>& Files) {
+  std::atomic<std::size_t> Next{0};
+  auto Work = [&] {
+    for (std::size_t I; (I = Next++) < Sources.size();) Sources[I]->Prepare(Files[I], TDirectoryReader::Own);
+  };
+  const std::size_t Wanted = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Sources.size() / 16});
+  std::vector<std::thread> Helpers;
+  for (std::size_t I = 1; I < Wanted; ++I) {
+    try {
+      Helpers.emplace_back(Work);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  Work();
+  for (std::thread& Helper : Helpers) Helper.join();
+}
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> UnpackEntry(TFetchedEntry Entry) {
@@ -613,24 +656,25 @@ void TDataFiles::AddFolder(const std::string& Folder, const std::string& Mount, 
   Sources_.push_back(std::make_unique<TFolderSource>(Folder, IsDataPath(Mount) ? Mount : std::string(), AnyLink));
 }
 
-bool TDataFiles::AddArchive(const std::string& FileName) {
-  auto Source = std::make_unique<TArchiveSource>(NameOf(PathOf(FileName).filename()), std::vector<std::uint8_t>());
-  if (auto Failure = Source->Open(FileName, TDirectoryReader::Own)) {
-    Message(FileName + ": not a readable archive (" + *Failure + "), skipped");
+bool TDataFiles::AddArchiveSource(std::unique_ptr<TSource> Source, const std::string& Name) {
+  if (auto Failure = static_cast<TArchiveSource&>(*Source).Open()) {
+    Message(Name + ": not a readable archive (" + *Failure + "), skipped");
     return false;
   }
   Sources_.push_back(std::move(Source));
   return true;
 }
 
+bool TDataFiles::AddArchive(const std::string& FileName) {
+  auto Source = std::make_unique<TArchiveSource>(NameOf(PathOf(FileName).filename()), std::vector<std::uint8_t>());
+  Source->Prepare(FileName, TDirectoryReader::Own);
+  return AddArchiveSource(std::move(Source), FileName);
+}
+
 bool TDataFiles::AddArchive(const std::string& Name, std::vector<std::uint8_t> Bytes, TDirectoryReader Reader) {
   auto Source = std::make_unique<TArchiveSource>(Name, std::move(Bytes));
-  if (auto Failure = Source->Open("", Reader)) {
-    Message(Name + ": not a readable archive (" + *Failure + "), skipped");
-    return false;
-  }
-  Sources_.push_back(std::move(Source));
-  return true;
+  Source->Prepare("", Reader);
+  return AddArchiveSource(std::move(Source), Name);
 }
 
 bool TDataFiles::AddPack(const std::string& Path) {
@@ -644,7 +688,14 @@ bool TDataFiles::AddPack(const std::string& Path) {
       if (EndsWith(LowerCase(Name), ".pk3") && fs::is_regular_file(It->path(), FileError)) Archives.push_back(Name);
     }
     std::sort(Archives.begin(), Archives.end());
-    for (const std::string& Name : Archives) AddArchive(NameOf(Place / PathOf(Name)));
+    std::vector<std::unique_ptr<TArchiveSource>> Opened;
+    std::vector<std::string> Files;
+    for (const std::string& Name : Archives) {
+      Opened.push_back(std::make_unique<TArchiveSource>(Name, std::vector<std::uint8_t>()));
+      Files.push_back(NameOf(Place / PathOf(Name)));
+    }
+    PrepareAll(Opened, Files);
+    for (std::size_t I = 0; I < Opened.size(); ++I) AddArchiveSource(std::move(Opened[I]), Files[I]);
     AddFolder(Path);
     return true;
   }

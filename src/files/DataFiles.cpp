@@ -71,20 +71,31 @@ std::optional<std::string_view> FolderPath(std::string_view Folder) {
 }  // namespace
 
 bool IsDataPath(std::string_view Path) {
-  // In one pass: it is asked of every name of every archive.
+  // In one pass over a table of the bytes that matter: it is asked of
+  // every name of every archive.
+  enum : std::uint8_t { Plain, Slash, Dot, Bad };
+  static constexpr auto Kinds = [] {
+    std::array<std::uint8_t, 256> K{};
+    K['/'] = Slash, K['.'] = Dot, K['\\'] = Bad, K[':'] = Bad, K[0] = Bad;
+    return K;
+  }();
   if (Path.empty()) return false;
-  std::size_t Start = 0;
-  for (std::size_t I = 0; I <= Path.size(); ++I) {
-    if (I < Path.size()) {
-      const char C = Path[I];
-      if (C == '\\' || C == ':' || C == '\0') return false;
-      if (C != '/') continue;
+  std::size_t Start = 0, Dots = 0;  // the part's start, and the dots it holds
+  for (std::size_t I = 0; I < Path.size(); ++I) {
+    const std::uint8_t Kind = Kinds[static_cast<unsigned char>(Path[I])];
+    if (Kind == Plain) continue;
+    if (Kind == Bad) return false;
+    if (Kind == Dot) {
+      ++Dots;
+      continue;
     }
-    const std::string_view Part = Path.substr(Start, I - Start);
-    if (Part.empty() || Part == "." || Part == "..") return false;
+    // A part ends: not empty, not "." or "..".
+    if (I == Start || (Dots == I - Start && Dots <= 2)) return false;
     Start = I + 1;
+    Dots = 0;
   }
-  return true;
+  const std::size_t Last = Path.size() - Start;
+  return Last != 0 && !(Dots == Last && Dots <= 2);
 }
 
 // ---------------------------------------------------------------- sources

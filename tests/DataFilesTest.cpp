@@ -929,6 +929,12 @@ TEST(ZipDirectory, LyingDirectoriesAreRefusedWithOneLine) {
          PutUInt16(B, Second + 28, 0xFFFF);
        },
        "entry 2: its record runs past the central directory"},
+      {"a name flagged as UTF-8 that is not",
+       [](TZipParts& P) {
+         PutUInt16(P.Records[0].Fixed, 8, static_cast<std::uint16_t>(GetUInt16(P.Records[0].Fixed, 8) | 0x800));
+         P.Records[0].Name[1] = '\x8c';
+       },
+       nullptr, "entry 1: its name or comment is flagged as UTF-8 and is not"},
       {"an extra field that runs past its record", [](TZipParts& P) { P.Records[0].Extra = {0x55, 0x54, 0x40, 0x00, 1, 2}; },
        nullptr, "entry 1: its extra fields run past their space"},
       {"a zip64 field missing", [](TZipParts& P) { PutUInt32(P.Records[0].Fixed, 24, 0xFFFFFFFFu); }, nullptr,

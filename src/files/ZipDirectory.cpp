@@ -60,6 +60,23 @@ bool SeekTo(std::FILE* File, std::uint64_t Offset) {
 
 std::string Number(std::uint64_t Value) { return std::to_string(Value); }
 
+// Whether text flagged as UTF-8 reads as UTF-8 by libzip's rule: printable
+// ASCII, tabs and line ends, and sequences of a lead byte and its
+// continuation bytes; libzip refuses an archive with a name or a comment
+// flagged so that does not.
+bool ReadsAsUtf8(const std::uint8_t* Text, std::size_t Size) {
+  for (std::size_t I = 0; I < Size; ++I) {
+    const std::uint8_t C = Text[I];
+    if ((C > 31 && C < 128) || C == '\r' || C == '\n' || C == '\t') continue;
+    const std::size_t More = (C & 0xE0) == 0xC0 ? 1 : (C & 0xF0) == 0xE0 ? 2 : (C & 0xF8) == 0xF0 ? 3 : 0;
+    if (More == 0 || I + More >= Size) return false;
+    for (std::size_t J = 1; J <= More; ++J)
+      if ((Text[I + J] & 0xC0) != 0x80) return false;
+    I += More;
+  }
+  return true;
+}
+
 // One record of the directory, at At of Directory; its length in Length.
 // The reason when it is refused.
 std::optional<std::string> ReadRecord(std::span<const std::uint8_t> Directory, std::size_t At, TZipEntryFacts& Facts,
@@ -82,6 +99,11 @@ std::optional<std::string> ReadRecord(std::span<const std::uint8_t> Directory, s
   Facts.LocalOffset = U32(R + 42);
   Facts.Name.assign(reinterpret_cast<const char*>(R + RecordSize), NameSize);
   std::replace(Facts.Name.begin(), Facts.Name.end(), '\0', ' ');
+  constexpr std::uint16_t Utf8Flag = 1 << 11;
+  if ((Facts.Flags & Utf8Flag) &&
+      (!ReadsAsUtf8(reinterpret_cast<const std::uint8_t*>(Facts.Name.data()), Facts.Name.size()) ||
+       !ReadsAsUtf8(R + RecordSize + NameSize + ExtraSize, CommentSize)))
+    return "its name or comment is flagged as UTF-8 and is not";
   const std::uint8_t* Extra = R + RecordSize + NameSize;
   const std::uint8_t* Zip64 = nullptr;
   std::size_t Zip64Size = 0;

@@ -398,36 +398,24 @@ public:
   // It touches nothing but this source, so that archives are read side by
   // side; Open then finishes on the stack's thread.
   void Prepare(const std::string& FileName, TDirectoryReader Reader) {
-    if (!FileName.empty()) {
-      std::error_code SizeError;
-      if (fs::is_regular_file(PathOf(FileName), SizeError) && fs::file_size(PathOf(FileName), SizeError) == 0 && !SizeError) {
-        Empty_ = true;
-        return;
-      }
-      // Unknown (0) leaves every entry to the stream read.
-      const std::uintmax_t Size = fs::file_size(PathOf(FileName), SizeError);
-      ArchiveSize_ = SizeError ? 0 : static_cast<std::uint64_t>(Size);
-      DiskFile_ = FileName;
-    } else if (Bytes_.empty()) {
-      Empty_ = true;
-      return;
-    } else {
-      ArchiveSize_ = Bytes_.size();
-    }
-    if (Reader == TDirectoryReader::Own) {
-      try {
-        const std::unique_ptr<TArchiveBytes> Archive = Bytes();
-        Read_ = Archive->Ok() && !Directory_.Read(*Archive, [](std::string_view Name) { return IsDataPath(Name); });
-      } catch (const std::exception&) {
-        Read_ = false;  // libzip then tries, and says what it finds
-      }
-      if (!Read_) Directory_.Assign({});
+    File_ = FileName;
+    Reader_ = Reader;
+    try {
+      PrepareHere();
+    } catch (...) {
+      Retry_ = true;  // Open does it again, where a failure raises as it always has
     }
   }
 
   // The rest, on the stack's thread: libzip opens an archive that the
   // program's reader did not read. The reason on failure.
   std::optional<std::string> Open() {
+    if (Retry_) {
+      Retry_ = Empty_ = Read_ = false;
+      ArchiveSize_ = 0;
+      DiskFile_.clear();
+      PrepareHere();
+    }
     if (Empty_) return "an empty file";
     if (Read_) return std::nullopt;
     std::string Reason;
@@ -456,7 +444,7 @@ public:
   std::vector<std::uint8_t> Read(const std::string& Path) const override {
     const auto I = Directory_.Find(Path, false);
     if (!I) RaiseInOutError(ioFileNotFound);
-    if (auto Direct = Read(*I, true)) return std::move(Direct->Bytes);
+    if (auto Direct = ReadDirectly(*I, true)) return std::move(Direct->Bytes);
     return WithZip(*I, Path, [&](zip_t* Zip, zip_uint64_t Index) {
       const zip_stat_t Stat = Stated(Zip, Index, Name, Path);
       if (Stat.comp_method == ZIP_CM_DEFLATE)
@@ -470,7 +458,7 @@ public:
     const auto I = Directory_.Find(Path, false);
     if (!I) return std::nullopt;
     try {
-      if (auto Direct = Read(*I, false)) return Direct;
+      if (auto Direct = ReadDirectly(*I, false)) return Direct;
       return WithZip(*I, Path, [&](zip_t* Zip, zip_uint64_t Index) {
         const zip_stat_t Stat = Stated(Zip, Index, Name, Path);
         if (Stat.comp_method == ZIP_CM_DEFLATE)
@@ -522,6 +510,34 @@ public:
   }
 
 private:
+  void PrepareHere() {
+    if (!File_.empty()) {
+      std::error_code SizeError;
+      if (fs::is_regular_file(PathOf(File_), SizeError) && fs::file_size(PathOf(File_), SizeError) == 0 && !SizeError) {
+        Empty_ = true;
+        return;
+      }
+      // Unknown (0) leaves every entry to the stream read.
+      const std::uintmax_t Size = fs::file_size(PathOf(File_), SizeError);
+      ArchiveSize_ = SizeError ? 0 : static_cast<std::uint64_t>(Size);
+      DiskFile_ = File_;
+    } else if (Bytes_.empty()) {
+      Empty_ = true;
+      return;
+    } else {
+      ArchiveSize_ = Bytes_.size();
+    }
+    if (Reader_ == TDirectoryReader::Own) {
+      try {
+        const std::unique_ptr<TArchiveBytes> Archive = Bytes();
+        Read_ = Archive->Ok() && !Directory_.Read(*Archive, [](std::string_view Name) { return IsDataPath(Name); });
+      } catch (const std::exception&) {
+        Read_ = false;  // libzip then tries, and says what it finds
+      }
+    }
+    if (!Read_) Directory_.Assign({});
+  }
+
   // The archive's bytes, its file opened for as long as the result lives.
   std::unique_ptr<TArchiveBytes> Bytes() const {
     return DiskFile_.empty() ? std::make_unique<TArchiveBytes>(std::span<const std::uint8_t>(Bytes_))
@@ -552,7 +568,7 @@ private:
   // false, for Fetch) or inflated in one call to its stated size with its
   // checksum (Whole, as Deflated false). Nothing otherwise: libzip then
   // reads it and names the fault, as it always has.
-  std::optional<TFetchedEntry> Read(std::size_t I, bool Whole) const {
+  std::optional<TFetchedEntry> ReadDirectly(std::size_t I, bool Whole) const {
     if (Zip_) return std::nullopt;
     const std::unique_ptr<TArchiveBytes> Archive = Bytes();
     const std::optional<TZipEntryFacts> Facts = Directory_.Facts(I, *Archive);
@@ -607,7 +623,9 @@ private:
   std::string DiskFile_;            // the file it was opened from; empty for bytes in memory
   TZipDirectory Directory_;
   TZipFile Zip_;  // libzip's handle, for an archive that the program's reader refused
-  bool Empty_ = false, Read_ = false;
+  std::string File_;  // as Prepare was given it
+  TDirectoryReader Reader_ = TDirectoryReader::Own;
+  bool Empty_ = false, Read_ = false, Retry_ = false;
 };
 
 // Prepares each source with its file, side by side on a few threads when

@@ -555,10 +555,39 @@ void AttachViewerMouse(TForm& Form, TScene& Scene) {
   Form.OnDblClick = [&](TObject*) { ResetCamera(Scene); };
 }
 
+void ShowView(TScene& Scene, const TCameraView& View) {
+  TViewerState& Viewer = Scene.Viewer;
+  Scene.SceneRotation.y = View.Turn;
+  // Every use of the tilt reads StartTilt + Tilt, which is the tilt given
+  // wherever the line could print it.
+  Viewer.Tilt = View.Tilt - StartTilt;
+  Viewer.Distance = View.Distance;
+  Viewer.Centre = View.CentreGiven ? MakeVector(View.X, View.Y, View.Z) : TVector{};
+  Viewer.Lift = View.CentreGiven ? View.Lift : 4;
+  PlaceCamera(Viewer);
+}
+
+void FacePlayerToCamera(TScene& Scene) {
+  Scene.Viewer.FacePending = false;
+  const std::array<double, 3> Eye = ViewerEye(Scene), Shift = EyeShift(Scene);
+  const double X = Eye[0] + Shift[0] - double(Scene.ModelPos.x), Z = Eye[2] + Shift[2] - double(Scene.ModelPos.z);
+  if (X == 0 && Z == 0) {
+    Say("player: the camera is straight above the player, who keeps its heading");
+    return;
+  }
+  // At heading 0 the player looks at the mirror, along -z; a heading of A
+  // degrees turns that look to (-sin A, 0, -cos A).
+  const double Degrees = std::atan2(-X, -Z) * 180.0 / std::numbers::pi;
+  Scene.ModelYaw = WrappedTurn(static_cast<float>(Degrees));
+  Say("player: heading " + Number(Scene.ModelYaw) + ", facing the camera");
+}
+
 void ApplyViewerOptions(TScene& Scene) {
   const TViewerOptions& Options = Scene.ViewerOptions;
   Scene.Viewer.Info = Options.Info;
   Scene.Viewer.FramePending = Options.FramePlayer;
+  if (Options.TurnChosen) Scene.ModelYaw = Options.Turn;
+  if (Options.CameraChosen) ShowView(Scene, Options.Camera);
   // --time: the pose at that time, held. It is computed from the time as
   // given, in double: the clock held there is a float, whose steps are
   // coarser than a key frame's at large times.

@@ -92,6 +92,9 @@ TGoodCase Good(std::vector<std::string> Args, F Change) {
 
 TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
   const std::string Sep(1, PathSeparator);
+  // What a file manager hands over: a pack in capitals, a player's model.
+  Root.Write("game/PAK1.PK3", std::string("PK"));
+  Root.Write("mine/Head.MD3", std::string("IDP3"));
   const std::vector<TGoodCase> Cases = {
       Good({}),
       // animations: names in any case, rows at both ends of each part
@@ -203,6 +206,21 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--backdrop", "red"}, [](auto& C) { C.Backdrop = TColour{255, 0, 0}; }),
       Good({"--backdrop", "green"}, [](auto& C) { C.Backdrop = TColour{0, 128, 0}; }),
       Good({"--backdrop", "blue"}, [](auto& C) { C.Backdrop = TColour{0, 0, 255}; }),
+      // a bare path opens what it is: a .pk3 in any case or a folder as
+      // --pack, a folder with a player's models or an .md3 as --player
+      Good({"packs/pak0.pk3"}, [](auto& C) { C.Packs = {"@/packs/pak0.pk3"}; }),
+      Good({"game/PAK1.PK3"}, [](auto& C) { C.Packs = {"@/game/PAK1.PK3"}; }),
+      Good({"packs"}, [](auto& C) { C.Packs = {"@/packs"}; }),
+      Good({"@/packs/"}, [](auto& C) { C.Packs = {"@/packs/"}; }),
+      Good({"packs/pak0.pk3", "--pack", "game", "game/PAK1.PK3"},
+           [](auto& C) { C.Packs = {"@/packs/pak0.pk3", "@/game", "@/game/PAK1.PK3"}; }),
+      Good({"mine/Head.MD3"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep; }),
+      Good({"@/mine/Head.MD3", "--skin", "red"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep, C.Skin = "red"; }),
+      Good({"mine"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep; }),
+      Good({"packs/pak0.pk3", "mine/Head.MD3"}, [&](auto& C) {
+        C.Packs = {"@/packs/pak0.pk3"}, C.Player = "@" + Sep + "mine" + Sep;
+      }),
+      Good({"mine/Head.MD3", "--data", "data"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep, C.Data = "@/data"; }),
       // accepted, but said to change nothing
       Good({"--frames", "5"}, [](auto& C) {
         C.Frames = 5;
@@ -277,6 +295,7 @@ struct TBadCase {
 };
 
 TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
+  Root.Write("mine/Head.MD3", std::string("IDP3"));
   const std::string Sizes = ": width and height must be 1 to 8192";
   const std::string NotSize = " is not two numbers WIDTHxHEIGHT, e.g. 808x634";
   const std::vector<TBadCase> Cases = {
@@ -440,6 +459,14 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--backdrop", "# 0a0"}, "--backdrop: \"# 0a0\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
       {{"--backdrop", "purple"}, "--backdrop: \"purple\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
       {{"--backdrop", "red", "--backdrop", "red"}, "--backdrop: given twice"},
+      // bare paths: a .pk3 or .md3 that is not there; two players
+      {{"gone.pk3"}, "\"gone.pk3\" does not exist"},
+      {{"players/robot/lower.MD3"}, "\"players/robot/lower.MD3\" does not exist"},
+      {{"players/robot/lower.md3", "-v"}, "\"players/robot/lower.md3\" does not exist"},
+      {{"mine/Head.MD3", "--player", "players/robot"}, "--player: given twice"},
+      {{"mine", "mine/Head.MD3"}, "--player: given twice"},
+      {{"packs/notes.txt"}, "unexpected argument \"packs/notes.txt\"", true},
+      {{"file.txt"}, "unexpected argument \"file.txt\"", true},
       {{"shot.png"}, "unexpected argument \"shot.png\"", true},
       {{"-"}, "unexpected argument \"-\"", true},
       {{"--legs", "1", "extra"}, "unexpected argument \"extra\"", true},

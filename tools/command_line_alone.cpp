@@ -33,5 +33,6 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   if (V.BackdropChosen) std::printf("backdrop: #%02X%02X%02X\n", V.Backdrop.R, V.Backdrop.G, V.Backdrop.B);
+  for (const std::string& Pack : Options.Packs) std::printf("pack: %s\n", Pack.c_str());
   return 0;
 }

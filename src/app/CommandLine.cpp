@@ -438,6 +438,41 @@ const std::array<TOption, 27> Table = {{
     {"--version", nullptr, nullptr, "the program's version", ApplyFlag<&TCommandLine::Version>},
 }};
 
+// What a bare argument opens: the option it stands for and its value, or
+// what is wrong with it; neither for an argument that names nothing of
+// these.
+struct TBarePath {
+  const char* Option = nullptr;
+  std::string Value;
+  std::string Wrong;
+};
+
+// Whether a folder holds a player's models itself (any case).
+bool HoldsPlayerModels(const fs::path& Folder) {
+  std::error_code Error;
+  for (fs::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error)) {
+    const std::string Name = UpperCase(Utf8Name(It->path().filename()));
+    if (Name == "LOWER.MD3" || Name == "UPPER.MD3" || Name == "HEAD.MD3") return true;
+  }
+  return false;
+}
+
+// A .pk3 file (any case) or a folder is a pack, but a folder that holds a
+// player's models is that player; an .md3 file is the player of the folder
+// that holds it.
+TBarePath OpenBarePath(const std::string& Arg) {
+  const fs::path Path = Absolute(Arg);
+  std::error_code Error;
+  const fs::file_status Status = fs::status(Path, Error);
+  const std::string Extension = UpperCase(Utf8Name(Utf8Path(Arg).extension()));
+  if (fs::is_directory(Status)) return {HoldsPlayerModels(Path) ? "--player" : "--pack", Arg, {}};
+  if (Extension != ".PK3" && Extension != ".MD3") return {};
+  if (!fs::exists(Status)) return {nullptr, {}, Quoted(Arg) + " does not exist"};
+  if (!fs::is_regular_file(Status)) return {nullptr, {}, Quoted(Arg) + " is no file"};
+  if (Extension == ".PK3") return {"--pack", Arg, {}};
+  return {"--player", Utf8Name(Path.parent_path()), {}};
+}
+
 const TOption* Find(std::string_view Name) {
   for (const TOption& Row : Table) {
     if (Name == Row.Name || (Row.Short && Name == Row.Short)) return &Row;
@@ -505,7 +540,8 @@ std::string HelpText() {
                      "from the data folder: --data, else the working directory when it holds them,\n"
                      "else the data installed or built beside the program. Every option with a value\n"
                      "may also be written --option=value; relative paths are taken from where the\n"
-                     "program was started.\n\n";
+                     "program was started. A bare FILE.pk3 or FOLDER is read as --pack (a folder of a\n"
+                     "player's .md3 files as --player), a FILE.md3 as --player of its folder.\n\n";
   for (const TOption& Row : Table) {
     std::string Left = "  ";
     Left += Row.Short ? std::string(Row.Short) + ", " : std::string("    ");
@@ -543,7 +579,13 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
         HasValue = true;
       }
     } else if (Arg.size() < 2 || Arg[0] != '-') {
-      return TCommandLineError{"unexpected argument " + Quoted(Arg), true};
+      // A bare path, as a file manager hands one over, opens what it is.
+      const TBarePath Bare = OpenBarePath(Arg);
+      if (!Bare.Wrong.empty()) return TCommandLineError{Bare.Wrong};
+      if (!Bare.Option) return TCommandLineError{"unexpected argument " + Quoted(Arg), true};
+      Name = Bare.Option;
+      Value = Bare.Value;
+      HasValue = true;
     }
     const TOption* Row = Find(Name);
     if (!Row) return TCommandLineError{"unknown option " + Quoted(Name), true};

@@ -33,6 +33,7 @@ public:
   void ToggleInfo(const TKeyPress& P) override { Note(&TKeyActions::ToggleInfo, P); }
   void StepHelpers(const TKeyPress& P) override { Note(&TKeyActions::StepHelpers, P); }
   void FramePlayer(const TKeyPress& P) override { Note(&TKeyActions::FramePlayer, P); }
+  void FaceCamera(const TKeyPress& P) override { Note(&TKeyActions::FaceCamera, P); }
   void ReadPlayerAgain(const TKeyPress& P) override { Note(&TKeyActions::ReadPlayerAgain, P); }
   void TakeScreenshot(const TKeyPress& P) override { Note(&TKeyActions::TakeScreenshot, P); }
   void StepBufferView(const TKeyPress& P) override { Note(&TKeyActions::StepBufferView, P); }
@@ -54,7 +55,8 @@ struct TExpected {
   const char* Switch;  // the switch named, or null
 };
 
-// What each key did before the keys were one table; every key there is.
+// What each key did before the keys were one table, and the keys added
+// since; every key there is.
 const TExpected Expected[] = {
     {TKeyKind::Typed, 'c', &TKeyActions::Toggle, 1, "clip plane"},
     {TKeyKind::Typed, 's', &TKeyActions::Toggle, 1, "stencil test"},
@@ -76,6 +78,7 @@ const TExpected Expected[] = {
     {TKeyKind::Typed, 'i', &TKeyActions::ToggleInfo, 1, nullptr},
     {TKeyKind::Typed, 'x', &TKeyActions::StepHelpers, 1, nullptr},
     {TKeyKind::Typed, 'z', &TKeyActions::FramePlayer, 1, nullptr},
+    {TKeyKind::Typed, 'h', &TKeyActions::FaceCamera, 1, nullptr},
     {TKeyKind::Typed, 'b', &TKeyActions::StepBufferView, 1, nullptr},
     {TKeyKind::Typed, 'p', &TKeyActions::StepPlace, 1, nullptr},
     {TKeyKind::Typed, '0', &TKeyActions::StartView, 1, nullptr},
@@ -156,8 +159,8 @@ TEST(KeyTable, TheHelpAndTheManPageListEveryRow) {
   EXPECT_EQ(HelpEntries(Help, "Mouse:"), Mouse);
   EXPECT_EQ(Keys, (std::vector<std::string>{"c", "s", "r", "m", "w", "g", "Left / Right (held)", "Up / Down (held)",
                                             "Home / End (held)", "Page Down / Page Up (held)", "l / L", "t / T",
-                                            "k / K", "Space", ". / ,", "[ / ]", "i", "x", "z", "F5", "F12", "b", "p",
-                                            "0", "n / N", "f", "Escape"}));
+                                            "k / K", "Space", ". / ,", "[ / ]", "i", "x", "z", "h", "F5", "F12", "b",
+                                            "p", "0", "n / N", "f", "Escape"}));
   EXPECT_NE(Help.find("  s                           stencil test on/off\n"), std::string::npos);
 
   const std::string Page = ManPageKeys();

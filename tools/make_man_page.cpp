@@ -22,6 +22,12 @@ texture is blended over them. The keys switch single steps of this on and off.
 Beyond the demonstration the program is a small viewer for any player of
 this format, also from a game's \fI.pk3\fR packs, and it shows the buffers
 that the mirror technique writes.
+.PP
+A bare path opens what it is, as a file manager opens a file with the
+program: a \fI.pk3\fR file or a folder as \fB\-\-pack\fR (a folder that holds
+a player's \fIlower.md3\fR, \fIupper.md3\fR or \fIhead.md3\fR as
+\fB\-\-player\fR), an \fI.md3\fR file as \fB\-\-player\fR of the folder that
+holds it.
 )";
 
 const char* const Keys = R"(.SH KEYS

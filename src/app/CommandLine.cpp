@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -251,7 +252,122 @@ std::string ApplyTime(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
-const std::array<TOption, 24> Table = {{
+// A number as the camera line prints it (C's decimal or exponent form,
+// a sign allowed; no infinity or NaN), read as the float it names.
+std::optional<float> FloatNumber(std::string_view Text) {
+  if (Text.empty() || Text.find_first_not_of("0123456789.eE+-") != std::string_view::npos || Text[0] == '+')
+    return std::nullopt;
+  const char* const Last = Text.data() + Text.size();
+  float Value = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Last, Value);
+  if (End != Last || (Error != std::errc() && Error != std::errc::result_out_of_range)) return std::nullopt;
+  if (Error == std::errc::result_out_of_range) {
+    // Beyond a float: too large is out of every range, too small is 0.
+    double Wide = HUGE_VAL;
+    std::from_chars(Text.data(), Last, Wide);
+    return std::abs(Wide) >= 1 ? std::copysign(HUGE_VALF, float(Wide)) : std::copysign(0.0f, float(Wide));
+  }
+  return Value;
+}
+
+// Degrees of a heading or a turn, from one whole turn back to one on.
+constexpr float MaxDegrees = 360;
+
+std::string ApplyTurn(const std::string& Value, TCommandLine& Options) {
+  const std::optional<float> Degrees = FloatNumber(Value);
+  if (!Degrees || *Degrees < -MaxDegrees || *Degrees > MaxDegrees)
+    return Quoted(Value) + " is no number of degrees from -360 to 360";
+  Options.Viewer.TurnChosen = true;
+  Options.Viewer.Turn = *Degrees;
+  return {};
+}
+
+// TURN,TILT,DISTANCE[,X,Y,Z[,LIFT]]: the numbers of the camera line, in
+// its order, each within what the mouse and the wheel can reach.
+std::string ApplyCamera(const std::string& Value, TCommandLine& Options) {
+  std::vector<std::string> Fields;
+  for (std::size_t From = 0;;) {
+    const std::size_t Comma = Value.find(',', From);
+    std::string Field = Value.substr(From, Comma == std::string::npos ? std::string::npos : Comma - From);
+    const std::size_t First = Field.find_first_not_of(' '), Last = Field.find_last_not_of(' ');
+    Fields.push_back(First == std::string::npos ? std::string() : Field.substr(First, Last - First + 1));
+    if (Comma == std::string::npos) break;
+    From = Comma + 1;
+  }
+  if (Fields.size() != 3 && Fields.size() != 6 && Fields.size() != 7)
+    return Quoted(Value) + " is not TURN,TILT,DISTANCE or TURN,TILT,DISTANCE,X,Y,Z[,LIFT]";
+  struct TField {
+    const char* Name;
+    float Low, High;
+    const char* Range;
+  };
+  constexpr float Far = 1e6f;
+  const TField Kinds[] = {{"turn", -MaxDegrees, MaxDegrees, "from -360 to 360"},
+                          {"tilt", -80, 80, "from -80 to 80"},
+                          {"distance", 5, 29, "from 5 to 29"},
+                          {"x", -Far, Far, "from -1e6 to 1e6"},
+                          {"y", -Far, Far, "from -1e6 to 1e6"},
+                          {"z", -Far, Far, "from -1e6 to 1e6"},
+                          {"lift", -Far, Far, "from -1e6 to 1e6"}};
+  float Numbers[7] = {};
+  for (std::size_t I = 0; I < Fields.size(); ++I) {
+    const std::optional<float> Number = FloatNumber(Fields[I]);
+    if (!Number) return std::string("the ") + Kinds[I].Name + " " + Quoted(Fields[I]) + " is no number";
+    if (*Number < Kinds[I].Low || *Number > Kinds[I].High)
+      return std::string("the ") + Kinds[I].Name + " " + Quoted(Fields[I]) + " is not " + Kinds[I].Range;
+    Numbers[I] = *Number;
+  }
+  TCameraView& View = Options.Viewer.Camera;
+  View.Turn = Numbers[0];
+  View.Tilt = Numbers[1];
+  View.Distance = Numbers[2];
+  View.CentreGiven = Fields.size() > 3;
+  if (View.CentreGiven) {
+    View.X = Numbers[3];
+    View.Y = Numbers[4];
+    View.Z = Numbers[5];
+    // The line names the lift only where it is not 0, the framed view's.
+    View.Lift = Fields.size() > 6 ? Numbers[6] : 0;
+  }
+  Options.Viewer.CameraChosen = true;
+  return {};
+}
+
+// #RRGGBB, #RGB, or one of a few names, as CSS gives them.
+std::string ApplyBackdrop(const std::string& Value, TCommandLine& Options) {
+  static constexpr struct {
+    const char* Name;
+    TColour Colour;
+  } Names[] = {{"black", {0, 0, 0}},       {"white", {255, 255, 255}}, {"grey", {128, 128, 128}},
+               {"gray", {128, 128, 128}},  {"red", {255, 0, 0}},       {"green", {0, 128, 0}},
+               {"blue", {0, 0, 255}}};
+  const std::string Upper = UpperCase(Value);
+  for (const auto& Entry : Names)
+    if (Upper == UpperCase(Entry.Name)) {
+      Options.Viewer.Backdrop = Entry.Colour;
+      Options.Viewer.BackdropChosen = true;
+      return {};
+    }
+  const std::string_view Digits = std::string_view(Value).substr(1);
+  if (Value[0] != '#' || (Digits.size() != 6 && Digits.size() != 3) ||
+      Digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+    return Quoted(Value) + " is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue";
+  const auto Hex = [](char C) {
+    return static_cast<int>(C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10);
+  };
+  std::uint8_t Channels[3];
+  for (std::size_t I = 0; I < 3; ++I) {
+    // #RGB stands for #RRGGBB.
+    const int High = Hex(Digits[Digits.size() == 3 ? I : 2 * I]);
+    const int Low = Hex(Digits[Digits.size() == 3 ? I : 2 * I + 1]);
+    Channels[I] = static_cast<std::uint8_t>(High * 16 + Low);
+  }
+  Options.Viewer.Backdrop = TColour{Channels[0], Channels[1], Channels[2]};
+  Options.Viewer.BackdropChosen = true;
+  return {};
+}
+
+const std::array<TOption, 27> Table = {{
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
     {"--pack", nullptr, "PATH",
      "read files from PATH too, over the data folder:\na .pk3/.zip archive, or a folder: its loose files\n"
@@ -282,6 +398,18 @@ const std::array<TOption, 24> Table = {{
     {"--time", nullptr, "SECONDS",
      "show the pose at SECONDS (0 to 1e6), paused:\nevery step of each row made since its first\nframe at 0; the shader clock stands there too",
      ApplyTime},
+    {"--turn", nullptr, "DEG",
+     "the player's heading from the start, -360 to 360\ndegrees (the turn Home and End change; 0 faces\nthe mirror)",
+     ApplyTurn},
+    {"--camera", nullptr, "VIEW",
+     "the view from the start, VIEW the numbers of\nthe camera line that z, the mouse and the wheel\n"
+     "print, in its order: TURN,TILT,DISTANCE or\nTURN,TILT,DISTANCE,X,Y,Z[,LIFT]; given back,\n"
+     "they give the same picture (not with\n--frame-player)",
+     ApplyCamera},
+    {"--backdrop", nullptr, "COLOUR",
+     "no room and no mirror: the player alone before\nCOLOUR, #RRGGBB, #RGB or black, white, grey,\n"
+     "red, green, blue",
+     ApplyBackdrop},
     {"--weapon", nullptr, "NAME",
      "the weapon in the hand: models/weapons2/NAME/\nNAME.md3 of the data folder and packs (any\n"
      "case) with its barrel; a NAME they lack is an\nerror",
@@ -309,6 +437,41 @@ const std::array<TOption, 24> Table = {{
     {"--help", "-h", nullptr, "this text", ApplyFlag<&TCommandLine::Help>},
     {"--version", nullptr, nullptr, "the program's version", ApplyFlag<&TCommandLine::Version>},
 }};
+
+// What a bare argument opens: the option it stands for and its value, or
+// what is wrong with it; neither for an argument that names nothing of
+// these.
+struct TBarePath {
+  const char* Option = nullptr;
+  std::string Value;
+  std::string Wrong;
+};
+
+// Whether a folder holds a player's models itself (any case).
+bool HoldsPlayerModels(const fs::path& Folder) {
+  std::error_code Error;
+  for (fs::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error)) {
+    const std::string Name = UpperCase(Utf8Name(It->path().filename()));
+    if (Name == "LOWER.MD3" || Name == "UPPER.MD3" || Name == "HEAD.MD3") return true;
+  }
+  return false;
+}
+
+// A .pk3 file (any case) or a folder is a pack, but a folder that holds a
+// player's models is that player; an .md3 file is the player of the folder
+// that holds it.
+TBarePath OpenBarePath(const std::string& Arg) {
+  const fs::path Path = Absolute(Arg);
+  std::error_code Error;
+  const fs::file_status Status = fs::status(Path, Error);
+  const std::string Extension = UpperCase(Utf8Name(Utf8Path(Arg).extension()));
+  if (fs::is_directory(Status)) return {HoldsPlayerModels(Path) ? "--player" : "--pack", Arg, {}};
+  if (Extension != ".PK3" && Extension != ".MD3") return {};
+  if (!fs::exists(Status)) return {nullptr, {}, Quoted(Arg) + " does not exist"};
+  if (!fs::is_regular_file(Status)) return {nullptr, {}, Quoted(Arg) + " is no file"};
+  if (Extension == ".PK3") return {"--pack", Arg, {}};
+  return {"--player", Utf8Name(Path.parent_path()), {}};
+}
 
 const TOption* Find(std::string_view Name) {
   for (const TOption& Row : Table) {
@@ -377,7 +540,8 @@ std::string HelpText() {
                      "from the data folder: --data, else the working directory when it holds them,\n"
                      "else the data installed or built beside the program. Every option with a value\n"
                      "may also be written --option=value; relative paths are taken from where the\n"
-                     "program was started.\n\n";
+                     "program was started. A bare FILE.pk3 or FOLDER is read as --pack (a folder of a\n"
+                     "player's .md3 files as --player), a FILE.md3 as --player of its folder.\n\n";
   for (const TOption& Row : Table) {
     std::string Left = "  ";
     Left += Row.Short ? std::string(Row.Short) + ", " : std::string("    ");
@@ -415,7 +579,13 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
         HasValue = true;
       }
     } else if (Arg.size() < 2 || Arg[0] != '-') {
-      return TCommandLineError{"unexpected argument " + Quoted(Arg), true};
+      // A bare path, as a file manager hands one over, opens what it is.
+      const TBarePath Bare = OpenBarePath(Arg);
+      if (!Bare.Wrong.empty()) return TCommandLineError{Bare.Wrong};
+      if (!Bare.Option) return TCommandLineError{"unexpected argument " + Quoted(Arg), true};
+      Name = Bare.Option;
+      Value = Bare.Value;
+      HasValue = true;
     }
     const TOption* Row = Find(Name);
     if (!Row) return TCommandLineError{"unknown option " + Quoted(Name), true};
@@ -455,6 +625,10 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
 
   // The packs are players as the games have them: shown as the games draw them.
   if (!WasGiven("--look") && !Options.Packs.empty()) Options.Viewer.Look = TLook::Game;
+
+  // Both choose the first view; which one would win is no choice to guess.
+  if (WasGiven("--camera") && WasGiven("--frame-player"))
+    return TCommandLineError{"--frame-player: does not go with --camera, which gives the view itself"};
 
   if (WasGiven("--frames") && !WasGiven("--screenshot"))
     Options.Notes.push_back("--frames has no effect without --screenshot");

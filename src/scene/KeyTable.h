@@ -48,6 +48,7 @@ public:
   virtual void ToggleInfo(const TKeyPress& Press) = 0;
   virtual void StepHelpers(const TKeyPress& Press) = 0;
   virtual void FramePlayer(const TKeyPress& Press) = 0;
+  virtual void FaceCamera(const TKeyPress& Press) = 0;
   virtual void ReadPlayerAgain(const TKeyPress& Press) = 0;
   virtual void TakeScreenshot(const TKeyPress& Press) = 0;
   virtual void StepBufferView(const TKeyPress& Press) = 0;
@@ -128,6 +129,7 @@ inline constexpr TKeyRow KeyTable[] = {
     KeyRows::Typed({'x'}, "the helpers on the model: tags, tags and\nbounding boxes, normals, off",
                    &TKeyActions::StepHelpers),
     KeyRows::Typed({'z'}, "frame the camera on the player", &TKeyActions::FramePlayer),
+    KeyRows::Typed({'h'}, "turn the player to face the camera", &TKeyActions::FaceCamera),
     KeyRows::Function(VK_F5, "F5", "read the player's files again", &TKeyActions::ReadPlayerAgain),
     KeyRows::Function(VK_F12, "F12", "write the window's frame as kelvarin-NNNN.png\nwhere the program was started",
                       &TKeyActions::TakeScreenshot),

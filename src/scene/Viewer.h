@@ -117,6 +117,20 @@ void SetViewerCamera(const TScene& Scene);
 void FrameOnPlayer(TScene& Scene, const double Placement[16]);
 // The turn as the camera line prints it: wrapped into 0 to 360.
 float WrappedTurn(float Turn);
+// The turn the camera is drawn with: the scene's own until the camera is
+// the viewer's (mouse, z, --camera), then wrapped as the camera line prints
+// it, so that a printed view given back draws the very same picture.
+float ViewTurn(const TScene& Scene);
+// A number as the viewer's lines print it: as %g prints it where that
+// reads back as the same float, else with the fewest more digits that do.
+std::string ExactNumber(float Value);
+// --camera: the view as the camera line printed it, placed as the mouse
+// places a view (held in the room).
+void ShowView(TScene& Scene, const TCameraView& View);
+// h, in the frame after any framing: turns the player about its place so
+// that it faces the eye (its heading, the yaw Home and End change). One
+// line on stdout.
+void FacePlayerToCamera(TScene& Scene);
 // In the frame, after the camera's turn: when the mouse moved the camera and
 // the eye would stand outside the room (or nearer a side than RoomMargin),
 // shifts the scene so that the eye stands at the nearest place inside.

@@ -87,6 +87,7 @@ void TForm1::StepSpeed(const TKeyPress& Press) { ChangeSpeed(Scene, Press.Direct
 void TForm1::ToggleInfo(const TKeyPress&) { ::ToggleInfo(Scene); }
 void TForm1::StepHelpers(const TKeyPress&) { NextHelpers(Scene); }
 void TForm1::FramePlayer(const TKeyPress&) { Scene.Viewer.FramePending = true; }  // framed in the next frame
+void TForm1::FaceCamera(const TKeyPress&) { Scene.Viewer.FacePending = true; }  // turned in the next frame
 void TForm1::ReadPlayerAgain(const TKeyPress&) { ReloadPlayer(Scene, Context()); }
 void TForm1::TakeScreenshot(const TKeyPress&) { Scene.Viewer.ScreenshotWanted = true; }  // written after the next frame is drawn
 void TForm1::StepBufferView(const TKeyPress&) { NextBufferView(Scene); }
@@ -277,6 +278,26 @@ void PlaceDirectPlayer(const TScene& Scene) {
   PlacePlayer(Scene);
 }
 
+namespace {
+
+// --backdrop: no room, no mirror and so no reflection; the direct player
+// alone before the colour, drawn as the room's frame draws it (in the
+// colour the mirror's surface leaves current).
+void DrawOnBackdrop(TScene& Scene) {
+  const TColour& C = Scene.ViewerOptions.Backdrop;
+  glClearColor(C.R / 255.0f, C.G / 255.0f, C.B / 255.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glColor4f(1, 1, 1, 0.45f);
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+  PlaceDirectPlayer(Scene);
+  DrawScenePlayer(Scene, false);
+  DrawHelpers(Scene);
+  glPopMatrix();
+}
+
+}  // namespace
+
 void RenderScene(TScene& Scene) {
   // Camera and clear.
   glMatrixMode(GL_MODELVIEW);
@@ -292,11 +313,16 @@ void RenderScene(TScene& Scene) {
     glPopMatrix();
     FrameOnPlayer(Scene, Placement);
   }
+  if (Scene.Viewer.FacePending) FacePlayerToCamera(Scene);  // Viewer: h, after the framing
   // Viewer: the mouse's offsets and the orbit's centre; the very same
   // calls as ever until the camera moves. The mouse's camera stays inside
   // the room.
   SetViewerCamera(Scene);
   NoteCamera(Scene);  // The game look: where the eye is.
+  if (Scene.ViewerOptions.BackdropChosen) {  // Viewer: --backdrop, the player alone
+    DrawOnBackdrop(Scene);
+    return;
+  }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // The mirror quad into the stencil buffer as a mask of 1s; colour and

@@ -58,6 +58,7 @@ private:
   void ToggleInfo(const TKeyPress& Press) override;
   void StepHelpers(const TKeyPress& Press) override;
   void FramePlayer(const TKeyPress& Press) override;
+  void FaceCamera(const TKeyPress& Press) override;
   void ReadPlayerAgain(const TKeyPress& Press) override;
   void TakeScreenshot(const TKeyPress& Press) override;
   void StepBufferView(const TKeyPress& Press) override;

@@ -15,21 +15,20 @@ namespace {
 
 // Lossless frames at libwebp's effort level 3 of 0 to 9: on the sample
 // player's turntable (72 frames of 808 x 634) its file is within 1 % of
-// the one of level 6 (the library's default) in about half the time, and
-// 13 % smaller than level 1's; level 9 saves 2 % more in 75 times the time.
+// the ones of level 6 (the library's default) and of level 9, in 60 % of
+// level 6's time and a seventieth of level 9's, and 9 % smaller than level
+// 1's. The pixels under a sub-frame's clear ones are the encoder's to
+// choose (libwebp's "exact" off): they show nothing, and so the file is
+// 14 % smaller.
 constexpr int LosslessLevel = 3;
 
 WebPConfig EncoderConfig(std::optional<int> Quality) {
   WebPConfig Config;
   if (!WebPConfigInit(&Config)) throw Exception("the WebP library does not match its headers");
-  if (Quality) {
+  if (Quality)
     WebPConfigPreset(&Config, WEBP_PRESET_DEFAULT, static_cast<float>(*Quality));
-  } else {
+  else
     WebPConfigLosslessPreset(&Config, LosslessLevel);
-    // The colour under a clear pixel is kept too: the frames are opaque,
-    // but nothing of a frame is to change on the way.
-    Config.exact = 1;
-  }
   return Config;
 }
 

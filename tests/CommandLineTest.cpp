@@ -224,7 +224,7 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       // accepted, but said to change nothing
       Good({"--frames", "5"}, [](auto& C) {
         C.Frames = 5;
-        C.Notes = {"--frames has no effect without --screenshot"};
+        C.Notes = {"--frames has no effect without --screenshot or --turntable"};
       }),
       Good({"--flash"}, [](auto& C) {
         C.Flash = true;
@@ -232,7 +232,7 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       }),
       Good({"--flash", "--frames", "2"}, [](auto& C) {
         C.Flash = true, C.Frames = 2;
-        C.Notes = {"--frames has no effect without --screenshot", "--flash has no effect without --weapon"};
+        C.Notes = {"--frames has no effect without --screenshot or --turntable", "--flash has no effect without --weapon"};
       }),
   };
   for (const TGoodCase& Case : Cases) {

@@ -90,17 +90,20 @@ std::string ApplyPlayer(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
-bool EndsInPNG(const std::string& Text) {
-  return Text.size() >= 4 && UpperCase(std::string_view(Text).substr(Text.size() - 4)) == ".PNG";
+bool EndsIn(const std::string& Text, std::string_view Extension) {
+  return Text.size() >= Extension.size() &&
+         UpperCase(std::string_view(Text).substr(Text.size() - Extension.size())) == UpperCase(Extension);
 }
 
-// Whether the picture can be written there, found out before anything is
-// drawn. An existing file is opened for appending, which changes nothing;
-// a new one is made and removed again, so no file is left behind.
-std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
-  if (!EndsInPNG(Value)) return Quoted(Value) + " does not end in \".png\"";
-  if (const std::string Name = Utf8Name(Utf8Path(Value).filename()); UpperCase(Name) == ".PNG")
-    return Quoted(Value) + " has no file name before \".png\"";
+// Whether a file FILE.EXT can be written there, found out before anything
+// is drawn. An existing file is opened for appending, which changes
+// nothing; a new one is made and removed again, so no file is left behind.
+// Into becomes its absolute name.
+std::string WritableFile(const std::string& Value, std::string_view Extension, std::string& Into) {
+  const std::string Ext(Extension);
+  if (!EndsIn(Value, Ext)) return Quoted(Value) + " does not end in " + Quoted(Ext);
+  if (const std::string Name = Utf8Name(Utf8Path(Value).filename()); UpperCase(Name) == UpperCase(Ext))
+    return Quoted(Value) + " has no file name before " + Quoted(Ext);
   const fs::path File = Absolute(Value);
   std::error_code Error;
   const fs::file_status Status = fs::status(File, Error);
@@ -115,8 +118,16 @@ std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
   if (!Probe) return "cannot write " + Quoted(Value) + ": " + std::strerror(errno);
   std::fclose(Probe);
   if (!Existed) fs::remove(File, Error);
-  Options.Screenshot = Utf8Name(File);
+  Into = Utf8Name(File);
   return {};
+}
+
+std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
+  return WritableFile(Value, ".png", Options.Screenshot);
+}
+
+std::string ApplyTurntable(const std::string& Value, TCommandLine& Options) {
+  return WritableFile(Value, ".webp", Options.Turntable);
 }
 
 // Decimal digits only, so "+5", " 5" and "5 " are no numbers.
@@ -133,6 +144,13 @@ std::string ApplyFrames(const std::string& Value, TCommandLine& Options) {
   if (!N || *N <= 0) return Quoted(Value) + " is no positive number";
   if (*N > MaxFrames) return Quoted(Value) + " is more than " + std::to_string(MaxFrames);
   Options.Frames = static_cast<int>(*N);
+  return {};
+}
+
+std::string ApplyQuality(const std::string& Value, TCommandLine& Options) {
+  const std::optional<long long> N = Digits(Value);
+  if (!N || *N > 100) return Quoted(Value) + " is no number from 0 to 100";
+  Options.Quality = static_cast<int>(*N);
   return {};
 }
 
@@ -367,7 +385,8 @@ std::string ApplyBackdrop(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
-const std::array<TOption, 27> Table = {{
+// Sized by its rows: a row added cannot leave an empty one behind.
+const auto Table = std::to_array<TOption>({
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
     {"--pack", nullptr, "PATH",
      "read files from PATH too, over the data folder:\na .pk3/.zip archive, or a folder: its loose files\n"
@@ -388,7 +407,13 @@ const std::array<TOption, 27> Table = {{
     {"--screenshot", nullptr, "FILE.png",
      "draw N frames, write the last one to FILE.png\nand end; without a display this runs headless",
      ApplyScreenshot},
-    {"--frames", nullptr, "N", "the frames drawn before the screenshot\n(default: 60)", ApplyFrames},
+    {"--frames", nullptr, "N", "the frames drawn before the screenshot\n(default: 60), or of the turntable (default: 72)",
+     ApplyFrames},
+    {"--turntable", nullptr, "FILE.webp",
+     "draw N frames of the player turning once around,\nits animations playing (50 ms a frame, from\n"
+     "--time), write them to FILE.webp as an animated\nWebP and end; headless without a display",
+     ApplyTurntable},
+    {"--quality", nullptr, "N", "the turntable lossy at quality N, 0 to 100\n(default: lossless)", ApplyQuality},
     {"--lod", nullptr, "N", "the level of detail: 0, 1 or 2 (lower_N.md3 and\nso on where a part has it; default: 0)",
      ApplyLevelOfDetail},
     {"--look", nullptr, "LOOK",
@@ -436,7 +461,7 @@ const std::array<TOption, 27> Table = {{
     {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyFlag<&TCommandLine::Verbose>},
     {"--help", "-h", nullptr, "this text", ApplyFlag<&TCommandLine::Help>},
     {"--version", nullptr, nullptr, "the program's version", ApplyFlag<&TCommandLine::Version>},
-}};
+});
 
 // What a bare argument opens: the option it stands for and its value, or
 // what is wrong with it; neither for an argument that names nothing of
@@ -630,8 +655,18 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
   if (WasGiven("--camera") && WasGiven("--frame-player"))
     return TCommandLineError{"--frame-player: does not go with --camera, which gives the view itself"};
 
-  if (WasGiven("--frames") && !WasGiven("--screenshot"))
-    Options.Notes.push_back("--frames has no effect without --screenshot");
+  // A turntable is a screenshot run of many frames, written as one file,
+  // each frame posed as --time poses it (from 0 without it).
+  if (WasGiven("--turntable")) {
+    if (WasGiven("--screenshot")) return TCommandLineError{"--turntable: does not go with --screenshot"};
+    if (!WasGiven("--frames")) Options.Frames = TurntableDefaultFrames;
+    Options.Viewer.TimeHeld = true;
+  }
+
+  if (WasGiven("--frames") && !WasGiven("--screenshot") && !WasGiven("--turntable"))
+    Options.Notes.push_back("--frames has no effect without --screenshot or --turntable");
+  if (WasGiven("--quality") && !WasGiven("--turntable"))
+    Options.Notes.push_back("--quality has no effect without --turntable");
   if (WasGiven("--flash") && !WasGiven("--weapon")) Options.Notes.push_back("--flash has no effect without --weapon");
   return Options;
 }

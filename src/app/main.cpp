@@ -5,7 +5,8 @@
 // skin, level of detail, animations, keys and window size the viewer
 // starts with, a list of the players, a load report, and a screenshot mode
 // that draws a number of frames, writes the last one as PNG and ends
-// (headless where there is no display).
+// (headless where there is no display), or all of them as the animated
+// WebP of a turntable.
 // The entry is our own main on every platform, not SDL's replacement.
 #define SDL_MAIN_HANDLED
 #include "AnimationConfig.h"
@@ -14,11 +15,13 @@
 #include "DataFiles.h"
 #include "LoadReport.h"
 #include "Screenshot.h"
+#include "Turntable.h"
 #include "Utf8.h"
 #include "Viewer.h"
 #include "WeaponFiles.h"
 #include "kelvarin_main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <filesystem>
@@ -58,13 +61,15 @@ int main(int argc, char** argv) {
   SceneFiles.Report.Enabled = Options.Verbose;
   // A batch run must not wait for someone to close a message box.
   Application.MessageBoxes =
-      Options.Screenshot.empty() && !Options.ListPlayers && !Options.ListAnimations && !Options.ListWeapons;
+      Options.Screenshot.empty() && Options.Turntable.empty() && !Options.ListPlayers && !Options.ListAnimations &&
+      !Options.ListWeapons;
   // What the viewer starts with; the form takes it once the stack is built.
   TViewerOptions ViewerOptions = Options.Viewer;
 
   // Every path of the command line is absolute by now. F12's screenshots go
   // where the program was started, as a relative --screenshot would.
-  const std::string& Screenshot = Options.Screenshot;
+  // A turntable is a screenshot run whose frames all go into its file.
+  const std::string& Screenshot = Options.Turntable.empty() ? Options.Screenshot : Options.Turntable;
   std::error_code Here;
   const std::filesystem::path Start = std::filesystem::current_path(Here);
   if (!Here) ViewerOptions.ScreenshotFolder = Utf8Name(Start);
@@ -178,14 +183,26 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kelvarin: no picture: start-up made no rendering context\n");
     return 1;
   }
+  // --turntable: the scene at its first frame; each frame drawn goes into
+  // the file, and the next one is posed.
+  std::optional<TTurntable> Turntable;
+  if (!Options.Turntable.empty()) {
+    Turntable.emplace(Form1->Scene, Options.Frames, Options.Quality);
+    Turntable->Begin(Form1->Scene);
+  }
+  const int FramesToDraw = Turntable ? Turntable->FramesToDraw() : Options.Frames;
   if (!Screenshot.empty()) {
     TForm1& Form = *Form1;
     Form.AfterRenderScene = [&] {
-      if (++Drawn < Options.Frames) return;
+      const int Width = Form.ClientWidth(), Height = Form.ClientHeight();
+      if (Turntable) Turntable->TakeFrame(Form.Scene, Width, Height, ReadPicture(Width, Height));
+      if (++Drawn < FramesToDraw) return;
       Written = true;
       try {
-        const int Width = Form.ClientWidth(), Height = Form.ClientHeight();
-        WritePNG(Screenshot, Width, Height, ReadPicture(Width, Height));
+        if (Turntable)
+          Turntable->Write(Screenshot);
+        else
+          WritePNG(Screenshot, Width, Height, ReadPicture(Width, Height));
       } catch (const std::exception& E) {
         std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", Screenshot.c_str(), E.what());
         Status = 1;
@@ -199,7 +216,7 @@ int main(int argc, char** argv) {
   Application.Run();
   if (!Application.MainFormFailed() && !Screenshot.empty() && !Written)
     std::fprintf(stderr, "kelvarin: no picture: the window was closed after %d of %d frames, \"%s\" was not written\n",
-                 Drawn, Options.Frames, Screenshot.c_str());
+                 std::max(Drawn - (FramesToDraw - Options.Frames), 0), Options.Frames, Screenshot.c_str());
   // Also for the window's destruction, which the static destructors leave
   // to the end of the process.
   const int Final = Outcome();

@@ -4,8 +4,9 @@
 # The install: bin/kelvarin; the sample data in share/kelvarin/ (the room
 # textures, md3/, fonts/), where the program finds it from its own folder
 # (see src/scene/DataFolder.h); the man page kelvarin.6 made from the
-# command line's table; a desktop entry and its icon; the copyright file,
-# the changelog and the README in share/doc/kelvarin/.
+# command line's table; a desktop entry, its icon and the MIME types it
+# opens; the copyright file, the changelog, the README and the documents it
+# links to (docs/*.md, in docs/ beside it) in share/doc/kelvarin/.
 
 # The man page, written by a tool built from the command line's own sources
 # (as kelvarin_command_line is: no SDL, no GL), then compressed as Debian
@@ -63,7 +64,13 @@ endif()
 install(FILES ${KELVARIN_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES packaging/kelvarin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/kelvarin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The .pk3 and .md3 types, so that a file manager offers the program for
+# them. Debian's shared-mime-info and desktop-file-utils watch these
+# folders with file triggers and update their caches: no maintainer script.
+install(FILES packaging/kelvarin.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES packaging/copyright README.md ${KELVARIN_CHANGELOG}.gz DESTINATION ${KELVARIN_DOCDIR})
+file(GLOB KELVARIN_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${KELVARIN_DOCS} DESTINATION ${KELVARIN_DOCDIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvarin)

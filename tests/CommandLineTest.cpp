@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -66,7 +67,16 @@ struct TGoodCase {
   bool ListAnimations = false, Info = false, FramePlayer = false, Watch = false;
   std::string Weapon;
   bool Flash = false, ListWeapons = false;
+  std::optional<float> Turn;
+  std::optional<TCameraView> Camera;
+  std::optional<TColour> Backdrop;
 };
+
+// The view of --camera's numbers: three, or with the centre and its lift.
+TCameraView View(float Turn, float Tilt, float Distance) { return TCameraView{Turn, Tilt, Distance}; }
+TCameraView View(float Turn, float Tilt, float Distance, float X, float Y, float Z, float Lift) {
+  return TCameraView{Turn, Tilt, Distance, true, X, Y, Z, Lift};
+}
 
 TGoodCase Good(std::vector<std::string> Args) {
   TGoodCase Case;
@@ -82,6 +92,9 @@ TGoodCase Good(std::vector<std::string> Args, F Change) {
 
 TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
   const std::string Sep(1, PathSeparator);
+  // What a file manager hands over: a pack in capitals, a player's model.
+  Root.Write("game/PAK1.PK3", std::string("PK"));
+  Root.Write("mine/Head.MD3", std::string("IDP3"));
   const std::vector<TGoodCase> Cases = {
       Good({}),
       // animations: names in any case, rows at both ends of each part
@@ -162,10 +175,56 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--list-weapons"}, [](auto& C) { C.ListWeapons = true; }),
       Good({"--list-weapons", "--list-players", "--pack", "packs"},
            [](auto& C) { C.ListWeapons = C.ListPlayers = true, C.Packs = {"@/packs"}; }),
+      // the player's heading, in degrees
+      Good({"--turn", "180"}, [](auto& C) { C.Turn = 180.0f; }),
+      Good({"--turn=-90.5"}, [](auto& C) { C.Turn = -90.5f; }),
+      Good({"--turn", "-360"}, [](auto& C) { C.Turn = -360.0f; }),
+      Good({"--turn", "360"}, [](auto& C) { C.Turn = 360.0f; }),
+      Good({"--turn", "1e2"}, [](auto& C) { C.Turn = 100.0f; }),
+      Good({"--turn", "0.1"}, [](auto& C) { C.Turn = 0.1f; }),
+      Good({"--turn", "1e-50"}, [](auto& C) { C.Turn = 0.0f; }),  // below a float's least: 0
+      // the view, as the camera line prints it: each number the float it names
+      Good({"--camera", "325,10,25"}, [](auto& C) { C.Camera = View(325, 10, 25); }),
+      Good({"--camera=145,-20.5,5"}, [](auto& C) { C.Camera = View(145, -20.5f, 5); }),
+      Good({"--camera", "325,10,8.86145,0,2.85,1.9250001"},
+           [](auto& C) { C.Camera = View(325, 10, 8.86145f, 0, 2.85f, 1.9250001f, 0); }),
+      Good({"--camera", "325,10,8.86145,0,2.85,1.925"},
+           [](auto& C) { C.Camera = View(325, 10, 8.86145f, 0, 2.85f, 1.925f, 0); }),
+      Good({"--camera", " 25, 10, 25, -1.5, 2e1, 3, 4 "}, [](auto& C) { C.Camera = View(25, 10, 25, -1.5f, 20, 3, 4); }),
+      Good({"--camera", "-360,-80,29,-1e6,1e6,0,-4"}, [](auto& C) { C.Camera = View(-360, -80, 29, -1e6f, 1e6f, 0, -4); }),
+      Good({"--camera", "360,80,5"}, [](auto& C) { C.Camera = View(360, 80, 5); }),
+      Good({"--camera", "325,10,25", "--keys", "z"}, [](auto& C) { C.Camera = View(325, 10, 25), C.Keys = "z"; }),
+      // the backdrop: #RRGGBB, #RGB, a few names, in any case
+      Good({"--backdrop", "#204060"}, [](auto& C) { C.Backdrop = TColour{0x20, 0x40, 0x60}; }),
+      Good({"--backdrop=#FfA0c3"}, [](auto& C) { C.Backdrop = TColour{0xFF, 0xA0, 0xC3}; }),
+      Good({"--backdrop", "#aBc"}, [](auto& C) { C.Backdrop = TColour{0xAA, 0xBB, 0xCC}; }),
+      Good({"--backdrop", "#000"}, [](auto& C) { C.Backdrop = TColour{0, 0, 0}; }),
+      Good({"--backdrop", "black"}, [](auto& C) { C.Backdrop = TColour{0, 0, 0}; }),
+      Good({"--backdrop", "White"}, [](auto& C) { C.Backdrop = TColour{255, 255, 255}; }),
+      Good({"--backdrop", "GREY"}, [](auto& C) { C.Backdrop = TColour{128, 128, 128}; }),
+      Good({"--backdrop", "gray"}, [](auto& C) { C.Backdrop = TColour{128, 128, 128}; }),
+      Good({"--backdrop", "red"}, [](auto& C) { C.Backdrop = TColour{255, 0, 0}; }),
+      Good({"--backdrop", "green"}, [](auto& C) { C.Backdrop = TColour{0, 128, 0}; }),
+      Good({"--backdrop", "blue"}, [](auto& C) { C.Backdrop = TColour{0, 0, 255}; }),
+      // a bare path opens what it is: a .pk3 in any case or a folder as
+      // --pack, a folder with a player's models or an .md3 as --player
+      Good({"packs/pak0.pk3"}, [](auto& C) { C.Packs = {"@/packs/pak0.pk3"}; }),
+      Good({"game/PAK1.PK3"}, [](auto& C) { C.Packs = {"@/game/PAK1.PK3"}; }),
+      Good({"packs"}, [](auto& C) { C.Packs = {"@/packs"}; }),
+      Good({"@/packs/"}, [](auto& C) { C.Packs = {"@/packs/"}; }),
+      Good({"packs/pak0.pk3", "--pack", "game", "game/PAK1.PK3"},
+           [](auto& C) { C.Packs = {"@/packs/pak0.pk3", "@/game", "@/game/PAK1.PK3"}; }),
+      Good({"mine/Head.MD3"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep; }),
+      Good({"@/mine/Head.MD3", "--skin", "red"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep, C.Skin = "red"; }),
+      Good({"mine"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep; }),
+      Good({"packs/pak0.pk3", "mine/Head.MD3"}, [&](auto& C) {
+        C.Packs = {"@/packs/pak0.pk3"}, C.Player = "@" + Sep + "mine" + Sep;
+      }),
+      Good({"mine/Head.MD3", "--data", "data"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep, C.Data = "@/data"; }),
       // accepted, but said to change nothing
       Good({"--frames", "5"}, [](auto& C) {
         C.Frames = 5;
-        C.Notes = {"--frames has no effect without --screenshot"};
+        C.Notes = {"--frames has no effect without --screenshot or --turntable"};
       }),
       Good({"--flash"}, [](auto& C) {
         C.Flash = true;
@@ -173,7 +232,7 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       }),
       Good({"--flash", "--frames", "2"}, [](auto& C) {
         C.Flash = true, C.Frames = 2;
-        C.Notes = {"--frames has no effect without --screenshot", "--flash has no effect without --weapon"};
+        C.Notes = {"--frames has no effect without --screenshot or --turntable", "--flash has no effect without --weapon"};
       }),
   };
   for (const TGoodCase& Case : Cases) {
@@ -218,6 +277,12 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_EQ(Got.Viewer.Weapon, Case.Weapon);
     EXPECT_EQ(Got.Viewer.Flash, Case.Flash);
     EXPECT_EQ(Got.ListWeapons, Case.ListWeapons);
+    EXPECT_EQ(Got.Viewer.TurnChosen, Case.Turn.has_value());
+    EXPECT_EQ(Got.Viewer.Turn, Case.Turn.value_or(0.0f));
+    EXPECT_EQ(Got.Viewer.CameraChosen, Case.Camera.has_value());
+    EXPECT_TRUE(Got.Viewer.Camera == Case.Camera.value_or(TCameraView{}));
+    EXPECT_EQ(Got.Viewer.BackdropChosen, Case.Backdrop.has_value());
+    EXPECT_TRUE(Got.Viewer.Backdrop == Case.Backdrop.value_or(TColour{}));
   }
   EXPECT_FALSE(fs::exists(Root.Path() / "shot.png")) << "the writability probe left a file behind";
   EXPECT_FALSE(fs::exists(Root.Path() / "pics" / "A.PNG")) << "the writability probe left a file behind";
@@ -230,6 +295,7 @@ struct TBadCase {
 };
 
 TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
+  Root.Write("mine/Head.MD3", std::string("IDP3"));
   const std::string Sizes = ": width and height must be 1 to 8192";
   const std::string NotSize = " is not two numbers WIDTHxHEIGHT, e.g. 808x634";
   const std::vector<TBadCase> Cases = {
@@ -347,6 +413,60 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"-x"}, "unknown option \"-x\"", true},
       {{"-v=1"}, "unknown option \"-v=1\"", true},
       {{"--"}, "unknown option \"--\"", true},
+      // the player's heading
+      {{"--turn", "361"}, "--turn: \"361\" is no number of degrees from -360 to 360"},
+      {{"--turn", "-360.5"}, "--turn: \"-360.5\" is no number of degrees from -360 to 360"},
+      {{"--turn", "1e40"}, "--turn: \"1e40\" is no number of degrees from -360 to 360"},
+      {{"--turn", "+5"}, "--turn: \"+5\" is no number of degrees from -360 to 360"},
+      {{"--turn", "ninety"}, "--turn: \"ninety\" is no number of degrees from -360 to 360"},
+      {{"--turn", "inf"}, "--turn: \"inf\" is no number of degrees from -360 to 360"},
+      {{"--turn", "nan"}, "--turn: \"nan\" is no number of degrees from -360 to 360"},
+      {{"--turn", "5 "}, "--turn: \"5 \" is no number of degrees from -360 to 360"},
+      {{"--turn", "0x10"}, "--turn: \"0x10\" is no number of degrees from -360 to 360"},
+      {{"--turn", "1e"}, "--turn: \"1e\" is no number of degrees from -360 to 360"},
+      {{"--turn", "1", "--turn", "1"}, "--turn: given twice"},
+      // the view: three, six or seven numbers, each within its range
+      {{"--camera", "325,10"}, "--camera: \"325,10\" is not TURN,TILT,DISTANCE or TURN,TILT,DISTANCE,X,Y,Z[,LIFT]"},
+      {{"--camera", "325,10,25,1,2"},
+       "--camera: \"325,10,25,1,2\" is not TURN,TILT,DISTANCE or TURN,TILT,DISTANCE,X,Y,Z[,LIFT]"},
+      {{"--camera", "325,10,25,1,2,3,4,5"},
+       "--camera: \"325,10,25,1,2,3,4,5\" is not TURN,TILT,DISTANCE or TURN,TILT,DISTANCE,X,Y,Z[,LIFT]"},
+      {{"--camera", "325;10;25"}, "--camera: \"325;10;25\" is not TURN,TILT,DISTANCE or TURN,TILT,DISTANCE,X,Y,Z[,LIFT]"},
+      {{"--camera", "325,,25"}, "--camera: the tilt \"\" is no number"},
+      {{"--camera", "325,10,25,"}, "--camera: \"325,10,25,\" is not TURN,TILT,DISTANCE or TURN,TILT,DISTANCE,X,Y,Z[,LIFT]"},
+      {{"--camera", "turn 325,10,25"}, "--camera: the turn \"turn 325\" is no number"},
+      {{"--camera", "+325,10,25"}, "--camera: the turn \"+325\" is no number"},
+      {{"--camera", "361,10,25"}, "--camera: the turn \"361\" is not from -360 to 360"},
+      {{"--camera", "325,-80.5,25"}, "--camera: the tilt \"-80.5\" is not from -80 to 80"},
+      {{"--camera", "325,95,25"}, "--camera: the tilt \"95\" is not from -80 to 80"},
+      {{"--camera", "325,10,4.9"}, "--camera: the distance \"4.9\" is not from 5 to 29"},
+      {{"--camera", "325,10,1e40"}, "--camera: the distance \"1e40\" is not from 5 to 29"},
+      {{"--camera", "325,10,25,2e6,0,0"}, "--camera: the x \"2e6\" is not from -1e6 to 1e6"},
+      {{"--camera", "325,10,25,0,-1.5e6,0"}, "--camera: the y \"-1.5e6\" is not from -1e6 to 1e6"},
+      {{"--camera", "325,10,25,0,0,inf"}, "--camera: the z \"inf\" is no number"},
+      {{"--camera", "325,10,25,0,0,0,nan"}, "--camera: the lift \"nan\" is no number"},
+      {{"--camera", "325,10,25", "--frame-player"},
+       "--frame-player: does not go with --camera, which gives the view itself"},
+      {{"--frame-player", "--camera=325,10,25"},
+       "--frame-player: does not go with --camera, which gives the view itself"},
+      // the backdrop
+      {{"--backdrop", "#12345"}, "--backdrop: \"#12345\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
+      {{"--backdrop", "#1234567"},
+       "--backdrop: \"#1234567\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
+      {{"--backdrop", "204060"}, "--backdrop: \"204060\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
+      {{"--backdrop", "#ggg"}, "--backdrop: \"#ggg\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
+      {{"--backdrop", "#"}, "--backdrop: \"#\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
+      {{"--backdrop", "# 0a0"}, "--backdrop: \"# 0a0\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
+      {{"--backdrop", "purple"}, "--backdrop: \"purple\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
+      {{"--backdrop", "red", "--backdrop", "red"}, "--backdrop: given twice"},
+      // bare paths: a .pk3 or .md3 that is not there; two players
+      {{"gone.pk3"}, "\"gone.pk3\" does not exist"},
+      {{"players/robot/lower.MD3"}, "\"players/robot/lower.MD3\" does not exist"},
+      {{"players/robot/lower.md3", "-v"}, "\"players/robot/lower.md3\" does not exist"},
+      {{"mine/Head.MD3", "--player", "players/robot"}, "--player: given twice"},
+      {{"mine", "mine/Head.MD3"}, "--player: given twice"},
+      {{"packs/notes.txt"}, "unexpected argument \"packs/notes.txt\"", true},
+      {{"file.txt"}, "unexpected argument \"file.txt\"", true},
       {{"shot.png"}, "unexpected argument \"shot.png\"", true},
       {{"-"}, "unexpected argument \"-\"", true},
       {{"--legs", "1", "extra"}, "unexpected argument \"extra\"", true},

@@ -1009,7 +1009,7 @@ TEST(GameLookOptions, LookAndTimeOnTheCommandLine) {
   ASSERT_TRUE(std::get_if<TCommandLineError>(&Twice));
   EXPECT_EQ(std::get<TCommandLineError>(Twice).Message, "--look: given twice");
   EXPECT_NE(UsageLine().find("[--look LOOK] [--time SECONDS]"), std::string::npos);
-  EXPECT_NE(HelpText().find("g game/seed look"), std::string::npos);
+  EXPECT_NE(HelpText().find("\n  g                           the player's look: the game look"), std::string::npos);
 }
 
 // g switches the look and says so; back in the seed look the frame is the

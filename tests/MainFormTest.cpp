@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <regex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -218,6 +219,19 @@ TEST(HeldKeys, EachKeyItsEffectPolledInOrder) {
   ApplyHeldKeys(S);
   EXPECT_EQ(Keys.Queried,
             (std::vector<int>{VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_NEXT, VK_PRIOR, VK_HOME, VK_END}));
+}
+
+// The held rows of the key table are what --help, the man page and the
+// docs list: exactly the keys the frame loop polls.
+TEST(HeldKeys, TheKeyTableNamesTheKeysPolled) {
+  std::multiset<int> Listed;
+  for (const TKeyRow& Row : KeyTable)
+    if (Row.Kind == TKeyKind::Held)
+      for (const TKey& Key : {Row.First, Row.Second}) Listed.insert(Key.Code);
+  TKeyboard Keys;
+  TScene S;
+  ApplyHeldKeys(S);
+  EXPECT_EQ(std::multiset<int>(Keys.Queried.begin(), Keys.Queried.end()), Listed);
 }
 
 TEST(HeldKeys, OppositeKeysBothApplyMinusFirst) {

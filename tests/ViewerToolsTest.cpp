@@ -478,11 +478,11 @@ void SlowStand2(TTempDir& Dir) {
 
 // The key frame a row shows Ms milliseconds after its first, the next one
 // and the blend toward it, in the file's numbering: every step made.
-struct TKey {
+struct TKeyFrame {
   std::int64_t Frame, Next;
   double Weight;
 };
-TKey KeyAt(const TFileRow& R, std::int64_t Ms) {
+TKeyFrame KeyAt(const TFileRow& R, std::int64_t Ms) {
   const std::int64_t Frame = R.First + Ms * R.FPS / 1000 % R.Frames;
   return {Frame, Frame == R.First + R.Frames - 1 ? R.First : Frame + 1, double(Ms * R.FPS % 1000) / 1000};
 }
@@ -527,7 +527,7 @@ TEST_F(ViewerTools, TimeShowsThePoseEachRowReachesThen) {
     Start();
     LoopFrame();
     LoopFrame();
-    const TKey Legs = KeyAt(C.Legs, C.Ms), Torso = KeyAt(C.Torso, C.Ms);
+    const TKeyFrame Legs = KeyAt(C.Legs, C.Ms), Torso = KeyAt(C.Torso, C.Ms);
     const std::int64_t Shift = C.Legs.Row >= 13 ? SampleLegsShift : 0;
     const Q3Player& P = Scene().Player;
     EXPECT_EQ(P.Lower.Anim.CurrentFrame, Legs.Frame - Shift);
@@ -538,7 +538,7 @@ TEST_F(ViewerTools, TimeShowsThePoseEachRowReachesThen) {
     EXPECT_NEAR(BlendWeight(P.Upper.Anim), Torso.Weight, 1e-6);
     const std::vector<std::string> Lines = InfoLines(Scene());
     ASSERT_GE(Lines.size(), 7u);
-    const auto Part = [](const char* Name, const TFileRow& R, const TKey& K) {
+    const auto Part = [](const char* Name, const TFileRow& R, const TKeyFrame& K) {
       return Printed("%s: %s, frame %lld of %lld-%lld, %lld fps", Name, R.Name, (long long)K.Frame, (long long)R.First,
                      (long long)(R.First + R.Frames - 1), (long long)R.FPS);
     };

@@ -24,6 +24,8 @@ cases=(
   "--keys" "--data /nonexistent/folder" "--frames 0" "--verbose=1" "--skin x --skin y"
   "--look plain" "--look" "--time -1" "--time 1e7" "--time nan" "--time 2s"
   "--weapon a/b" "--weapon" "--flash=1" "--flash --list-weapons=x"
+  "--turn 400" "--turn" "--camera 1,2" "--camera 325,95,25" "--camera 325,10,25 --frame-player"
+  "--backdrop purple" "--backdrop #12" "gone.pk3" "gone.md3"
 )
 for args in "${cases[@]}"; do
   # shellcheck disable=SC2086  # the arguments are split on purpose
@@ -42,4 +44,12 @@ done
 printf '%s\n' "player: md3/" "skin: red" "legs: BOTH_DEAD2" "torso: BOTH_DEAD2" "keys:  ." "size: 320 x 200 (client)" \
   "level of detail: 0" "look: game" "time: 2.5" | cmp -s - "$work/good.out" ||
   { cat "$work/good.out"; fail "the good line reads otherwise"; }
+# A view given, and a bare pack.
+touch "$work/p.pk3"
+"$alone" --turn -90.5 --camera 145,-20,12,1,2.5,3 --backdrop "#0a0B0c" "$work/p.pk3" >"$work/view.out" ||
+  fail "a good line of a view failed"
+printf '%s\n' "player: md3/" "skin: default" "legs: LEGS_IDLE" "torso: TORSO_STAND" "keys: " "size: 808 x 634" \
+  "level of detail: 0" "look: game" "turn: -90.5" "camera: 145,-20,12,1,2.5,3,0" "backdrop: #0A0B0C" \
+  "pack: $work/p.pk3" | cmp -s - "$work/view.out" ||
+  { cat "$work/view.out"; fail "the good line of a view reads otherwise"; }
 echo "PASS: ${#cases[@]} command lines answered as kelvarin answers them"

@@ -25,5 +25,14 @@ int main(int argc, char** argv) {
   std::printf("level of detail: %d\n", V.LevelOfDetail);
   std::printf("look: %s\n", V.Look == TLook::Game ? "game" : "seed");
   if (V.TimeHeld) std::printf("time: %g\n", V.Time);
+  if (V.TurnChosen) std::printf("turn: %g\n", double(V.Turn));
+  if (V.CameraChosen) {
+    const TCameraView& C = V.Camera;
+    std::printf("camera: %g,%g,%g", double(C.Turn), double(C.Tilt), double(C.Distance));
+    if (C.CentreGiven) std::printf(",%g,%g,%g,%g", double(C.X), double(C.Y), double(C.Z), double(C.Lift));
+    std::printf("\n");
+  }
+  if (V.BackdropChosen) std::printf("backdrop: #%02X%02X%02X\n", V.Backdrop.R, V.Backdrop.G, V.Backdrop.B);
+  for (const std::string& Pack : Options.Packs) std::printf("pack: %s\n", Pack.c_str());
   return 0;
 }

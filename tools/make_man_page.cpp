@@ -1,6 +1,7 @@
 // Writes the man page kelvarin(6) to the file named by its argument. Its synopsis and options come
-// from the command line's own table (the usage line and ManPageOptions), so
-// the page names every option that --help names; the rest is its prose.
+// from the command line's own table (the usage line and ManPageOptions), and
+// its keys from the key table (ManPageKeys), so the page names every option
+// and key that --help names; the rest is its prose.
 #include "CommandLine.h"
 
 #include <cstdio>
@@ -21,92 +22,17 @@ texture is blended over them. The keys switch single steps of this on and off.
 Beyond the demonstration the program is a small viewer for any player of
 this format, also from a game's \fI.pk3\fR packs, and it shows the buffers
 that the mirror technique writes.
+.PP
+A bare path opens what it is, as a file manager opens a file with the
+program: a \fI.pk3\fR file or a folder as \fB\-\-pack\fR (a folder that holds
+a player's \fIlower.md3\fR, \fIupper.md3\fR or \fIhead.md3\fR as
+\fB\-\-player\fR), an \fI.md3\fR file as \fB\-\-player\fR of the folder that
+holds it.
 )";
 
 const char* const Keys = R"(.SH KEYS
-.TP
-.B c
-clip plane on/off
-.TP
-.B s
-stencil test on/off
-.TP
-.B r
-room on/off
-.TP
-.B m
-mirror surface on/off
-.TP
-.B w
-wireframe on/off
-.TP
-.BR Left ", " Right ", " Up ", " Down
-move the player (held)
-.TP
-.BR Home ", " End
-turn the player (held)
-.TP
-.BR "Page Up" ", " "Page Down"
-turn the whole scene (held)
-.TP
-.BR l ", " L ", " t ", " T
-next or previous legs and torso animation
-.TP
-.BR k ", " K
-next or previous skin
-.TP
-.B Space
-pause or resume the animation; while paused,
-.B .
-and
-.B ,
-step one key frame on and back
-.TP
-.BR [ ", " ]
-halve or double the animation's speed (\(mu1/8 to \(mu8)
-.TP
-.B i
-the info overlay: the player, each part's animation and frames as
-\fIanimation.cfg\fR numbers them, the speed, the switches, the frame rate
-.TP
-.B x
-the helpers on the model: tags, tags and bounding boxes, normals, off
-.TP
-.B z
-frame the camera on the player
-.TP
-.B F5
-read the player's files again
-.TP
-.B F12
-write the window's frame as \fIkelvarin\-NNNN.png\fR where the program was
-started
-.TP
-.B b
-the picture, the stencil buffer, the depth buffer
-.TP
-.B p
-place the player in front of, behind or beside the mirror
-.TP
-.B 0
-the camera back to the start view
-.TP
-.BR n ", " N
-next or previous weapon of the data folder and the packs, or none
-.TP
-.B f
-the weapon's muzzle flash on/off
-.TP
-.B g
-the player's look: the game look (its shader scripts, lit and culled as
-the games draw it) or the seed look
-.TP
-.B Escape
-close the window
-.PP
-Dragging with the left mouse button turns and tilts the camera about its
-centre, dragging with the right or middle button pans it, the wheel brings it
-nearer or farther, and a double click returns it to the start view.
+Only the keys below count, letters in the case shown. Held keys act once per
+drawn frame.
 )";
 
 const char* const Files = R"(.SH FILES
@@ -134,18 +60,24 @@ drawn white.
 the sample data of the installed program
 .TP
 .I /usr/share/doc/kelvarin/README.md
-the whole description: the keys, the files, the player packs, the viewer
+what the program is, its keys and the options used most
+.TP
+.I /usr/share/doc/kelvarin/docs/
+the whole description, one file per reader: the technique, the packs and the
+game look, the viewer, the files and their limits, the code's layout, building
 )";
 
 const char* const ExitStatus = R"(.SH EXIT STATUS
 .TP
 .B 0
-the window was closed, or the screenshot written
+the window was closed (or SIGTERM or SIGINT asked the program to quit), or
+the screenshot written; also when the X display goes away after that
 .TP
 .B 1
 no display and no \fB\-\-screenshot\fR, no window could be made, the picture
 could not be written, a screenshot run showed a message (the picture is still
-written), or the window was closed before the picture was written
+written), the window was closed before the picture was written, or the X
+display went away while the program was at work: it then ends at once
 .TP
 .B 2
 a bad command line; one line names the option and what is wrong
@@ -176,6 +108,7 @@ int main(int argc, char** argv) {
               "relative paths are taken from where the program was started.\n");
   std::fputs(ManPageOptions().c_str(), Out);
   std::fputs(Keys, Out);
+  std::fputs(ManPageKeys().c_str(), Out);
   std::fputs(Files, Out);
   std::fputs(ExitStatus, Out);
   if (std::fclose(Out) != 0) {

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "KeyTable.h"
 #include "RunTime.h"
 #include "Utf8.h"
 
@@ -7,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,17 +90,20 @@ std::string ApplyPlayer(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
-bool EndsInPNG(const std::string& Text) {
-  return Text.size() >= 4 && UpperCase(std::string_view(Text).substr(Text.size() - 4)) == ".PNG";
+bool EndsIn(const std::string& Text, std::string_view Extension) {
+  return Text.size() >= Extension.size() &&
+         UpperCase(std::string_view(Text).substr(Text.size() - Extension.size())) == UpperCase(Extension);
 }
 
-// Whether the picture can be written there, found out before anything is
-// drawn. An existing file is opened for appending, which changes nothing;
-// a new one is made and removed again, so no file is left behind.
-std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
-  if (!EndsInPNG(Value)) return Quoted(Value) + " does not end in \".png\"";
-  if (const std::string Name = Utf8Name(Utf8Path(Value).filename()); UpperCase(Name) == ".PNG")
-    return Quoted(Value) + " has no file name before \".png\"";
+// Whether a file FILE.EXT can be written there, found out before anything
+// is drawn. An existing file is opened for appending, which changes
+// nothing; a new one is made and removed again, so no file is left behind.
+// Into becomes its absolute name.
+std::string WritableFile(const std::string& Value, std::string_view Extension, std::string& Into) {
+  const std::string Ext(Extension);
+  if (!EndsIn(Value, Ext)) return Quoted(Value) + " does not end in " + Quoted(Ext);
+  if (const std::string Name = Utf8Name(Utf8Path(Value).filename()); UpperCase(Name) == UpperCase(Ext))
+    return Quoted(Value) + " has no file name before " + Quoted(Ext);
   const fs::path File = Absolute(Value);
   std::error_code Error;
   const fs::file_status Status = fs::status(File, Error);
@@ -113,8 +118,16 @@ std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
   if (!Probe) return "cannot write " + Quoted(Value) + ": " + std::strerror(errno);
   std::fclose(Probe);
   if (!Existed) fs::remove(File, Error);
-  Options.Screenshot = Utf8Name(File);
+  Into = Utf8Name(File);
   return {};
+}
+
+std::string ApplyScreenshot(const std::string& Value, TCommandLine& Options) {
+  return WritableFile(Value, ".png", Options.Screenshot);
+}
+
+std::string ApplyTurntable(const std::string& Value, TCommandLine& Options) {
+  return WritableFile(Value, ".webp", Options.Turntable);
 }
 
 // Decimal digits only, so "+5", " 5" and "5 " are no numbers.
@@ -131,6 +144,13 @@ std::string ApplyFrames(const std::string& Value, TCommandLine& Options) {
   if (!N || *N <= 0) return Quoted(Value) + " is no positive number";
   if (*N > MaxFrames) return Quoted(Value) + " is more than " + std::to_string(MaxFrames);
   Options.Frames = static_cast<int>(*N);
+  return {};
+}
+
+std::string ApplyQuality(const std::string& Value, TCommandLine& Options) {
+  const std::optional<long long> N = Digits(Value);
+  if (!N || *N > 100) return Quoted(Value) + " is no number from 0 to 100";
+  Options.Quality = static_cast<int>(*N);
   return {};
 }
 
@@ -250,7 +270,123 @@ std::string ApplyTime(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
-const std::array<TOption, 24> Table = {{
+// A number as the camera line prints it (C's decimal or exponent form,
+// a sign allowed; no infinity or NaN), read as the float it names.
+std::optional<float> FloatNumber(std::string_view Text) {
+  if (Text.empty() || Text.find_first_not_of("0123456789.eE+-") != std::string_view::npos || Text[0] == '+')
+    return std::nullopt;
+  const char* const Last = Text.data() + Text.size();
+  float Value = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Last, Value);
+  if (End != Last || (Error != std::errc() && Error != std::errc::result_out_of_range)) return std::nullopt;
+  if (Error == std::errc::result_out_of_range) {
+    // Beyond a float: too large is out of every range, too small is 0.
+    double Wide = HUGE_VAL;
+    std::from_chars(Text.data(), Last, Wide);
+    return std::abs(Wide) >= 1 ? std::copysign(HUGE_VALF, float(Wide)) : std::copysign(0.0f, float(Wide));
+  }
+  return Value;
+}
+
+// Degrees of a heading or a turn, from one whole turn back to one on.
+constexpr float MaxDegrees = 360;
+
+std::string ApplyTurn(const std::string& Value, TCommandLine& Options) {
+  const std::optional<float> Degrees = FloatNumber(Value);
+  if (!Degrees || *Degrees < -MaxDegrees || *Degrees > MaxDegrees)
+    return Quoted(Value) + " is no number of degrees from -360 to 360";
+  Options.Viewer.TurnChosen = true;
+  Options.Viewer.Turn = *Degrees;
+  return {};
+}
+
+// TURN,TILT,DISTANCE[,X,Y,Z[,LIFT]]: the numbers of the camera line, in
+// its order, each within what the mouse and the wheel can reach.
+std::string ApplyCamera(const std::string& Value, TCommandLine& Options) {
+  std::vector<std::string> Fields;
+  for (std::size_t From = 0;;) {
+    const std::size_t Comma = Value.find(',', From);
+    std::string Field = Value.substr(From, Comma == std::string::npos ? std::string::npos : Comma - From);
+    const std::size_t First = Field.find_first_not_of(' '), Last = Field.find_last_not_of(' ');
+    Fields.push_back(First == std::string::npos ? std::string() : Field.substr(First, Last - First + 1));
+    if (Comma == std::string::npos) break;
+    From = Comma + 1;
+  }
+  if (Fields.size() != 3 && Fields.size() != 6 && Fields.size() != 7)
+    return Quoted(Value) + " is not TURN,TILT,DISTANCE or TURN,TILT,DISTANCE,X,Y,Z[,LIFT]";
+  struct TField {
+    const char* Name;
+    float Low, High;
+    const char* Range;
+  };
+  constexpr float Far = 1e6f;
+  const TField Kinds[] = {{"turn", -MaxDegrees, MaxDegrees, "from -360 to 360"},
+                          {"tilt", -80, 80, "from -80 to 80"},
+                          {"distance", 5, 29, "from 5 to 29"},
+                          {"x", -Far, Far, "from -1e6 to 1e6"},
+                          {"y", -Far, Far, "from -1e6 to 1e6"},
+                          {"z", -Far, Far, "from -1e6 to 1e6"},
+                          {"lift", -Far, Far, "from -1e6 to 1e6"}};
+  float Numbers[7] = {};
+  for (std::size_t I = 0; I < Fields.size(); ++I) {
+    const std::optional<float> Number = FloatNumber(Fields[I]);
+    if (!Number) return std::string("the ") + Kinds[I].Name + " " + Quoted(Fields[I]) + " is no number";
+    if (*Number < Kinds[I].Low || *Number > Kinds[I].High)
+      return std::string("the ") + Kinds[I].Name + " " + Quoted(Fields[I]) + " is not " + Kinds[I].Range;
+    Numbers[I] = *Number;
+  }
+  TCameraView& View = Options.Viewer.Camera;
+  View.Turn = Numbers[0];
+  View.Tilt = Numbers[1];
+  View.Distance = Numbers[2];
+  View.CentreGiven = Fields.size() > 3;
+  if (View.CentreGiven) {
+    View.X = Numbers[3];
+    View.Y = Numbers[4];
+    View.Z = Numbers[5];
+    // The line names the lift only where it is not 0, the framed view's.
+    View.Lift = Fields.size() > 6 ? Numbers[6] : 0;
+  }
+  Options.Viewer.CameraChosen = true;
+  return {};
+}
+
+// #RRGGBB, #RGB, or one of a few names, as CSS gives them.
+std::string ApplyBackdrop(const std::string& Value, TCommandLine& Options) {
+  static constexpr struct {
+    const char* Name;
+    TColour Colour;
+  } Names[] = {{"black", {0, 0, 0}},       {"white", {255, 255, 255}}, {"grey", {128, 128, 128}},
+               {"gray", {128, 128, 128}},  {"red", {255, 0, 0}},       {"green", {0, 128, 0}},
+               {"blue", {0, 0, 255}}};
+  const std::string Upper = UpperCase(Value);
+  for (const auto& Entry : Names)
+    if (Upper == UpperCase(Entry.Name)) {
+      Options.Viewer.Backdrop = Entry.Colour;
+      Options.Viewer.BackdropChosen = true;
+      return {};
+    }
+  const std::string_view Digits = std::string_view(Value).substr(1);
+  if (Value[0] != '#' || (Digits.size() != 6 && Digits.size() != 3) ||
+      Digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+    return Quoted(Value) + " is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue";
+  const auto Hex = [](char C) {
+    return static_cast<int>(C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10);
+  };
+  std::uint8_t Channels[3];
+  for (std::size_t I = 0; I < 3; ++I) {
+    // #RGB stands for #RRGGBB.
+    const int High = Hex(Digits[Digits.size() == 3 ? I : 2 * I]);
+    const int Low = Hex(Digits[Digits.size() == 3 ? I : 2 * I + 1]);
+    Channels[I] = static_cast<std::uint8_t>(High * 16 + Low);
+  }
+  Options.Viewer.Backdrop = TColour{Channels[0], Channels[1], Channels[2]};
+  Options.Viewer.BackdropChosen = true;
+  return {};
+}
+
+// Sized by its rows: a row added cannot leave an empty one behind.
+const auto Table = std::to_array<TOption>({
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
     {"--pack", nullptr, "PATH",
      "read files from PATH too, over the data folder:\na .pk3/.zip archive, or a folder: its loose files\n"
@@ -271,7 +407,13 @@ const std::array<TOption, 24> Table = {{
     {"--screenshot", nullptr, "FILE.png",
      "draw N frames, write the last one to FILE.png\nand end; without a display this runs headless",
      ApplyScreenshot},
-    {"--frames", nullptr, "N", "the frames drawn before the screenshot\n(default: 60)", ApplyFrames},
+    {"--frames", nullptr, "N", "the frames drawn before the screenshot\n(default: 60), or of the turntable (default: 72)",
+     ApplyFrames},
+    {"--turntable", nullptr, "FILE.webp",
+     "draw N frames of the player turning once around,\nits animations playing (50 ms a frame, from\n"
+     "--time), write them to FILE.webp as an animated\nWebP and end; headless without a display",
+     ApplyTurntable},
+    {"--quality", nullptr, "N", "the turntable lossy at quality N, 0 to 100\n(default: lossless)", ApplyQuality},
     {"--lod", nullptr, "N", "the level of detail: 0, 1 or 2 (lower_N.md3 and\nso on where a part has it; default: 0)",
      ApplyLevelOfDetail},
     {"--look", nullptr, "LOOK",
@@ -281,6 +423,18 @@ const std::array<TOption, 24> Table = {{
     {"--time", nullptr, "SECONDS",
      "show the pose at SECONDS (0 to 1e6), paused:\nevery step of each row made since its first\nframe at 0; the shader clock stands there too",
      ApplyTime},
+    {"--turn", nullptr, "DEG",
+     "the player's heading from the start, -360 to 360\ndegrees (the turn Home and End change; 0 faces\nthe mirror)",
+     ApplyTurn},
+    {"--camera", nullptr, "VIEW",
+     "the view from the start, VIEW the numbers of\nthe camera line that z, the mouse and the wheel\n"
+     "print, in its order: TURN,TILT,DISTANCE or\nTURN,TILT,DISTANCE,X,Y,Z[,LIFT]; given back,\n"
+     "they give the same picture (not with\n--frame-player)",
+     ApplyCamera},
+    {"--backdrop", nullptr, "COLOUR",
+     "no room and no mirror: the player alone before\nCOLOUR, #RRGGBB, #RGB or black, white, grey,\n"
+     "red, green, blue",
+     ApplyBackdrop},
     {"--weapon", nullptr, "NAME",
      "the weapon in the hand: models/weapons2/NAME/\nNAME.md3 of the data folder and packs (any\n"
      "case) with its barrel; a NAME they lack is an\nerror",
@@ -307,7 +461,42 @@ const std::array<TOption, 24> Table = {{
     {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyFlag<&TCommandLine::Verbose>},
     {"--help", "-h", nullptr, "this text", ApplyFlag<&TCommandLine::Help>},
     {"--version", nullptr, nullptr, "the program's version", ApplyFlag<&TCommandLine::Version>},
-}};
+});
+
+// What a bare argument opens: the option it stands for and its value, or
+// what is wrong with it; neither for an argument that names nothing of
+// these.
+struct TBarePath {
+  const char* Option = nullptr;
+  std::string Value;
+  std::string Wrong;
+};
+
+// Whether a folder holds a player's models itself (any case).
+bool HoldsPlayerModels(const fs::path& Folder) {
+  std::error_code Error;
+  for (fs::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error)) {
+    const std::string Name = UpperCase(Utf8Name(It->path().filename()));
+    if (Name == "LOWER.MD3" || Name == "UPPER.MD3" || Name == "HEAD.MD3") return true;
+  }
+  return false;
+}
+
+// A .pk3 file (any case) or a folder is a pack, but a folder that holds a
+// player's models is that player; an .md3 file is the player of the folder
+// that holds it.
+TBarePath OpenBarePath(const std::string& Arg) {
+  const fs::path Path = Absolute(Arg);
+  std::error_code Error;
+  const fs::file_status Status = fs::status(Path, Error);
+  const std::string Extension = UpperCase(Utf8Name(Utf8Path(Arg).extension()));
+  if (fs::is_directory(Status)) return {HoldsPlayerModels(Path) ? "--player" : "--pack", Arg, {}};
+  if (Extension != ".PK3" && Extension != ".MD3") return {};
+  if (!fs::exists(Status)) return {nullptr, {}, Quoted(Arg) + " does not exist"};
+  if (!fs::is_regular_file(Status)) return {nullptr, {}, Quoted(Arg) + " is no file"};
+  if (Extension == ".PK3") return {"--pack", Arg, {}};
+  return {"--player", Utf8Name(Path.parent_path()), {}};
+}
 
 const TOption* Find(std::string_view Name) {
   for (const TOption& Row : Table) {
@@ -351,8 +540,24 @@ std::string UsageLine() {
   return Line;
 }
 
+namespace {
+
+constexpr std::size_t HelpColumn = 30;
+
+// One entry of the help: the left side padded to the help's column, the
+// help's lines after the first indented under it.
+std::string HelpEntry(std::string Left, std::string_view Help) {
+  Left.resize(std::max(Left.size() + 1, HelpColumn), ' ');
+  for (const char C : Help) {
+    Left += C;
+    if (C == '\n') Left += std::string(HelpColumn, ' ');
+  }
+  return Left + '\n';
+}
+
+}  // namespace
+
 std::string HelpText() {
-  constexpr std::size_t Column = 30;
   std::string Text = UsageLine() +
                      "\n\n"
                      "Shows an animated MD3 player in a textured room in front of a stencil mirror.\n"
@@ -360,32 +565,25 @@ std::string HelpText() {
                      "from the data folder: --data, else the working directory when it holds them,\n"
                      "else the data installed or built beside the program. Every option with a value\n"
                      "may also be written --option=value; relative paths are taken from where the\n"
-                     "program was started.\n\n";
+                     "program was started. A bare FILE.pk3 or FOLDER is read as --pack (a folder of a\n"
+                     "player's .md3 files as --player), a FILE.md3 as --player of its folder.\n\n";
   for (const TOption& Row : Table) {
     std::string Left = "  ";
     Left += Row.Short ? std::string(Row.Short) + ", " : std::string("    ");
     Left += Row.Name;
     if (Row.ValueName) Left += std::string(" ") + Row.ValueName;
-    Left.resize(std::max(Left.size() + 1, Column), ' ');
-    Text += Left;
-    for (const char* C = Row.Help; *C; ++C) {
-      Text += *C;
-      if (*C == '\n') Text += std::string(Column, ' ');
-    }
-    Text += '\n';
+    Text += HelpEntry(Left, Row.Help);
   }
   Text +=
       "\nA bad option or value ends the program with status 2 before anything starts;\n"
       "a screenshot run that showed a message, or whose window was closed before the\n"
       "picture was written (Escape among --keys), ends with status 1.\n"
-      "Keys: c clip plane, s stencil, r room, m mirror surface, w wireframe;\n"
-      "arrows move the player, Home/End turn it, Page Up/Page Down turn the scene.\n"
-      "Viewer: l/L legs and t/T torso animation, k/K skin, Space pause, . and , one\n"
-      "key frame on and back, [ and ] speed, b picture/stencil/depth buffer, p place\n"
-      "the player, n/N weapon, f muzzle flash, g game/seed look, i info overlay,\n"
-      "x helpers (tags, boxes, normals), z frame the player, 0 start view, F5 read\n"
-      "the player again, F12 screenshot, Escape close; drag to turn and tilt, right\n"
-      "or middle drag to pan, wheel to come nearer.\n";
+      "\nKeys (the letters in the case shown; held keys act once per drawn frame):\n";
+  for (const TKeyRow& Row : KeyTable)
+    if (Row.Kind != TKeyKind::Mouse) Text += HelpEntry("  " + KeyNames(Row), KeyHelp(Row));
+  Text += "Mouse:\n";
+  for (const TKeyRow& Row : KeyTable)
+    if (Row.Kind == TKeyKind::Mouse) Text += HelpEntry("  " + KeyNames(Row), KeyHelp(Row));
   return Text;
 }
 
@@ -406,7 +604,13 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
         HasValue = true;
       }
     } else if (Arg.size() < 2 || Arg[0] != '-') {
-      return TCommandLineError{"unexpected argument " + Quoted(Arg), true};
+      // A bare path, as a file manager hands one over, opens what it is.
+      const TBarePath Bare = OpenBarePath(Arg);
+      if (!Bare.Wrong.empty()) return TCommandLineError{Bare.Wrong};
+      if (!Bare.Option) return TCommandLineError{"unexpected argument " + Quoted(Arg), true};
+      Name = Bare.Option;
+      Value = Bare.Value;
+      HasValue = true;
     }
     const TOption* Row = Find(Name);
     if (!Row) return TCommandLineError{"unknown option " + Quoted(Name), true};
@@ -447,8 +651,22 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
   // The packs are players as the games have them: shown as the games draw them.
   if (!WasGiven("--look") && !Options.Packs.empty()) Options.Viewer.Look = TLook::Game;
 
-  if (WasGiven("--frames") && !WasGiven("--screenshot"))
-    Options.Notes.push_back("--frames has no effect without --screenshot");
+  // Both choose the first view; which one would win is no choice to guess.
+  if (WasGiven("--camera") && WasGiven("--frame-player"))
+    return TCommandLineError{"--frame-player: does not go with --camera, which gives the view itself"};
+
+  // A turntable is a screenshot run of many frames, written as one file,
+  // each frame posed as --time poses it (from 0 without it).
+  if (WasGiven("--turntable")) {
+    if (WasGiven("--screenshot")) return TCommandLineError{"--turntable: does not go with --screenshot"};
+    if (!WasGiven("--frames")) Options.Frames = TurntableDefaultFrames;
+    Options.Viewer.TimeHeld = true;
+  }
+
+  if (WasGiven("--frames") && !WasGiven("--screenshot") && !WasGiven("--turntable"))
+    Options.Notes.push_back("--frames has no effect without --screenshot or --turntable");
+  if (WasGiven("--quality") && !WasGiven("--turntable"))
+    Options.Notes.push_back("--quality has no effect without --turntable");
   if (WasGiven("--flash") && !WasGiven("--weapon")) Options.Notes.push_back("--flash has no effect without --weapon");
   return Options;
 }
@@ -482,6 +700,26 @@ std::string ManPageOptions() {
     std::string Help = Row.Help;
     std::replace(Help.begin(), Help.end(), '\n', ' ');
     Text += Roff(Help) + '\n';
+  }
+  return Text;
+}
+
+std::string ManPageKeys() {
+  std::string Text;
+  // A key's name in bold, quoted where it holds a space ("Page Up").
+  const auto Bold = [](const TKey& Key) {
+    const std::string Name = Roff(KeyName(Key));
+    return Name.find(' ') == std::string::npos ? Name : "\"" + Name + "\"";
+  };
+  for (const TKeyRow& Row : KeyTable) {
+    Text += ".TP\n";
+    if (HasSecond(Row))
+      Text += ".BR " + Bold(Row.First) + " \" / \" " + Bold(Row.Second) + (Row.Kind == TKeyKind::Held ? " \" (held)\"" : "");
+    else
+      Text += ".B " + Bold(Row.First);
+    std::string Help = KeyHelp(Row);
+    std::replace(Help.begin(), Help.end(), '\n', ' ');
+    Text += '\n' + Roff(Help) + '\n';
   }
   return Text;
 }

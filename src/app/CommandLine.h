@@ -14,11 +14,17 @@
 
 // The status of a run that a bad command line stopped before anything started.
 inline constexpr int CommandLineErrorStatus = 2;
+// The frames of a turntable without --frames: 5 degrees a frame.
+inline constexpr int TurntableDefaultFrames = 72;
 
 struct TCommandLine {
   std::string Data;        // absolute; empty: the working directory
   std::string Screenshot;  // absolute; empty: the window as usual
   int Frames = 60;
+  // --turntable: the animated WebP (absolute; empty: none), and --quality
+  // (none: lossless).
+  std::string Turntable;
+  std::optional<int> Quality;
   bool Help = false;
   bool Version = false;
   bool Verbose = false;
@@ -65,3 +71,6 @@ std::string HelpText();
 // per row of the table, in its order), so that the man page and --help
 // cannot disagree.
 std::string ManPageOptions();
+// The keys and the mouse as the KEYS section of a man page, one ".TP" entry
+// per row of the key table, in its order.
+std::string ManPageKeys();

@@ -18,6 +18,14 @@ void ShowLoadFailure(const ELoadError& Failure) { Application.HandleException(Fa
 
 namespace {
 
+void ShowLoadFailures(const TLoadFailures& Failures) {
+  for (const ELoadError& Failure : Failures) ShowLoadFailure(Failure);
+}
+
+}  // namespace
+
+namespace {
+
 // The steps are held in extended precision: each change is formed from the
 // stored single and the step in long double, then rounded back to single.
 constexpr long double PositionStep = 0.025L;
@@ -72,28 +80,36 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::FormKeyPress(TObject*, char& Key) {
-  switch (Key) {
-    // Viewer: each switch says its new state.
-    case 'c': Scene.UseClipPlane = !Scene.UseClipPlane; SaySwitch(Scene, Key); break;
-    case 'm': Scene.ShowMirrorSurface = !Scene.ShowMirrorSurface; SaySwitch(Scene, Key); break;
-    case 'r': Scene.ShowRoom = !Scene.ShowRoom; SaySwitch(Scene, Key); break;
-    case 's': Scene.UseStencil = !Scene.UseStencil; SaySwitch(Scene, Key); break;
-    case 'w': Scene.Wireframe = !Scene.Wireframe; SaySwitch(Scene, Key); break;
-    case 'g': NextLook(Scene); break;  // the game look or the seed look
-    case '\x1b': Close(); break;  // Viewer: Escape closes the window.
-    default:  // Viewer: its keys, and what their loading met.
-      for (const ELoadError& Failure : ViewerKeyPress(Scene, *Loading, Key, TWindowContext{WindowDC, RenderContext}))
-        ShowLoadFailure(Failure);
-      break;
-  }
+  PressKey(*this, TKeyKind::Typed, static_cast<unsigned char>(Key));
 }
 
-void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, std::uint32_t) {
-  if (Key == VK_F5)
-    for (const ELoadError& Failure : ReloadPlayer(Scene, *Loading, TWindowContext{WindowDC, RenderContext}))
-      ShowLoadFailure(Failure);
-  if (Key == VK_F12) Scene.Viewer.ScreenshotWanted = true;  // written after the next frame is drawn
+void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, std::uint32_t) { PressKey(*this, TKeyKind::Function, Key); }
+
+// The keys' actions: the viewer's steps on the scene, and the form's own;
+// the load errors a step met are shown after the lines it printed.
+TWindowContext TForm1::Context() const { return TWindowContext{WindowDC, RenderContext}; }
+void TForm1::Toggle(const TKeyPress& Press) { ToggleSwitch(Scene, Press.Row.Switch); }
+void TForm1::ChangeLook(const TKeyPress&) { NextLook(Scene); }
+void TForm1::StepLegs(const TKeyPress& Press) { NextLegsAnimation(Scene, Press.Direction); }
+void TForm1::StepTorso(const TKeyPress& Press) { NextTorsoAnimation(Scene, Press.Direction); }
+void TForm1::StepSkin(const TKeyPress& Press) { ShowLoadFailures(NextSkin(Scene, *Loading, Press.Direction, Context())); }
+void TForm1::PauseOrResume(const TKeyPress&) { TogglePause(Scene); }
+void TForm1::StepKeyFrames(const TKeyPress& Press) { StepKeyFrame(Scene, Press.Direction); }
+void TForm1::StepSpeed(const TKeyPress& Press) { ChangeSpeed(Scene, Press.Direction); }
+void TForm1::ToggleInfo(const TKeyPress&) { ::ToggleInfo(Scene); }
+void TForm1::StepHelpers(const TKeyPress&) { NextHelpers(Scene); }
+void TForm1::FramePlayer(const TKeyPress&) { Scene.Viewer.FramePending = true; }  // framed in the next frame
+void TForm1::FaceCamera(const TKeyPress&) { Scene.Viewer.FacePending = true; }  // turned in the next frame
+void TForm1::ReadPlayerAgain(const TKeyPress&) { ShowLoadFailures(ReloadPlayer(Scene, *Loading, Context())); }
+void TForm1::TakeScreenshot(const TKeyPress&) { Scene.Viewer.ScreenshotWanted = true; }  // written after the next frame is drawn
+void TForm1::StepBufferView(const TKeyPress&) { NextBufferView(Scene); }
+void TForm1::StepPlace(const TKeyPress&) { NextPlace(Scene); }
+void TForm1::StartView(const TKeyPress&) { ResetCamera(Scene); }
+void TForm1::StepWeapon(const TKeyPress& Press) {
+  ShowLoadFailures(NextWeapon(Scene, *Loading, Press.Direction, Context()));
 }
+void TForm1::ToggleFlash(const TKeyPress&) { ::ToggleFlash(Scene); }
+void TForm1::CloseWindow(const TKeyPress&) { Close(); }  // as the window manager's close does
 
 void TForm1::FormResize(TObject*) {
   if (!HandleAllocated() || !WindowDC || !RenderContext) return;
@@ -134,9 +150,7 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   Scene.CurrentTime = static_cast<float>(static_cast<long double>(GetTickCount()) / 1000.0L);
   Done = false;
   ApplyHeldKeys(Scene);
-  // Viewer: --watch
-  for (const ELoadError& Failure : ReloadIfChanged(Scene, *Loading, TWindowContext{WindowDC, RenderContext}, GetTickCount()))
-    ShowLoadFailure(Failure);
+  ShowLoadFailures(ReloadIfChanged(Scene, *Loading, Context(), GetTickCount()));  // Viewer: --watch
 }
 
 void ApplyHeldKeys(TScene& Scene) {

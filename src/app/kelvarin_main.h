@@ -7,6 +7,7 @@
 
 #include "DataFolder.h"
 #include "Forms.h"
+#include "KeyTable.h"
 #include "LoadContext.h"
 #include "MirrorScene.h"
 #include "OpenGL12.h"
@@ -18,7 +19,10 @@
 #include <memory>
 #include <string>
 
-class TForm1 : public TForm {
+struct TWindowContext;
+
+// The form carries out the keys of the key table on its scene.
+class TForm1 : public TForm, private TKeyActions {
 public:
   // The viewer's options are those the command line chose; Loading is
   // what every file is read through (none: a context of its own, without
@@ -44,12 +48,35 @@ public:
   std::function<void()> AfterRenderScene;
 
   void FormCreate(TObject* Sender);
+  // The typed keys and the function keys of the key table.
   void FormKeyPress(TObject* Sender, char& Key);
-  // Viewer: F5 reads the player again, F12 takes a screenshot.
   void FormKeyDown(TObject* Sender, std::uint16_t& Key, std::uint32_t Shift);
   void FormResize(TObject* Sender);
   void FPSTimerTimer(TObject* Sender);
   void ApplicationEvents1Idle(TObject* Sender, bool& Done);
+
+private:
+  TWindowContext Context() const;
+  void Toggle(const TKeyPress& Press) override;
+  void ChangeLook(const TKeyPress& Press) override;
+  void StepLegs(const TKeyPress& Press) override;
+  void StepTorso(const TKeyPress& Press) override;
+  void StepSkin(const TKeyPress& Press) override;
+  void PauseOrResume(const TKeyPress& Press) override;
+  void StepKeyFrames(const TKeyPress& Press) override;
+  void StepSpeed(const TKeyPress& Press) override;
+  void ToggleInfo(const TKeyPress& Press) override;
+  void StepHelpers(const TKeyPress& Press) override;
+  void FramePlayer(const TKeyPress& Press) override;
+  void FaceCamera(const TKeyPress& Press) override;
+  void ReadPlayerAgain(const TKeyPress& Press) override;
+  void TakeScreenshot(const TKeyPress& Press) override;
+  void StepBufferView(const TKeyPress& Press) override;
+  void StepPlace(const TKeyPress& Press) override;
+  void StartView(const TKeyPress& Press) override;
+  void StepWeapon(const TKeyPress& Press) override;
+  void ToggleFlash(const TKeyPress& Press) override;
+  void CloseWindow(const TKeyPress& Press) override;
 };
 
 // The form of the framework's pattern: Application.CreateForm sets it.

@@ -5,7 +5,8 @@
 // skin, level of detail, animations, keys and window size the viewer
 // starts with, a list of the players, a load report, and a screenshot mode
 // that draws a number of frames, writes the last one as PNG and ends
-// (headless where there is no display).
+// (headless where there is no display), or all of them as the animated
+// WebP of a turntable.
 // The entry is our own main on every platform, not SDL's replacement.
 #define SDL_MAIN_HANDLED
 #include "AnimationConfig.h"
@@ -15,11 +16,13 @@
 #include "LoadContext.h"
 #include "PlayerFiles.h"
 #include "Screenshot.h"
+#include "Turntable.h"
 #include "Utf8.h"
 #include "Viewer.h"
 #include "WeaponFiles.h"
 #include "kelvarin_main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -60,13 +63,15 @@ int main(int argc, char** argv) {
   const TCommandLine& Options = std::get<TCommandLine>(Parsed);
   // A batch run must not wait for someone to close a message box.
   Application.MessageBoxes =
-      Options.Screenshot.empty() && !Options.ListPlayers && !Options.ListAnimations && !Options.ListWeapons;
+      Options.Screenshot.empty() && Options.Turntable.empty() && !Options.ListPlayers && !Options.ListAnimations &&
+      !Options.ListWeapons;
   // What the viewer starts with; the form takes it once the stack is built.
   TViewerOptions ViewerOptions = Options.Viewer;
 
   // Every path of the command line is absolute by now. F12's screenshots go
   // where the program was started, as a relative --screenshot would.
-  const std::string& Screenshot = Options.Screenshot;
+  // A turntable is a screenshot run whose frames all go into its file.
+  const std::string& Screenshot = Options.Turntable.empty() ? Options.Screenshot : Options.Turntable;
   std::error_code Here;
   const std::filesystem::path Start = std::filesystem::current_path(Here);
   if (!Here) ViewerOptions.ScreenshotFolder = Utf8Name(Start);
@@ -165,6 +170,19 @@ int main(int argc, char** argv) {
   int Status = 0;
   int Drawn = 0;
   bool Written = false;
+  // The status as the run stands. A lost display ends the program with it
+  // once it was asked to quit (QuitStatus): a window run then ends with 0,
+  // a screenshot run with 1 unless its picture was written.
+  const auto Outcome = [&]() -> int {
+    if (Application.MainFormFailed()) return 1;
+    // Closed before the last frame (Escape among --keys, the window manager):
+    // a batch run must not take the missing picture for a good one.
+    if (!Screenshot.empty() && !Written) return 1;
+    // A batch run must notice that the picture came with a message.
+    if (!Screenshot.empty() && Application.ExceptionsShown > 0) return 1;
+    return Status;
+  };
+  Application.QuitStatus = Outcome();
   Application.CreateForm(Form1, ViewerOptions, std::move(Loading), DataFolder);
   if (!Screenshot.empty() && !Form1->RenderContext) {
     // Without a window the message is out already; say only why no picture.
@@ -172,33 +190,43 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kelvarin: no picture: start-up made no rendering context\n");
     return 1;
   }
+  // --turntable: the scene at its first frame; each frame drawn goes into
+  // the file, and the next one is posed.
+  std::optional<TTurntable> Turntable;
+  if (!Options.Turntable.empty()) {
+    Turntable.emplace(Form1->Scene, Options.Frames, Options.Quality);
+    Turntable->Begin(Form1->Scene);
+  }
+  const int FramesToDraw = Turntable ? Turntable->FramesToDraw() : Options.Frames;
   if (!Screenshot.empty()) {
     TForm1& Form = *Form1;
     Form.AfterRenderScene = [&] {
-      if (++Drawn < Options.Frames) return;
+      const int Width = Form.ClientWidth(), Height = Form.ClientHeight();
+      if (Turntable) Turntable->TakeFrame(Form.Scene, Width, Height, ReadPicture(Width, Height));
+      if (++Drawn < FramesToDraw) return;
       Written = true;
       try {
-        const int Width = Form.ClientWidth(), Height = Form.ClientHeight();
-        WritePNG(Screenshot, Width, Height, ReadPicture(Width, Height));
+        if (Turntable)
+          Turntable->Write(Screenshot);
+        else
+          WritePNG(Screenshot, Width, Height, ReadPicture(Width, Height));
       } catch (const std::exception& E) {
         std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", Screenshot.c_str(), E.what());
         Status = 1;
       }
+      Application.QuitStatus = Outcome();
       Application.Terminate();
       // Last, as it destroys this very function.
       Form.AfterRenderScene = nullptr;
     };
   }
   Application.Run();
-  if (Application.MainFormFailed()) return 1;
-  // Closed before the last frame (Escape among --keys, the window manager):
-  // a batch run must not take the missing picture for a good one.
-  if (!Screenshot.empty() && !Written) {
+  if (!Application.MainFormFailed() && !Screenshot.empty() && !Written)
     std::fprintf(stderr, "kelvarin: no picture: the window was closed after %d of %d frames, \"%s\" was not written\n",
-                 Drawn, Options.Frames, Screenshot.c_str());
-    return 1;
-  }
-  // A batch run must notice that the picture came with a message.
-  if (!Screenshot.empty() && Application.ExceptionsShown > 0) return 1;
-  return Status;
+                 std::max(Drawn - (FramesToDraw - Options.Frames), 0), Options.Frames, Screenshot.c_str());
+  // Also for the window's destruction, which the static destructors leave
+  // to the end of the process.
+  const int Final = Outcome();
+  Application.QuitStatus = Final;
+  return Final;
 }

@@ -7,9 +7,11 @@
 //
 // No path ever leaves its source: a path (or an archive member name) with an
 // empty, "." or ".." part, a leading '/', a backslash, a colon (drive
-// letters) or a NUL byte is never found. Archives are read with libzip, in
-// memory: opening one reads its central directory only, and an entry is
-// inflated when it is read, bounded by MaxEntrySize.
+// letters) or a NUL byte is never found. Opening an archive reads its
+// central directory only, into a compact index of its names
+// (ZipDirectory.h); no file stays open. An entry is read and inflated when
+// it is read, bounded by MaxEntrySize, by the program itself, or by libzip
+// where something about it does not add up, which names the fault.
 #pragma once
 
 #include "ByteReader.h"
@@ -25,6 +27,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// How an archive's directory is read: by the program's own reader, which
+// leaves an archive it refuses to libzip, or by libzip alone, as such an
+// archive is (the tests and the fuzzing compare the two).
+enum class TDirectoryReader { Own, Libzip };
 
 // An archive entry that is refused (too large, inflating beyond its size,
 // encrypted, an unknown method, damaged); the message is one line naming
@@ -102,7 +109,8 @@ public:
   bool AddArchive(const std::string& FileName);
   // The same over an archive's bytes in memory (kept by the stack); Name is
   // what the messages and TDataFile::Source call it.
-  bool AddArchive(const std::string& Name, std::vector<std::uint8_t> Bytes);
+  bool AddArchive(const std::string& Name, std::vector<std::uint8_t> Bytes,
+                  TDirectoryReader Reader = TDirectoryReader::Own);
   // The rule of a game's data folder: a .pk3/.zip file is one archive; a
   // folder is a data root: its own .pk3 files in ASCII order of their names
   // (a later one on top), then its loose files on top of them. False, with

@@ -1,6 +1,9 @@
 #include "DataPaths.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 std::string LowerCase(std::string_view Text) {
   std::string Result(Text);
@@ -36,8 +39,29 @@ bool IsPartName(std::string_view Part) {
 }
 
 bool IsDataPath(std::string_view Path) {
+  // In one pass over a table of the bytes that matter: it is asked of
+  // every name of every archive.
+  enum : std::uint8_t { Plain, Slash, Dot, Bad };
+  static constexpr auto Kinds = [] {
+    std::array<std::uint8_t, 256> K{};
+    K['/'] = Slash, K['.'] = Dot, K['\\'] = Bad, K[':'] = Bad, K[0] = Bad;
+    return K;
+  }();
   if (Path.empty()) return false;
-  for (std::string_view Part : PartsOf(Path))
-    if (!IsPartName(Part)) return false;
-  return true;
+  std::size_t Start = 0, Dots = 0;  // the part's start, and the dots it holds
+  for (std::size_t I = 0; I < Path.size(); ++I) {
+    const std::uint8_t Kind = Kinds[static_cast<unsigned char>(Path[I])];
+    if (Kind == Plain) continue;
+    if (Kind == Bad) return false;
+    if (Kind == Dot) {
+      ++Dots;
+      continue;
+    }
+    // A part ends: not empty, not "." or "..".
+    if (I == Start || (Dots == I - Start && Dots <= 2)) return false;
+    Start = I + 1;
+    Dots = 0;
+  }
+  const std::size_t Last = Path.size() - Start;
+  return Last != 0 && !(Dots == Last && Dots <= 2);
 }

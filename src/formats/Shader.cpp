@@ -4,7 +4,10 @@
 #include "ShaderReader.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -54,6 +57,145 @@ TReadResult ParseShaderScript(std::span<const std::uint8_t> Bytes, const std::st
 
 // ---------------------------------------------------------------- library
 
+namespace {
+
+// A script of the library as the loading thread found it, read and parsed
+// on a worker: an archive entry's bytes fetched on the stack's thread (its
+// archive's handles stay there) and unpacked, or a loose file read from
+// disk, then parsed. Anything a worker cannot do through (a damaged entry,
+// a file that cannot be read, memory running out) is left to the loading
+// thread, which reads the script again as if nothing had been done ahead.
+struct TScriptJob {
+  enum class TState { Waiting, Busy, Done };
+  TDataFile File;
+  std::string Name;  // what From and the report call it
+  bool Skip = false;  // too large: not read
+  std::uint64_t Size = 0;
+  std::optional<TFetchedEntry> Fetched;
+  std::string DiskPath;
+  TState State = TState::Waiting;
+  bool Whole = false;
+  TShaderScript Script;
+};
+
+void ParseAhead(TScriptJob& Job) {
+  try {
+    std::optional<std::vector<std::uint8_t>> Bytes;
+    if (Job.Fetched) {
+      Bytes = UnpackEntry(std::move(*Job.Fetched));
+      Job.Fetched.reset();
+    } else if (!Job.DiskPath.empty()) {
+      TBinaryFile File(Job.DiskPath);
+      const std::int64_t Size = File.Size();
+      if (Size < 0 || static_cast<std::uint64_t>(Size) > MaxScriptBytes) return;
+      Bytes.emplace(static_cast<std::size_t>(Size));
+      File.BlockRead(Bytes->data(), Bytes->size());
+      File.Close();
+    }
+    if (!Bytes) return;
+    // A script that breaks is read again by the loading thread, which
+    // raises its failure.
+    if (ParseShaderScript(*Bytes, Job.Name, Job.Script).IsBroken()) return;
+    Job.Whole = true;
+  } catch (...) {
+    Job.Whole = false;
+    Job.Script = TShaderScript();
+  }
+}
+
+// The jobs in their order, parsed ahead on up to as many workers as the
+// hardware has (none for a single script), a few at a time: the loading
+// thread fetches a job's bytes just before the workers may take it, so
+// that at most Window scripts are held besides the library.
+class TScriptReading {
+public:
+  TScriptReading(const TDataFiles& Files, std::vector<TScriptJob>& Jobs) : Files_(Files), Jobs_(Jobs) {
+    const std::size_t Threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    Window_ = 2 * Threads;
+    Ready(0);
+    for (std::size_t I = 0; Jobs_.size() > 1 && I < std::min(Threads, Jobs_.size()); ++I) {
+      try {
+        Workers_.emplace_back([this] { Work(); });
+      } catch (const std::exception&) {
+        break;  // the loading thread does the jobs itself
+      }
+    }
+  }
+  ~TScriptReading() {
+    {
+      const std::lock_guard<std::mutex> Guard(Lock_);
+      Stopping_ = true;
+    }
+    Changed_.notify_all();
+    for (std::thread& Worker : Workers_) Worker.join();
+  }
+  TScriptReading(const TScriptReading&) = delete;
+  TScriptReading& operator=(const TScriptReading&) = delete;
+
+  // Job I once done (by a worker, or here when none has started it).
+  TScriptJob& Take(std::size_t I) {
+    Ready(I + 1);
+    std::unique_lock<std::mutex> Guard(Lock_);
+    TScriptJob& Job = Jobs_[I];
+    if (Job.State == TScriptJob::TState::Waiting && Next_ == I) {
+      ++Next_;
+      Job.State = TScriptJob::TState::Busy;
+      Guard.unlock();
+      ParseAhead(Job);
+      Guard.lock();
+      Job.State = TScriptJob::TState::Done;
+    }
+    Changed_.wait(Guard, [&] { return Job.State == TScriptJob::TState::Done; });
+    return Job;
+  }
+
+private:
+  // Fetches the jobs up to Window past From, on this thread.
+  void Ready(std::size_t From) {
+    const std::size_t Until = std::min(Jobs_.size(), From + Window_);
+    for (; Ready_ < Until; ++Ready_) {
+      TScriptJob& Job = Jobs_[Ready_];
+      if (!Job.Skip) {
+        if (const auto Disk = Files_.DiskPath(Job.File))
+          Job.DiskPath = *Disk;
+        else
+          Job.Fetched = Files_.Fetch(Job.File);
+      }
+      const std::lock_guard<std::mutex> Guard(Lock_);
+      Published_ = Ready_ + 1;
+    }
+    Changed_.notify_all();
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> Guard(Lock_);
+    while (true) {
+      Changed_.wait(Guard, [&] { return Stopping_ || Next_ < Published_; });
+      if (Stopping_) return;
+      TScriptJob& Job = Jobs_[Next_++];
+      Job.State = TScriptJob::TState::Busy;
+      Guard.unlock();
+      ParseAhead(Job);
+      Guard.lock();
+      Job.State = TScriptJob::TState::Done;
+      Changed_.notify_all();
+    }
+  }
+
+  const TDataFiles& Files_;
+  std::vector<TScriptJob>& Jobs_;
+  std::size_t Window_ = 2;
+  std::size_t Ready_ = 0;  // fetched (this thread's count)
+  std::mutex Lock_;
+  std::condition_variable Changed_;
+  std::size_t Published_ = 0;  // fetched, as the workers see it
+  std::size_t Next_ = 0;       // the next job to start
+  bool Stopping_ = false;
+  std::vector<std::thread> Workers_;
+};
+
+}  // namespace
+
 void TShaderLibrary::Load(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf) {
   Shaders_.clear();
   Scripts_.clear();
@@ -64,30 +206,46 @@ void TShaderLibrary::Load(const TDataFiles& Files, const std::function<std::stri
   }
   std::sort(Names.begin(), Names.end(),
             [](const std::string& A, const std::string& B) { return LowerCase(A) < LowerCase(B); });
+  std::vector<TScriptJob> Jobs;
   for (const std::string& Name : Names) {
     const std::optional<TDataFile> File = Files.Find("scripts/" + Name);
     if (!File) continue;
-    TShaderScript Script;
-    Script.Name = NameOf ? NameOf(*File) : File->Name();
+    TScriptJob Job;
+    Job.File = *File;
+    Job.Name = NameOf ? NameOf(*File) : File->Name();
     if (const auto Size = Files.Size(*File); Size && *Size > MaxScriptBytes) {
+      Job.Skip = true;
+      Job.Size = *Size;
+    }
+    Jobs.push_back(std::move(Job));
+  }
+  TScriptReading Reading(Files, Jobs);
+  for (std::size_t I = 0; I < Jobs.size(); ++I) {
+    TScriptJob& Job = Reading.Take(I);
+    TShaderScript Script;
+    Script.Name = Job.Name;
+    if (Job.Skip) {
       Script.End = TScriptEnd::TooLarge;
-      Script.Bytes = *Size;
+      Script.Bytes = Job.Size;
       Scripts_.push_back(std::move(Script));
       continue;
     }
-    std::vector<std::uint8_t> Bytes;
-    try {
-      Bytes = Files.Read(*File);
-    } catch (const Exception& E) {
-      Script.End = TScriptEnd::Unreadable;
-      Script.Error = E.what();
-      Scripts_.push_back(std::move(Script));
-      continue;
+    if (Job.Whole) {
+      Script = std::move(Job.Script);
+    } else {
+      std::vector<std::uint8_t> Bytes;
+      try {
+        Bytes = Files.Read(Job.File);
+      } catch (const Exception& E) {
+        Script.End = TScriptEnd::Unreadable;
+        Script.Error = E.what();
+        Scripts_.push_back(std::move(Script));
+        continue;
+      }
+      const TReadResult Read = ParseShaderScript(Bytes, Job.Name, Script);
+      if (Read.IsBroken()) throw ELoadError(TLoadPlace{Job.Name, 0}, Read.Reason);
     }
-    const std::string ScriptName = Script.Name;
-    const TReadResult Read = ParseShaderScript(Bytes, ScriptName, Script);
-    if (Read.IsBroken()) throw ELoadError(TLoadPlace{ScriptName, 0}, Read.Reason);
-    Bytes = {};
+    Job.Script = TShaderScript();
     std::size_t Taken = 0;
     for (TShader& Shader : Script.Shaders) {
       std::string Key = ShaderKey(Shader.Name);

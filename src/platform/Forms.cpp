@@ -2,6 +2,7 @@
 
 #include "OpenGL12.h"
 #include "RunTime.h"
+#include "X11Display.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,12 @@
 #include <map>
 #include <mutex>
 #include <set>
+
+#ifdef __linux__
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -77,6 +84,88 @@ bool ButtonOf(std::uint8_t SDLButton, TMouseButton& Button) {
     default: return false;
   }
 }
+
+#ifdef __linux__
+// SIGINT and SIGTERM, noted before the handler that was there (SDL's, which
+// turns them into its quit event) takes them.
+volatile std::sig_atomic_t QuitSignalled = 0;
+struct sigaction QuitBefore[2];
+struct sigaction NoteQuit;
+
+void NoteQuitSignal(int Signal, siginfo_t* Info, void* Context) {
+  const int Errno = errno;
+  QuitSignalled = 1;
+  const struct sigaction& Before = QuitBefore[Signal == SIGINT ? 0 : 1];
+  if (Before.sa_flags & SA_SIGINFO)
+    Before.sa_sigaction(Signal, Info, Context);
+  else
+    Before.sa_handler(Signal);
+  // A handler that puts itself back (SDL's does) has put this one away.
+  sigaction(Signal, &NoteQuit, nullptr);
+  errno = Errno;
+}
+
+void NoteQuitSignals() {
+  static bool Noted = false;
+  if (Noted) return;
+  Noted = true;
+  NoteQuit.sa_sigaction = NoteQuitSignal;
+  sigemptyset(&NoteQuit.sa_mask);
+  NoteQuit.sa_flags = SA_SIGINFO | SA_RESTART;
+  const int Signals[2] = {SIGINT, SIGTERM};
+  for (int I = 0; I < 2; ++I) {
+    sigaction(Signals[I], nullptr, &QuitBefore[I]);
+    // Ignored, it asks for nothing; by default it ends the process at once.
+    const bool Function = (QuitBefore[I].sa_flags & SA_SIGINFO) ||
+                          (QuitBefore[I].sa_handler != SIG_IGN && QuitBefore[I].sa_handler != SIG_DFL);
+    if (Function) sigaction(Signals[I], &NoteQuit, nullptr);
+  }
+}
+
+// A write to the server's closed socket then fails as a read does, and
+// Xlib tells of the loss, instead of SIGPIPE ending the process unsaid.
+void IgnoreBrokenPipes() {
+  struct sigaction Pipe;
+  sigaction(SIGPIPE, nullptr, &Pipe);
+  if (!(Pipe.sa_flags & SA_SIGINFO) && Pipe.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+}
+
+void Write(const char* Text) {
+  for (std::size_t Left = std::strlen(Text); Left > 0;) {
+    const ssize_t Done = write(STDERR_FILENO, Text, Left);
+    if (Done <= 0) return;
+    Text += Done;
+    Left -= static_cast<std::size_t>(Done);
+  }
+}
+
+// The process that watches its display; SDL shows a message box in a
+// child of its own.
+pid_t Watcher = 0;
+
+// The display went away: the end, at once.
+void EndWithDisplay(const char* DisplayName) {
+  // The child's copy of the streams holds what the program has yet to
+  // write: the program writes it, and says what happened.
+  if (getpid() != Watcher) _exit(1);
+  const int Status = Application.QuitAsked() ? Application.QuitStatus.load() : 1;
+  // What the program said is written, unless another thread is inside a
+  // stream now (it would be waited for, perhaps for ever).
+  for (std::FILE* Stream : {stdout, stderr}) {
+    if (ftrylockfile(Stream) != 0) continue;
+    std::fflush(Stream);
+    funlockfile(Stream);
+  }
+  if (Status != 0) {
+    // Plain writes: no stream to lock, nothing to allocate.
+    Write(Application.Title.c_str());
+    Write(": the display \"");
+    Write(DisplayName);
+    Write("\" was lost\n");
+  }
+  _exit(Status);
+}
+#endif
 
 }  // namespace
 
@@ -301,8 +390,23 @@ void TApplication::Initialize(bool AllowHeadless) {
     SDL_Quit();
     throw EOSError("no display available: set DISPLAY to a running X server, or run under xvfb-run");
   }
+#ifdef __linux__
+  if (const char* Driver = SDL_GetCurrentVideoDriver(); Driver && std::strcmp(Driver, "x11") == 0) {
+    Watcher = getpid();
+    OnDisplayLost(EndWithDisplay);
+    NoteQuitSignals();
+    IgnoreBrokenPipes();
+  }
+#endif
   SDL_StartTextInput();
   Initialized_ = true;
+}
+
+bool TApplication::QuitAsked() const {
+#ifdef __linux__
+  if (QuitSignalled) return true;
+#endif
+  return Terminated_;
 }
 
 std::uint32_t TApplication::TimerEventType() {

@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -182,6 +183,16 @@ public:
   void ProcessMessages();
   void Terminate() { Terminated_ = true; }
   bool Terminated() const { return Terminated_; }
+
+  // When the display goes away (on X: its server ended, as at logout) the
+  // program ends at once, touching the display no more and running no
+  // static destructors: with status 1 while it had work to do, or with
+  // QuitStatus once it had been asked to quit and was only tearing down.
+  // The program keeps QuitStatus at the status it would end with then.
+  std::atomic<int> QuitStatus{0};
+  // Asked to quit: Terminated, or SIGINT or SIGTERM received, which the
+  // event loop may not have seen yet.
+  bool QuitAsked() const;
 
   // The default exception handler: the message on stderr and, where the
   // window system can show one and MessageBoxes allows it, in a message

@@ -4,6 +4,7 @@
 #include "GameLook.h"
 #include "ModelHelpers.h"
 #include "PlayerDraw.h"
+#include "Viewer.h"
 
 #include <cstdio>
 
@@ -14,8 +15,6 @@ std::string Format(const char* Pattern, auto... Values) {
   std::snprintf(Text, sizeof Text, Pattern, Values...);
   return Text;
 }
-
-const char* OnOff(bool On) { return On ? "on" : "off"; }
 
 // "legs: LEGS_IDLE, frame 160 of 153-168, 10 fps", the frames as the file
 // numbers them.
@@ -50,10 +49,10 @@ std::vector<std::string> InfoLines(const TScene& Scene) {
   // panel to render again, rather than the parts' long ones.
   Lines.push_back(Format("blend: legs %.2f, torso %.2f", BlendWeight(Player.Lower.Anim), BlendWeight(Player.Upper.Anim)));
   Lines.push_back(Format("speed: \u00d7%g, %s", double(Viewer.Speed), Viewer.Paused ? "paused" : "running"));
-  Lines.push_back(Format("clip plane: %s   stencil test: %s   room: %s", OnOff(Scene.UseClipPlane),
-                         OnOff(Scene.UseStencil), OnOff(Scene.ShowRoom)));
-  Lines.push_back(
-      Format("mirror surface: %s   wireframe: %s", OnOff(Scene.ShowMirrorSurface), OnOff(Scene.Wireframe)));
+  // The switches as their keys' lines say them, named by the key table.
+  Lines.push_back(SwitchState(Scene, TSwitch::ClipPlane) + "   " + SwitchState(Scene, TSwitch::StencilTest) + "   " +
+                  SwitchState(Scene, TSwitch::Room));
+  Lines.push_back(SwitchState(Scene, TSwitch::MirrorSurface) + "   " + SwitchState(Scene, TSwitch::Wireframe));
   Lines.push_back(std::string("helpers: ") + HelpersName(Viewer.Helpers));
   if (Viewer.Helpers == THelpers::Tags || Viewer.Helpers == THelpers::TagsAndBoxes) {
     Lines.push_back("tags (x red, y green, z blue):");

@@ -86,6 +86,26 @@ void PlaceDirectPlayer(const TScene& Scene) {
   PlacePlayer(Scene);
 }
 
+namespace {
+
+// --backdrop: no room, no mirror and so no reflection; the direct player
+// alone before the colour, drawn as the room's frame draws it (in the
+// colour the mirror's surface leaves current).
+void DrawOnBackdrop(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show) {
+  const TColour& C = Scene.ViewerOptions.Backdrop;
+  glClearColor(C.R / 255.0f, C.G / 255.0f, C.B / 255.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glColor4f(1, 1, 1, 0.45f);
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+  PlaceDirectPlayer(Scene);
+  DrawScenePlayer(Scene, Loading, false, Show);
+  DrawHelpers(Scene);
+  glPopMatrix();
+}
+
+}  // namespace
+
 void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show) {
   // Camera and clear.
   glMatrixMode(GL_MODELVIEW);
@@ -101,11 +121,16 @@ void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show)
     glPopMatrix();
     FrameOnPlayer(Scene, Placement);
   }
+  if (Scene.Viewer.FacePending) FacePlayerToCamera(Scene);  // Viewer: h, after the framing
   // Viewer: the mouse's offsets and the orbit's centre; the very same
   // calls as ever until the camera moves. The mouse's camera stays inside
   // the room.
   SetViewerCamera(Scene);
   NoteCamera(Scene);  // The game look: where the eye is.
+  if (Scene.ViewerOptions.BackdropChosen) {  // Viewer: --backdrop, the player alone
+    DrawOnBackdrop(Scene, Loading, Show);
+    return;
+  }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // The mirror quad into the stencil buffer as a mask of 1s; colour and

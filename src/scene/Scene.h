@@ -73,6 +73,9 @@ struct TViewerState {
   // Framing on the player (z, --frame-player) waits for the next frame,
   // whose pose it fits.
   bool FramePending = false;
+  // h: the player turned to face the camera in the next frame, after its
+  // framing.
+  bool FacePending = false;
   // The info overlay (i, --info) and the helpers drawn on the model (x).
   bool Info = false;
   THelpers Helpers = THelpers::Off;

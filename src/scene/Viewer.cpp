@@ -10,6 +10,7 @@
 #include "Weapon.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -18,11 +19,7 @@
 
 namespace {
 
-std::string Number(float Value) {
-  char Text[32];
-  std::snprintf(Text, sizeof Text, "%g", static_cast<double>(Value));
-  return Text;
-}
+std::string Number(float Value) { return ExactNumber(Value); }
 
 // One step along a cycle of Count places; from outside it (-1) the first
 // step lands on the first or the last place.
@@ -76,7 +73,7 @@ bool CentreMoved(const TViewerState& Viewer) {
 
 std::array<double, 3> ViewerEye(const TScene& Scene) {
   const TViewerState& Viewer = Scene.Viewer;
-  return EyeOf(Scene.SceneRotation.y, StartTilt + Viewer.Tilt, Viewer.Distance, Viewer.Lift, Viewer.Centre);
+  return EyeOf(ViewTurn(Scene), StartTilt + Viewer.Tilt, Viewer.Distance, Viewer.Lift, Viewer.Centre);
 }
 
 // What the camera shows; an event that leaves it as it was prints nothing.
@@ -84,8 +81,12 @@ std::string CameraLine(const TScene& Scene) {
   const TViewerState& Viewer = Scene.Viewer;
   std::string Line = "camera: turn " + Number(WrappedTurn(Scene.SceneRotation.y)) + ", tilt " +
                      Number(StartTilt + Viewer.Tilt) + ", distance " + Number(Viewer.Distance);
-  if (CentreMoved(Viewer))
+  if (CentreMoved(Viewer)) {
     Line += ", centre x " + Number(Viewer.Centre.x) + ", y " + Number(Viewer.Centre.y) + ", z " + Number(Viewer.Centre.z);
+    // Framed, the centre is seen in the view's middle (lift 0); a pan from
+    // a view never framed keeps it 4 below, which --camera must be told.
+    if (Viewer.Lift != 0) Line += ", lift " + Number(Viewer.Lift);
+  }
   const std::array<double, 3> Shift = EyeShift(Scene);
   if (Shift[0] != 0 || Shift[1] != 0 || Shift[2] != 0) {
     const std::array<double, 3> Eye = ViewerEye(Scene);
@@ -109,6 +110,24 @@ struct TPlace {
 const TPlace Places[] = {{0, 2, "start"}, {0, -2, "behind the mirror"}, {-7, 2, "beside the mirror"}};
 
 }  // namespace
+
+std::string ExactNumber(float Value) {
+  // %g's six digits are kept wherever they already read back exactly
+  // (325, 10, 0.5); more only where they do not.
+  char Text[32];
+  for (int Digits = 6;; ++Digits) {
+    const auto [End, Error] = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::general, Digits);
+    float Back = 0;
+    const auto Read = std::from_chars(Text, End, Back);
+    if (Digits >= 9 || (Error == std::errc() && Read.ec == std::errc() && Read.ptr == End && Back == Value))
+      return std::string(Text, End);
+  }
+}
+
+float ViewTurn(const TScene& Scene) {
+  const float Turn = Scene.SceneRotation.y;
+  return Scene.Viewer.CameraMoved ? WrappedTurn(Turn) : Turn;
+}
 
 float AnimationTime(const TScene& Scene) {
   const TViewerState& Viewer = Scene.Viewer;
@@ -249,16 +268,37 @@ void NextHelpers(TScene& Scene) {
   Say(std::string("helpers: ") + HelpersName(Helpers));
 }
 
-void SaySwitch(const TScene& Scene, char Key) {
-  const auto Line = [](const char* Name, bool On) { Say(std::string(Name) + (On ? ": on" : ": off")); };
-  switch (Key) {
-    case 'c': Line("clip plane", Scene.UseClipPlane); break;
-    case 's': Line("stencil test", Scene.UseStencil); break;
-    case 'r': Line("room", Scene.ShowRoom); break;
-    case 'm': Line("mirror surface", Scene.ShowMirrorSurface); break;
-    case 'w': Line("wireframe", Scene.Wireframe); break;
-    default: break;
+namespace {
+
+// The scene's flag of a switch; null for none.
+bool TScene::*SwitchOf(TSwitch Which) {
+  switch (Which) {
+    case TSwitch::ClipPlane: return &TScene::UseClipPlane;
+    case TSwitch::StencilTest: return &TScene::UseStencil;
+    case TSwitch::Room: return &TScene::ShowRoom;
+    case TSwitch::MirrorSurface: return &TScene::ShowMirrorSurface;
+    case TSwitch::Wireframe: return &TScene::Wireframe;
+    case TSwitch::None: break;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+bool SwitchOn(const TScene& Scene, TSwitch Which) {
+  const auto Flag = SwitchOf(Which);
+  return Flag && Scene.*Flag;
+}
+
+std::string SwitchState(const TScene& Scene, TSwitch Which) {
+  return std::string(SwitchName(Which)) + (SwitchOn(Scene, Which) ? ": on" : ": off");
+}
+
+void ToggleSwitch(TScene& Scene, TSwitch Which) {
+  const auto Flag = SwitchOf(Which);
+  if (!Flag) return;
+  Scene.*Flag = !(Scene.*Flag);
+  Say(SwitchState(Scene, Which));
 }
 
 void NextBufferView(TScene& Scene) {
@@ -329,7 +369,7 @@ void SetViewerCamera(const TScene& Scene) {
   // as the program's own camera until the camera is moved.
   glTranslatef(0, -Viewer.Lift, -25 + Viewer.Nearer);
   glRotatef(10 + Viewer.Tilt, 1, 0, 0);
-  glRotatef(Scene.SceneRotation.y, 0, 1, 0);
+  glRotatef(ViewTurn(Scene), 0, 1, 0);
   const TVector& C = Viewer.Centre;
   if (C.x != 0 || C.y != 0 || C.z != 0) glTranslatef(-C.x, -C.y, -C.z);
   HoldEyeInRoom(Scene);
@@ -471,10 +511,39 @@ void AttachViewerMouse(TForm& Form, TScene& Scene) {
   Form.OnDblClick = [&](TObject*) { ResetCamera(Scene); };
 }
 
+void ShowView(TScene& Scene, const TCameraView& View) {
+  TViewerState& Viewer = Scene.Viewer;
+  Scene.SceneRotation.y = View.Turn;
+  // Every use of the tilt reads StartTilt + Tilt, which is the tilt given
+  // wherever the line could print it.
+  Viewer.Tilt = View.Tilt - StartTilt;
+  Viewer.Distance = View.Distance;
+  Viewer.Centre = View.CentreGiven ? MakeVector(View.X, View.Y, View.Z) : TVector{};
+  Viewer.Lift = View.CentreGiven ? View.Lift : 4;
+  PlaceCamera(Viewer);
+}
+
+void FacePlayerToCamera(TScene& Scene) {
+  Scene.Viewer.FacePending = false;
+  const std::array<double, 3> Eye = ViewerEye(Scene), Shift = EyeShift(Scene);
+  const double X = Eye[0] + Shift[0] - double(Scene.ModelPos.x), Z = Eye[2] + Shift[2] - double(Scene.ModelPos.z);
+  if (X == 0 && Z == 0) {
+    Say("player: the camera is straight above the player, who keeps its heading");
+    return;
+  }
+  // At heading 0 the player looks at the mirror, along -z; a heading of A
+  // degrees turns that look to (-sin A, 0, -cos A).
+  const double Degrees = std::atan2(-X, -Z) * 180.0 / std::numbers::pi;
+  Scene.ModelYaw = WrappedTurn(static_cast<float>(Degrees));
+  Say("player: heading " + Number(Scene.ModelYaw) + ", facing the camera");
+}
+
 void ApplyViewerOptions(TScene& Scene) {
   const TViewerOptions& Options = Scene.ViewerOptions;
   Scene.Viewer.Info = Options.Info;
   Scene.Viewer.FramePending = Options.FramePlayer;
+  if (Options.TurnChosen) Scene.ModelYaw = Options.Turn;
+  if (Options.CameraChosen) ShowView(Scene, Options.Camera);
   // --time: the pose at that time, held. It is computed from the time as
   // given, in double: the clock held there is a float, whose steps are
   // coarser than a key frame's at large times.
@@ -482,33 +551,6 @@ void ApplyViewerOptions(TScene& Scene) {
     PosePlayerAt(Scene.Player, Options.Time);
     Scene.Viewer.PoseHeld = true;
   }
-}
-
-TLoadFailures ViewerKeyPress(TScene& Scene, TLoadContext& Loading, char Key, const TWindowContext& Context) {
-  switch (Key) {
-    case 'l': NextLegsAnimation(Scene, 1); break;
-    case 'L': NextLegsAnimation(Scene, -1); break;
-    case 't': NextTorsoAnimation(Scene, 1); break;
-    case 'T': NextTorsoAnimation(Scene, -1); break;
-    case 'k': return NextSkin(Scene, Loading, 1, Context);
-    case 'K': return NextSkin(Scene, Loading, -1, Context);
-    case ' ': TogglePause(Scene); break;
-    case '.': StepKeyFrame(Scene, 1); break;
-    case 'b': NextBufferView(Scene); break;
-    case 'p': NextPlace(Scene); break;
-    case '0': ResetCamera(Scene); break;
-    case ',': StepKeyFrame(Scene, -1); break;
-    case '[': ChangeSpeed(Scene, -1); break;
-    case ']': ChangeSpeed(Scene, 1); break;
-    case 'i': ToggleInfo(Scene); break;
-    case 'x': NextHelpers(Scene); break;
-    case 'z': Scene.Viewer.FramePending = true; break;
-    case 'n': return NextWeapon(Scene, Loading, 1, Context);
-    case 'N': return NextWeapon(Scene, Loading, -1, Context);
-    case 'f': ToggleFlash(Scene); break;
-    default: break;
-  }
-  return {};
 }
 
 // ---------------------------------------------------------------- buffer views

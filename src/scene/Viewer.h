@@ -9,6 +9,7 @@
 #include "LoadContext.h"
 #include "Scene.h"
 #include "Forms.h"
+#include "KeyTable.h"
 #include "OpenGL12.h"
 
 #include <array>
@@ -70,10 +71,6 @@ void AttachViewerMouse(TForm& Form, TScene& Scene);
 // Start-up, before the keys of the command line: the overlay, the framing
 // on the player and the pose held at --time that the options ask for.
 void ApplyViewerOptions(TScene& Scene);
-// A typed character; the program's own letters (and Escape) are not the
-// viewer's. Gives the load errors its action met (k, n), after the lines it
-// printed, for the form to show.
-TLoadFailures ViewerKeyPress(TScene& Scene, TLoadContext& Loading, char Key, const TWindowContext& Context);
 // After drawing, before the picture is read or shown: replaces the colour
 // buffer by the chosen buffer view. Needs the context current.
 void ShowBufferView(TScene& Scene);
@@ -93,8 +90,12 @@ void StepKeyFrame(TScene& Scene, int Direction);
 void ChangeSpeed(TScene& Scene, int Direction);
 void ToggleInfo(TScene& Scene);
 void NextHelpers(TScene& Scene);
-// The line of an option switch (c, s, r, m, w) after it was toggled.
-void SaySwitch(const TScene& Scene, char Key);
+// An option switch of the key table (c, s, r, m, w): whether it is on,
+// its state as its line and the overlay say it ("clip plane: off"), and
+// its key's step, which says the new state.
+bool SwitchOn(const TScene& Scene, TSwitch Which);
+std::string SwitchState(const TScene& Scene, TSwitch Which);
+void ToggleSwitch(TScene& Scene, TSwitch Which);
 void NextBufferView(TScene& Scene);
 void NextPlace(TScene& Scene);
 void DragCamera(TScene& Scene, int DeltaX, int DeltaY);
@@ -120,6 +121,20 @@ void SetViewerCamera(const TScene& Scene);
 void FrameOnPlayer(TScene& Scene, const double Placement[16]);
 // The turn as the camera line prints it: wrapped into 0 to 360.
 float WrappedTurn(float Turn);
+// The turn the camera is drawn with: the scene's own until the camera is
+// the viewer's (mouse, z, --camera), then wrapped as the camera line prints
+// it, so that a printed view given back draws the very same picture.
+float ViewTurn(const TScene& Scene);
+// A number as the viewer's lines print it: as %g prints it where that
+// reads back as the same float, else with the fewest more digits that do.
+std::string ExactNumber(float Value);
+// --camera: the view as the camera line printed it, placed as the mouse
+// places a view (held in the room).
+void ShowView(TScene& Scene, const TCameraView& View);
+// h, in the frame after any framing: turns the player about its place so
+// that it faces the eye (its heading, the yaw Home and End change). One
+// line on stdout.
+void FacePlayerToCamera(TScene& Scene);
 // In the frame, after the camera's turn: when the mouse moved the camera and
 // the eye would stand outside the room (or nearer a side than RoomMargin),
 // shifts the scene so that the eye stands at the nearest place inside.

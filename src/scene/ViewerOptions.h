@@ -18,6 +18,25 @@ enum class TLook { Seed, Game };
 // The program's own player folder, relative to the data folder.
 inline constexpr char PlayerFolder[] = {'m', 'd', '3', PathSeparator, '\0'};
 
+// A view as the camera line prints it: the scene's turn, the whole tilt
+// and the distance, and, where the line names it, the orbit's centre and
+// its lift (0 once framed on the player; 4, the start's, else).
+struct TCameraView {
+  float Turn = 325;
+  float Tilt = 10;
+  float Distance = 25;
+  bool CentreGiven = false;
+  float X = 0, Y = 0, Z = 0;
+  float Lift = 4;
+  bool operator==(const TCameraView&) const = default;
+};
+
+// A colour of 8 bits a channel.
+struct TColour {
+  std::uint8_t R = 0, G = 0, B = 0;
+  bool operator==(const TColour&) const = default;
+};
+
 // What the command line chose; the defaults are the program's own.
 struct TViewerOptions {
   std::string PlayerFolder;        // empty: "md3/" under the data folder
@@ -45,6 +64,16 @@ struct TViewerOptions {
   // shader clock held there, as the pause holds it.
   bool TimeHeld = false;
   double Time = 0;
+  // --turn: the player's heading from the start (the yaw Home and End
+  // change), in degrees.
+  bool TurnChosen = false;
+  float Turn = 0;
+  // --camera: the view from the start.
+  bool CameraChosen = false;
+  TCameraView Camera;
+  // --backdrop: no room and no mirror, the player alone before this colour.
+  bool BackdropChosen = false;
+  TColour Backdrop;
 };
 
 // The player folder to load, ending in a path separator: the option's, or

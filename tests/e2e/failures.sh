@@ -107,7 +107,7 @@ echo "bad command lines: status 2, one line each"
 # --- an option without effect is named, and the program goes on (to the
 # missing display here)
 run --frames 5
-grep -qx 'kelvarin: --frames has no effect without --screenshot' "$work/err" || fail "--frames alone is not named"
+grep -qx 'kelvarin: --frames has no effect without --screenshot or --turntable' "$work/err" || fail "--frames alone is not named"
 grep -q 'no display available' "$work/err" || fail "the program did not go on after the note"
 [ "$rc" -eq 1 ] || fail "without a display: status $rc"
 

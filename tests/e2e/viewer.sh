@@ -6,8 +6,8 @@
 # writes the window's frame as kelvarin-0001.png where the program was
 # started, F5 reads the player again, "g" switches to the game look and
 # back; a drag with the left button turns the
-# scene, a double click brings the start view back, Escape closes the
-# window. --player, --skin and --legs are checked on screenshots too, and
+# scene, a double click brings the start view back, "h" turns the player
+# to face the camera, Escape closes the window. --player, --skin and --legs are checked on screenshots too, and
 # --list-animations on its output.
 # Usage: viewer.sh PROGRAM DATA_DIR
 set -u
@@ -137,6 +137,13 @@ xdotool click --repeat 2 --delay 60 1
 said "camera: start view"
 shot reset
 [ "$(differ reset again)" = 0 ] || fail "the double click did not return to the start view"
+
+# --- "h": the player turned to face the camera
+xdotool key --delay 80 h
+said "player: heading "
+said ", facing the camera"
+shot facing
+[ "$(differ facing reset)" -gt 500 ] || fail "\"h\" did not turn the player"
 
 # --- Escape closes the window as the window manager's close does
 xdotool key Escape

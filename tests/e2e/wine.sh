@@ -2,7 +2,8 @@
 # The Windows program of the zip under Wine, on an Xvfb display of its own
 # with Mesa's GL, beside the Linux program:
 #  - the zip holds the exe, the sample data, the text panel's font (the
-#    Linux build's file), the README and the licence texts;
+#    Linux build's file), the README with the documents of docs/ and the
+#    licence texts;
 #  - --version and --help print what the Linux program prints;
 #  - the still pose of the sample data at 808x634 is byte for byte the
 #    Linux program's picture, and so is the same with the info overlay,
@@ -15,15 +16,21 @@
 #    --pack, --player, --screenshot, a skin's image name and a player's name
 #    in a pack, and are printed in UTF-8;
 #  - a broken file in a screenshot run ends it at once with status 1 and
-#    the message on stderr, rather than waiting at a message box.
+#    the message on stderr, rather than waiting at a message box;
+#  - a turntable (--turntable) read back with libwebp's demuxer (the Linux
+#    build's webp_frames) has the frames, size and durations asked for,
+#    lossless, its first frame the Linux program's screenshot of that pose
+#    and every frame the Linux program's; --quality makes it lossy.
 # Usage: wine.sh LINUX_PROGRAM LINUX_DATA [ZIP]
-#   (ZIP: default build/windows/kelvarin-*-windows-x64.zip)
+#   (ZIP: default build/windows/kelvarin-*-windows-x64.zip; the reader
+#   webp_frames is taken from tests/ beside LINUX_PROGRAM, or $WEBP_FRAMES)
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 linux=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 linux_data=$(cd "$2" && pwd)
 zip=${3:-$(ls "$root"/build/windows/kelvarin-*-windows-x64.zip 2>/dev/null | head -n 1)}
 wine_run=$root/scripts/windows/wine-run
+webp_frames=${WEBP_FRAMES:-$(dirname "$linux")/tests/webp_frames}
 # The fixed pose: the animation's clock held at its start.
 still='--time=0'
 
@@ -31,6 +38,7 @@ for tool in wine Xvfb unzip zip cmp timeout convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 [ -f "$zip" ] || { echo "FAIL: no zip (scripts/windows-build makes it)"; exit 1; }
+[ -x "$webp_frames" ] || { echo "FAIL: no $webp_frames (the Linux build's tests make it)"; exit 1; }
 
 # An X server of our own (tests/e2e/common.sh); Wine ends before it goes.
 source "$(dirname "$0")/common.sh"
@@ -56,14 +64,19 @@ unzip -q "$zip" -d "$work/zip"
 app=$(ls -d "$work"/zip/kelvarin-*-windows-x64)
 exe=$app/kelvarin.exe
 [ -f "$exe" ] && [ -f "$app/texture02.jpg" ] && [ -f "$app/md3/lower.md3" ] && [ -f "$app/README.md" ] &&
-  [ -f "$app/licenses/SDL2.txt" ] || fail "the zip lacks the exe, the sample data, the README or the licences"
+  [ -f "$app/licenses/SDL2.txt" ] && grep -qs 'Copyright (c) 2010, Google Inc.' "$app/licenses/libwebp.txt" ||
+  fail "the zip lacks the exe, the sample data, the README or the licences (SDL2's, libwebp's)"
 # The text panel's font, the same file as the Linux build's, with its
 # licence and those of SDL2_ttf and FreeType.
 cmp -s "$app/fonts/DejaVuSansMono.ttf" "$linux_data/fonts/DejaVuSansMono.ttf" &&
   [ -s "$app/licenses/DejaVu-fonts.txt" ] && [ -s "$app/licenses/SDL2_ttf.txt" ] &&
   grep -qs 'The FreeType Project LICENSE' "$app/licenses/freetype.txt" ||
   fail "the zip lacks the text panel's font (as the Linux build's) or the licences of the font, SDL2_ttf or FreeType"
-echo "the zip: the exe, the sample data, the font as the Linux build's, the README and the licences"
+# The documents the README links to, as the tree has them.
+for doc in "$root"/docs/*.md; do
+  cmp -s "$doc" "$app/docs/$(basename "$doc")" || fail "the zip lacks docs/$(basename "$doc") as the tree has it"
+done
+echo "the zip: the exe, the sample data, the font as the Linux build's, the README, docs/*.md and the licences"
 
 # win ARGS...: the exe in $work, bounded in time; sets rc, and $work/out and
 # $work/err without the carriage returns of Windows' text mode.
@@ -184,4 +197,25 @@ win --data broken --screenshot broken.png --frames 3
   fail "a broken file: not the one message"
 [ -f "$work/broken.png" ] || fail "a broken file: no picture"
 echo "a broken file in a screenshot run: the message on stderr, status 1, no box"
+
+# --- a turntable, read back by the Linux build's reader
+frames() { (cd "$work" && "$webp_frames" "$@") >"$work/frames" 2>&1 || fail "webp_frames $*: $(cat "$work/frames")"; }
+has() { grep -qx "$1" "$work/frames" || fail "$2: no line '$1' in: $(cat "$work/frames")"; }
+small=(--size 160x120)
+win --data "$app" --turntable 图片/turn-ä.webp --frames 6 "${small[@]}"
+[ "$rc" -eq 0 ] && [ ! -s "$work/err" ] || fail "--turntable: status $rc, or a message"
+lin --data "$linux_data" --turntable lin-turn.webp --frames 6 "${small[@]}"
+[ "$lrc" -eq 0 ] || fail "--turntable on Linux: status $lrc"
+lin --data "$linux_data" "$still" "${small[@]}" --screenshot lin-small.png
+frames 图片/turn-ä.webp --first lin-small.png --same lin-turn.webp
+for line in "frames 6" "size 160 x 120" "durations 50" "loop 0" "encoding lossless" "changed 5" \
+  "first frame: same as lin-small.png" "frames: same as lin-turn.webp"; do
+  has "$line" "--turntable"
+done
+win --data "$app" --turntable lossy.webp --frames 6 --quality 50 "${small[@]}"
+[ "$rc" -eq 0 ] || fail "--turntable --quality 50: status $rc"
+frames lossy.webp
+has "frames 6" "--quality 50"
+has "encoding lossy" "--quality 50"
+echo "--turntable: 6 lossless frames of 50 ms, each the Linux program's; --quality 50: lossy"
 echo "PASS"

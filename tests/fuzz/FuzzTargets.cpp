@@ -10,6 +10,7 @@
 #include "Shader.h"
 #include "ShaderEval.h"
 #include "Forms.h"
+#include "ZipDirectory.h"
 #include "glBMP.h"
 
 #include <cmath>
@@ -22,6 +23,8 @@
 #include <set>
 #include <optional>
 #include <stdexcept>
+
+#include <zip.h>
 #include <string_view>
 #include <utility>
 
@@ -386,6 +389,135 @@ TOutcome RunImage(TInput Input, const std::string& Extension) {
   return Outcome;
 }
 
+namespace {
+
+// The entries as libzip lists them, as the reader's listing gives them;
+// nothing when libzip refuses the archive.
+std::optional<std::vector<TZipEntryFacts>> LibzipEntries(TInput Input) {
+  zip_error_t Error;
+  zip_error_init(&Error);
+  zip_source_t* Source = zip_source_buffer_create(Input.data(), Input.size(), 0, &Error);
+  zip_t* Archive = Source ? zip_open_from_source(Source, ZIP_RDONLY, &Error) : nullptr;
+  zip_error_fini(&Error);
+  if (!Archive) {
+    if (Source) zip_source_free(Source);
+    return std::nullopt;
+  }
+  std::vector<TZipEntryFacts> Entries;
+  const zip_int64_t Count = zip_get_num_entries(Archive, 0);
+  for (zip_int64_t I = 0; I < Count; ++I) {
+    zip_stat_t Stat;
+    zip_stat_init(&Stat);
+    TZipEntryFacts Facts;
+    if (zip_stat_index(Archive, static_cast<zip_uint64_t>(I), 0, &Stat) == 0) {
+      const char* Name = zip_get_name(Archive, static_cast<zip_uint64_t>(I), ZIP_FL_ENC_RAW);
+      Facts.Name = Name ? Name : "(no name)";
+      Facts.Method = Stat.comp_method;
+      Facts.Flags = Stat.encryption_method != ZIP_EM_NONE;
+      Facts.Size = Stat.size;
+      Facts.CompressedSize = Stat.comp_size;
+      Facts.Checksum = Stat.crc;
+    }
+    Entries.push_back(std::move(Facts));
+  }
+  zip_discard(Archive);
+  return Entries;
+}
+
+std::string Described(const TZipEntryFacts& F) {
+  return F.Name + " (method " + std::to_string(F.Method) + (F.Encrypted() ? ", encrypted" : "") + ", " +
+         std::to_string(F.Size) + " bytes, " + std::to_string(F.CompressedSize) + " compressed, crc " +
+         std::to_string(F.Checksum) + ")";
+}
+
+// Every file of a stack with what reading it gives: its size told, its
+// bytes or the line refusing it.
+std::vector<std::string> ReadEverything(const TDataFiles& Files) {
+  std::vector<std::string> Lines;
+  std::vector<std::string> Folders{""};
+  while (!Folders.empty()) {
+    const std::string Folder = std::move(Folders.back());
+    Folders.pop_back();
+    for (const std::string& Entry : Files.List(Folder)) {
+      const std::string Path = Folder + Entry;
+      if (!Entry.empty() && Entry.back() == '/') {
+        Folders.push_back(Path);
+        continue;
+      }
+      const std::optional<TDataFile> Found = Files.Find(Path);
+      if (!Found) {
+        Lines.push_back(Path + ": listed, not found");
+        continue;
+      }
+      const std::optional<std::uint64_t> Size = Files.Size(*Found);
+      std::string Read;
+      try {
+        const std::vector<std::uint8_t> Bytes = Files.Read(*Found);
+        std::uint32_t Sum = 0;
+        for (std::uint8_t B : Bytes) Sum = Sum * 31 + B;
+        Read = std::to_string(Bytes.size()) + " bytes, sum " + std::to_string(Sum);
+      } catch (const Exception& E) {
+        Read = E.what();
+      }
+      Lines.push_back(Found->Path + " (size " + (Size ? std::to_string(*Size) : std::string("unknown")) + "): " + Read);
+    }
+  }
+  return Lines;
+}
+
+}  // namespace
+
+TOutcome RunDirectory(TInput Input) {
+  TOutcome Outcome;
+  TArchiveBytes Bytes(Input);
+  const TZipListing Own = ListZipDirectory(Bytes);
+  if (Own.Refused.empty()) {
+    if (CheckIsOn("directory read by libzip alike")) {
+      const auto Libzip = LibzipEntries(Input);
+      if (!Libzip) {
+        Outcome.Violations.push_back("the reader reads a directory that libzip refuses");
+      } else if (Libzip->size() != Own.Entries.size()) {
+        Outcome.Violations.push_back("the reader reads " + std::to_string(Own.Entries.size()) + " entries, libzip " +
+                                     std::to_string(Libzip->size()));
+      } else {
+        for (std::size_t I = 0; I < Own.Entries.size(); ++I) {
+          TZipEntryFacts Mine = Own.Entries[I];
+          Mine.Flags = Mine.Encrypted();
+          if (Described(Mine) != Described((*Libzip)[I]))
+            Outcome.Violations.push_back("entry " + std::to_string(I + 1) + ": the reader reads " + Described(Mine) +
+                                         ", libzip " + Described((*Libzip)[I]));
+        }
+      }
+    }
+  } else if (Own.Refused.find('\n') != std::string::npos || !Own.Entries.empty()) {
+    Outcome.Violations.push_back("a refusal of more than one line, or with entries: " + Own.Refused);
+  }
+  std::vector<std::string> Lines[2];
+  std::vector<std::string> Messages[2];
+  for (int Way = 0; Way < 2; ++Way) {
+    TDataFiles Files;
+    Files.OnMessage = [&](const std::string& Line) { Messages[Way].push_back(Line); };
+    if (Files.AddArchive("fuzz.pk3", std::vector<std::uint8_t>(Input.begin(), Input.end()),
+                         Way == 0 ? TDirectoryReader::Own : TDirectoryReader::Libzip))
+      Lines[Way] = ReadEverything(Files);
+    else
+      Lines[Way] = {"(refused)"};
+  }
+  if (CheckIsOn("directory read by the stack alike")) {
+    if (Messages[0] != Messages[1])
+      Outcome.Violations.push_back("the two stacks say different things: " + (Messages[0].empty() ? "" : Messages[0][0]) +
+                                   " / " + (Messages[1].empty() ? "" : Messages[1][0]));
+    for (std::size_t I = 0; I < std::max(Lines[0].size(), Lines[1].size()); ++I) {
+      const std::string A = I < Lines[0].size() ? Lines[0][I] : "(none)", B = I < Lines[1].size() ? Lines[1][I] : "(none)";
+      if (A != B) {
+        Outcome.Violations.push_back("read directly: " + A + "; by libzip: " + B);
+        break;
+      }
+    }
+  }
+  return Outcome;
+}
+
 TOutcome RunArchive(TInput Input) {
   TOutcome Outcome;
   TDataFiles Files;
@@ -550,8 +682,8 @@ TOutcome RunLook(TInput Input) {
 }
 
 const std::vector<std::string>& TargetNames() {
-  static const std::vector<std::string> Names = {"model", "skin",    "animations", "bmp",   "tga",
-                                                 "jpeg",  "png",     "archive",    "shader", "look"};
+  static const std::vector<std::string> Names = {"model", "skin",    "animations", "bmp",    "tga",  "jpeg",
+                                                 "png",   "archive", "directory",  "shader", "look"};
   return Names;
 }
 
@@ -564,6 +696,7 @@ bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome) {
   else if (Target == "jpeg") Outcome = RunImage(Input, ".jpg");
   else if (Target == "png") Outcome = RunImage(Input, ".png");
   else if (Target == "archive") Outcome = RunArchive(Input);
+  else if (Target == "directory") Outcome = RunDirectory(Input);
   else if (Target == "shader") Outcome = RunShader(Input);
   else if (Target == "look") Outcome = RunLook(Input);
   else return false;

@@ -43,6 +43,15 @@ TOutcome RunImage(TInput Input, const std::string& Extension);
 // entry found and read, the image lookup and the player listing run on it.
 TOutcome RunArchive(TInput Input);
 
+// The input's central directory read by the program's own reader and by
+// libzip: what the reader reads, libzip reads alike (the same entries in
+// the same order, with the same names, methods, encryption, sizes and
+// checksums); and the input as an archive of two stacks, one reading its
+// directory so (libzip taking over what it refuses), one by libzip alone:
+// the same files listed, each read to the same bytes or refused in the
+// same line, the same sizes told.
+TOutcome RunDirectory(TInput Input);
+
 // A shader script: read from the bytes, every record walked and its
 // bounds checked, the load-report lines made, every stage's values
 // computed at a few times; then read as one script of a stack between two
@@ -58,7 +67,8 @@ TOutcome RunShader(TInput Input);
 TOutcome RunLook(TInput Input);
 
 // The targets by name, as the fuzz folders name them ("model", "skin",
-// "animations", "bmp", "tga", "jpeg", "png", "archive", "shader", "look");
+// "animations", "bmp", "tga", "jpeg", "png", "archive", "directory", "shader",
+// "look");
 // false for an unknown name.
 bool RunTarget(const std::string& Target, TInput Input, TOutcome& Outcome);
 const std::vector<std::string>& TargetNames();

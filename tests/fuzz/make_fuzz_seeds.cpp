@@ -139,6 +139,14 @@ int main(int argc, char** argv) {
     for (sample::TZipEntry& E : Player) E.Method = 8;
     Write(Archive, "player-deflated.pk3", sample::EncodeZip(Player));
     Write(Archive, "patch.pk3", sample::EncodeZip({{"Models/Players/Robot/HEAD.JPG", ReadFile(Md3 / "head.jpg")}}));
+    // The directory target reads the same archives' directories, small
+    // ones first, so that its mutations reach the end records soon.
+    const fs::path Directory = Out / "directory";
+    Write(Directory, "patch.pk3", sample::EncodeZip({{"Models/Players/Robot/HEAD.JPG", sample::TBytes(40, 'h')}}));
+    Write(Directory, "three.pk3",
+          sample::EncodeZip({{"models/a.tga", sample::TBytes(300, 'a')}, {"Models/B.tga", {'b', 'b'}, 0},
+                             {"scripts/x.shader", sample::TBytes(100, 'x')}}));
+    Write(Directory, "player.pk3", sample::EncodeZip(Player));
 
     fs::remove_all(Sample);
   } catch (const std::exception& E) {

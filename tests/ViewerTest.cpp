@@ -1,3 +1,4 @@
+#include "BufferView.h"
 #include "ImportMD3.h"
 #include "SampleData.h"
 #include "TestSupport.h"

@@ -1,5 +1,6 @@
 #include "kelvarin_main.h"
 
+#include "BufferView.h"
 #include "DataFolder.h"
 #include "GameLook.h"
 #include "ImageFiles.h"

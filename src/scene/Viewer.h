@@ -1,5 +1,6 @@
 // The viewer around the scene: the chosen player, skin and animations, the
-// pause, the camera offsets of the mouse and the buffer views. The main
+// pause, the camera offsets of the mouse and the buffer view chosen (shown
+// by BufferView). The main
 // form calls it at a few marked points and hands it the scene record and,
 // where it needs one, the window's GL context; it never calls the form back.
 // With no options and no new input it changes nothing of what the program
@@ -71,9 +72,6 @@ void AttachViewerMouse(TForm& Form, TScene& Scene);
 // Start-up, before the keys of the command line: the overlay, the framing
 // on the player and the pose held at --time that the options ask for.
 void ApplyViewerOptions(TScene& Scene);
-// After drawing, before the picture is read or shown: replaces the colour
-// buffer by the chosen buffer view. Needs the context current.
-void ShowBufferView(TScene& Scene);
 
 // The single steps, as the keys and the mouse use them.
 void NextLegsAnimation(TScene& Scene, int Direction);  // +1 next, -1 previous

@@ -381,7 +381,7 @@ TEST(DataFiles, RefusedEntriesNameArchiveAndEntry) {
     ASSERT_TRUE(Found) << C.Label;
     TAllocationWatch Watch;
     EXPECT_EQ(MessageOf([&] { Files.Read(*Found); }), C.Message) << C.Label;
-    EXPECT_THROW(Files.Read(*Found), EArchiveError) << C.Label;
+    EXPECT_THROW(Files.Read(*Found), ELoadError) << C.Label;
     EXPECT_LE(Watch.Largest(), C.MostAllocated) << C.Label;
     EXPECT_EQ(ReadText(Files, "models/fine.tga"), "fine") << C.Label;
   }
@@ -493,7 +493,7 @@ TEST(DataFiles, EntriesWhoseHeadersLieAreRefused) {
         EXPECT_EQ(MessageOf([&] { EXPECT_EQ(Files.Read(*Found), Original) << Where; }), "(no error)") << Where;
       } else {
         EXPECT_EQ(MessageOf([&] { Files.Read(*Found); }), "f.pk3:models/x.md3: refused, " + C.Message) << Where;
-        EXPECT_THROW(Files.Read(*Found), EArchiveError) << Where;
+        EXPECT_THROW(Files.Read(*Found), ELoadError) << Where;
       }
       // As fetched for a worker and unpacked there: the intact bytes or
       // nothing (the reading then names the fault), never other bytes.

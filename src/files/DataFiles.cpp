@@ -61,7 +61,7 @@ using TZipFile = std::unique_ptr<zip_t, void (*)(zip_t*)>;
 // when unreadable, encrypted, of another method than stored and deflated,
 // without a size or stating more than MaxEntrySize.
 zip_stat_t Stated(zip_t* Zip, zip_uint64_t Index, const std::string& Name, const std::string& Path) {
-  auto Refuse = [&](const std::string& Why) -> void { throw EArchiveError(Name + ":" + Path + ": refused, " + Why); };
+  auto Refuse = [&](const std::string& Why) -> void { RaiseRefused(Name, Path, Why); };
   zip_stat_t Stat;
   zip_stat_init(&Stat);
   if (zip_stat_index(Zip, Index, 0, &Stat) != 0) Refuse(std::string("unreadable entry (") + zip_strerror(Zip) + ")");
@@ -79,7 +79,7 @@ zip_stat_t Stated(zip_t* Zip, zip_uint64_t Index, const std::string& Name, const
 // size and checksum.
 std::vector<std::uint8_t> Streamed(zip_t* Zip, zip_uint64_t Index, const zip_stat_t& Stat, const std::string& Name,
                                    const std::string& Path) {
-  auto Refuse = [&](const std::string& Why) -> void { throw EArchiveError(Name + ":" + Path + ": refused, " + Why); };
+  auto Refuse = [&](const std::string& Why) -> void { RaiseRefused(Name, Path, Why); };
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip, Index, 0), zip_fclose);
   if (!File) Refuse(std::string("damaged entry (") + zip_strerror(Zip) + ")");
   // One byte more than stated: an entry that inflates beyond its size
@@ -349,7 +349,7 @@ private:
     if (Zip_) return Do(Zip_.get(), static_cast<zip_uint64_t>(Directory_.Place(I)));
     std::string Reason;
     const TZipFile Zip = OpenZip(Reason);
-    if (!Zip) throw EArchiveError(Name + ":" + Path + ": refused, unreadable entry (" + Reason + ")");
+    if (!Zip) RaiseRefused(Name, Path, "unreadable entry (" + Reason + ")");
     const std::string_view Wanted = Directory_.Name(I);
     const zip_int64_t Count = zip_get_num_entries(Zip.get(), 0);
     for (zip_int64_t Index = 0; Index < Count; ++Index) {

@@ -33,13 +33,13 @@
 // archive is (the tests and the fuzzing compare the two).
 enum class TDirectoryReader { Own, Libzip };
 
-// An archive entry that is refused (too large, inflating beyond its size,
-// encrypted, an unknown method, damaged); the message is one line naming
-// the archive and the entry.
-class EArchiveError : public Exception {
-public:
-  using Exception::Exception;
-};
+// A file that the stack refuses (an archive entry too large, inflating
+// beyond its size, encrypted, of an unknown method or damaged; a loose file
+// too large): raises the load error naming the source and the file, in one
+// line, "pak0.pk3:models/x.tga: refused, it is encrypted".
+[[noreturn]] inline void RaiseRefused(const std::string& Source, const std::string& Path, const std::string& Why) {
+  throw ELoadError(TLoadPlace{Source + ":" + Path, 0}, "refused, " + Why);
+}
 
 // Entries stating more than this are refused before anything is allocated.
 inline constexpr std::uint64_t MaxEntrySize = 64ull << 20;
@@ -127,7 +127,7 @@ public:
   bool Exists(std::string_view Path) const { return Find(Path).has_value(); }
 
   // The whole file. Raises EInOutError as the run time does for a loose
-  // file that cannot be read, EArchiveError for a refused entry.
+  // file that cannot be read, ELoadError for a refused one (RaiseRefused).
   std::vector<std::uint8_t> Read(const TDataFile& File) const;
   // An archive entry's bytes fetched for UnpackEntry, the expensive part
   // (the inflating) left to any thread; what is fetched is what Read would

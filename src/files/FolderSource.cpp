@@ -55,7 +55,7 @@ public:
     TBinaryFile File(NameOf(Full));
     const std::int64_t Size = File.Size();
     if (static_cast<std::uint64_t>(Size) > MaxLooseFileSize)
-      throw EArchiveError(Name + ":" + Path + ": refused, " + std::to_string(Size) + " bytes is more than a data file may have");
+      RaiseRefused(Name, Path, std::to_string(Size) + " bytes is more than a data file may have");
     std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Size));
     File.BlockRead(Bytes.data(), Bytes.size());
     File.Close();

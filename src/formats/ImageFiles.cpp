@@ -135,7 +135,7 @@ bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::strin
   // reject does: the rest of the player loads.
   try {
     Result = LoadFoundPicture(Picture, Scope.Files(), *Found, Ahead);
-  } catch (const EArchiveError& E) {
+  } catch (const ELoadError& E) {  // the stack refuses the file (RaiseRefused)
     Report.Write(How + "failed (" + E.what() + ")");
     std::fprintf(stderr, "kelvarin: %s\n", E.what());
     std::fflush(stderr);

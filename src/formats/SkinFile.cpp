@@ -49,8 +49,10 @@ TReadResult ParseSkinLine(const std::string& Line, TSkinLine& Parsed) {
   });
 }
 
+// At follows the lines; InImage is set while an image is read, whose
+// failure has its own line and place.
 void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, const std::string& Path,
-              TLoadPlace& At, TLoadAhead* Ahead) {
+              TLoadPlace& At, bool& InImage, TLoadAhead* Ahead) {
   const TLoadReport& Report = Scope.Loading().Report;
   TDataTextFile File(Scope.Files(), Skin);
   std::string Line;
@@ -88,7 +90,9 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
       Mesh.Texture.reset();
       Mesh.Texture = std::make_unique<TGLBMP>();
       Mesh.TexturePath = TexturePath;
+      InImage = true;
       ReadFoundImage(*Mesh.Texture, Scope, Scope.Asked(ImageName), FromRoot ? TexturePath : ImageName, Found, Ahead);
+      InImage = false;
       Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
       Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
       Mesh.Texture->UploadTexture(true);
@@ -140,10 +144,12 @@ void LoadSkin(const TLoadContext& Loading, TMD3Model& Model, const std::string& 
     Report.Write("skin " + At.Describe() + ": failed (" + Why + ")");
     return ELoadError(At, Why);
   };
+  bool InImage = false;
   try {
-    ReadSkin(Model, Scope, *Found, Path, At, Ahead);
-  } catch (const ELoadError&) {
-    throw;  // an image that failed, named and reported by its reading
+    ReadSkin(Model, Scope, *Found, Path, At, InImage, Ahead);
+  } catch (const ELoadError& E) {
+    if (InImage) throw;  // an image that failed, named and reported by its reading
+    throw Failed(E.what());
   } catch (const std::bad_alloc&) {
     throw Failed(EOutOfMemory().Message());
   } catch (const std::exception& E) {

@@ -553,7 +553,7 @@ TOutcome RunArchive(TInput Input) {
         std::vector<std::uint8_t> Read;
         try {
           Read = Files.Read(*Found);
-        } catch (const EArchiveError&) {
+        } catch (const ELoadError&) {  // refused
           Outcome.Violations.push_back("the entry " + Path + " unpacked for a worker, refused by Read");
           return;
         }

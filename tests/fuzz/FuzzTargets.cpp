@@ -359,7 +359,14 @@ TOutcome RunAnimations(TInput Input) {
   P.Animations = {};
   P.LegsAnimation = P.TorsoAnimation = 0;
   for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) M->Anim = TAnimState{};
-  Guard(Outcome, [&] { ParseAnimations(P.Animations, Input, "animation.cfg"); });
+  // The reader raises nothing: a broken file is the program's own failure
+  // outcome. The table is then finished as the player's loading finishes
+  // it, whether the file read through or not.
+  if (const TReadResult Read = ParseAnimations(P.Animations, Input, "animation.cfg"); Read.IsBroken()) {
+    Outcome.Raised = true;
+    Outcome.Message = Read.Reason;
+  }
+  P.LegsFrameShift = FinishAnimationTable(P.Animations);
   // Every row, each followed by a drawn step; then the rows that select
   // nothing, a clock that runs back (the tick count wraps) and a far time.
   float Time = 0.0f;

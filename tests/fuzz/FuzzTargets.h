@@ -33,7 +33,8 @@ TOutcome RunModel(TInput Input);
 // LoadSkin on a fixed small model, the input and the fixed images in
 // archives in memory on the stack of a load context of the run's own.
 TOutcome RunSkin(TInput Input);
-// ParseAnimations, SetAnimation of every row and a few drawn steps.
+// ParseAnimations and the table finished as the player's loading does,
+// SetAnimation of every row and a few drawn steps.
 TOutcome RunAnimations(TInput Input);
 // The reader that the extension (".bmp", ".tga", ".jpg", ".png") chooses
 // in the table of kinds, over the input's bytes into a texture, then the

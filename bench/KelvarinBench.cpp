@@ -50,6 +50,12 @@ namespace fs = std::filesystem;
 const fs::path DataDir = KELVARIN_BENCH_DATA_DIR;
 const fs::path PlayerDir = DataDir / "md3";
 
+// The loaders read the files they are given by their paths on disk.
+const TLoadContext& OnDisk() {
+  static const TLoadContext Plain;
+  return Plain;
+}
+
 void SetMegapixels(benchmark::State& State, double Pixels) {
   State.counters["MP"] = benchmark::Counter(Pixels * static_cast<double>(State.iterations()) / 1e6,
                                               benchmark::Counter::kIsRate);
@@ -64,7 +70,7 @@ void BM_LoadModels(benchmark::State& State) {
   for (auto _ : State) {
     for (const char* Name : {"lower.md3", "upper.md3", "head.md3"}) {
       TMD3Model Model;
-      LoadModel(Model, (PlayerDir / Name).string());
+      LoadModel(OnDisk(), Model, (PlayerDir / Name).string());
       benchmark::DoNotOptimize(Model.Meshes.data());
     }
   }
@@ -78,7 +84,7 @@ void BM_LoadPlayer(benchmark::State& State) {
   const std::string Folder = PlayerDir.string() + PathSeparator;
   for (auto _ : State) {
     auto Loaded = std::make_unique<Q3Player>();
-    LoadPlayer(*Loaded, Folder, "default");
+    LoadPlayer(OnDisk(), *Loaded, Folder, "default");
     glFinish();
     benchmark::DoNotOptimize(Loaded.get());
   }
@@ -135,12 +141,13 @@ void BM_LoadSkinnedPlayer(benchmark::State& State) {
   const TSkinnedPlayer& Player = TSkinnedPlayer::Get();
   const bool FromArchive = State.range(0) == 1;
   TGLTestContext GL(64, 64);
-  SceneFiles.Clear();
-  const bool Added = FromArchive ? SceneFiles.AddArchive(Player.Archive.string()) : (SceneFiles.AddPack(Player.Loose.string()));
+  TLoadContext Loading;
+  const bool Added =
+      FromArchive ? Loading.Files.AddArchive(Player.Archive.string()) : Loading.Files.AddPack(Player.Loose.string());
   int Textured = 0, Meshes = 0;
   for (auto _ : State) {
     auto Loaded = std::make_unique<Q3Player>();
-    LoadPlayer(*Loaded, TSkinnedPlayer::Folder, "default");
+    LoadPlayer(Loading, *Loaded, TSkinnedPlayer::Folder, "default");
     glFinish();
     benchmark::DoNotOptimize(Loaded.get());
     State.PauseTiming();
@@ -153,7 +160,6 @@ void BM_LoadSkinnedPlayer(benchmark::State& State) {
     Loaded.reset();
     State.ResumeTiming();
   }
-  SceneFiles.Clear();
   if (!Added || Meshes != Player.Images || Textured != Meshes) {
     State.SkipWithError("the player did not load whole");
     return;
@@ -197,11 +203,11 @@ void BM_ReadPicture(benchmark::State& State) {
     bool Read = false;
     switch (Format) {
       case BMP8:
-      case BMP24: Read = ReadBMP(Picture, File); break;
+      case BMP24: Read = static_cast<bool>(ReadBMP(Picture, File)); break;
       case TGARaw:
-      case TGARunLength: Read = ReadTGA(Picture, File); break;
+      case TGARunLength: Read = static_cast<bool>(ReadTGA(Picture, File)); break;
       case JPEGBaseline:
-      case JPEGProgressive: Read = ReadJPEG(Picture, File); break;
+      case JPEGProgressive: Read = static_cast<bool>(ReadJPEG(Picture, File)); break;
     }
     if (!Read || Picture.Width != Side) {
       static std::string Why;
@@ -246,7 +252,7 @@ void BM_ReadPaddedProgressiveJPEG(benchmark::State& State) {
   TPicture Picture;
   bool Read = false;
   for (auto _ : State) {
-    Read = ReadJPEG(Picture, File);
+    Read = static_cast<bool>(ReadJPEG(Picture, File));
     benchmark::DoNotOptimize(Picture.Pixels.data());
   }
   State.SetLabel(std::to_string(File.size()) + " bytes, " + std::to_string(Scans) + " scans: " +
@@ -293,7 +299,7 @@ void DrawFrames(benchmark::State& State, TMD3Model& Model) {
 void BM_DrawMeshFramesSamplePlayer(benchmark::State& State) {
   TGLTestContext GL(808, 634);
   auto Loaded = std::make_unique<Q3Player>();
-  LoadPlayer(*Loaded, PlayerDir.string() + PathSeparator, "default");
+  LoadPlayer(OnDisk(), *Loaded, PlayerDir.string() + PathSeparator, "default");
   // The three parts, each blended between its first two frames, as a frame
   // draws them (without the tag matrices).
   std::int64_t Triangles = 0;
@@ -317,7 +323,7 @@ void BM_DrawMeshFramesGrid(benchmark::State& State) {
   const fs::path File = fs::temp_directory_path() / "kelvarin_bench_grid.md3";
   sample::WriteFile(File.string(), sample::EncodeMD3(sample::GridModel(150, 100, 4)));
   TMD3Model Model;
-  LoadModel(Model, File.string());
+  LoadModel(OnDisk(), Model, File.string());
   fs::remove(File);
   DrawFrames(State, Model);
   State.SetLabel("generated 150 x 100 grid");
@@ -332,7 +338,7 @@ bool ProgramStarted() {
     fs::current_path(DataDir);
     Application.Initialize(true);
     Application.OnException = nullptr;
-    Application.CreateForm(Form1);
+    Application.CreateForm(Form1, TViewerOptions{}, std::make_unique<TLoadContext>(DataDir.string()));
     Form1->FormResize(Form1);
     return Form1->RenderContext != nullptr;
   }();
@@ -383,7 +389,7 @@ void BM_WholeFrame(benchmark::State& State) {
   }
   for (auto _ : State) {
     ActivateContext(Form1->WindowDC, Form1->RenderContext);
-    RenderScene(Form1->Scene);
+    RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
     glFinish();
     DeactivateContext();
   }
@@ -419,7 +425,7 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   };
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool WithPanel) {
-    RenderScene(Form1->Scene);
+    RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
     if (WithPanel) {
       Panel->SetLines(Lines());  // made anew each frame, as an owner would
       Panel->Draw(Width, Height);
@@ -459,7 +465,7 @@ void BM_WholeFrameWithInfoOverlay(benchmark::State& State) {
   const unsigned UploadsBefore = Form1->InfoPanel.Uploads();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool WithOverlay) {
     Scene.CurrentTime += 1.0f / 60;
-    RenderScene(Scene);
+    RenderScene(Scene, *Form1->Loading, ShowLoadFailure);
     if (WithOverlay) DrawInfoOverlay(Scene, Form1->InfoPanel, Width, Height);
   });
   const double Frames = static_cast<double>(State.iterations());
@@ -498,21 +504,20 @@ void BM_GameLookFrame(benchmark::State& State) {
   }
   fs::create_directories(Copy / "scripts");
   std::ofstream(Copy / "scripts" / "bench.shader", std::ios::binary) << Script;
-  const fs::path Before = fs::current_path();
-  fs::current_path(Copy);
+  // The copy is the data folder for the case's span.
+  TLoadContext InCopy(Copy.string());
   TScene& Scene = Form1->Scene;
   // The first game-look frame reads the script and uploads the images.
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
   Scene.Look = TLook::Game;
-  RenderScene(Scene);
+  RenderScene(Scene, InCopy, ShowLoadFailure);
   glFinish();
   DeactivateContext();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool Game) {
     Scene.Look = Game ? TLook::Game : TLook::Seed;
-    RenderScene(Scene);
+    RenderScene(Scene, InCopy, ShowLoadFailure);
   });
   Scene.Look = TLook::Seed;
-  fs::current_path(Before);
   fs::remove_all(Copy);
   const double Frames = static_cast<double>(State.iterations());
   State.counters["seed_ms"] = Took.Against * 1000 / Frames;
@@ -529,7 +534,7 @@ void BM_WritePNG(benchmark::State& State) {
   }
   // The picture of a frame: the program's own, read back.
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  RenderScene(Form1->Scene);
+  RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
   const std::vector<std::uint8_t> Pixels = ReadPicture(Form1->ClientWidth(), Form1->ClientHeight());
   DeactivateContext();
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();

@@ -1,4 +1,6 @@
 #include "DataFiles.h"
+#include "DataReader.h"
+#include "PlayerFiles.h"
 #include "ImageFiles.h"
 #include "SampleWriters.h"
 #include "ZipDirectory.h"
@@ -318,7 +320,7 @@ TEST(DataFiles, ListPlayersOfAFolderOfArchives) {
   Dir.Write("root/models/players/v/upper.md3", std::string("IDP3"));  // no lower model
   TDataFiles Files;
   ASSERT_TRUE(Files.AddPack(Dir.File("root")));
-  const auto Players = Files.ListPlayers();
+  const auto Players = ListPlayers(Files);
   ASSERT_EQ(Players.size(), 3u);
   EXPECT_EQ(Players[0].Name, "w");
   EXPECT_EQ(Players[0].Skins, (std::vector<std::string>{"blue"}));
@@ -379,7 +381,7 @@ TEST(DataFiles, RefusedEntriesNameArchiveAndEntry) {
     ASSERT_TRUE(Found) << C.Label;
     TAllocationWatch Watch;
     EXPECT_EQ(MessageOf([&] { Files.Read(*Found); }), C.Message) << C.Label;
-    EXPECT_THROW(Files.Read(*Found), EArchiveError) << C.Label;
+    EXPECT_THROW(Files.Read(*Found), ELoadError) << C.Label;
     EXPECT_LE(Watch.Largest(), C.MostAllocated) << C.Label;
     EXPECT_EQ(ReadText(Files, "models/fine.tga"), "fine") << C.Label;
   }
@@ -491,7 +493,7 @@ TEST(DataFiles, EntriesWhoseHeadersLieAreRefused) {
         EXPECT_EQ(MessageOf([&] { EXPECT_EQ(Files.Read(*Found), Original) << Where; }), "(no error)") << Where;
       } else {
         EXPECT_EQ(MessageOf([&] { Files.Read(*Found); }), "f.pk3:models/x.md3: refused, " + C.Message) << Where;
-        EXPECT_THROW(Files.Read(*Found), EArchiveError) << Where;
+        EXPECT_THROW(Files.Read(*Found), ELoadError) << Where;
       }
       // As fetched for a worker and unpacked there: the intact bytes or
       // nothing (the reading then names the fault), never other bytes.
@@ -601,7 +603,7 @@ TEST(DataFiles, AMountedFolderAppearsUnderItsPath) {
   EXPECT_EQ(Files.List("models/players/robot"),
             (std::vector<std::string>{"head.md3", "head_blue.skin", "lower.md3", "Lower_Blue.skin", "skins/",
                                       "upper_blue.skin"}));
-  const auto Players = Files.ListPlayers();
+  const auto Players = ListPlayers(Files);
   ASSERT_EQ(Players.size(), 1u);
   EXPECT_EQ(Players[0].Name, "robot");
   EXPECT_EQ(Players[0].Skins, (std::vector<std::string>{"Blue"}));

@@ -1,7 +1,10 @@
 #include "DataFolder.h"
 
+#include "ImportMD3.h"
 #include "SampleData.h"
+#include "Scene.h"
 #include "TestSupport.h"
+#include "kelvarin_main.h"
 
 #include <gtest/gtest.h>
 
@@ -109,12 +112,55 @@ TEST(DataFolder, TheChoiceAndWhatTheReportAndTheMessagesSay) {
   EXPECT_EQ(Given.ReportLine(), "");
 }
 
-TEST(DataFolder, UntilOneIsChosenTheWorkingDirectoryIsInUse) {
-  TTempDir Dir;
+// The data folder is the load context's, not the working directory: a
+// loading on a context of the data folder, started elsewhere, reads and
+// reports exactly what it reads started in the data folder, on the stack
+// start-up builds and without one.
+TEST(DataFolder, TheLoadContextsFolderIsReadWhereverTheWorkingDirectoryIs) {
+  TGLTestContext GL;
+  TTempDir Data, Elsewhere;
+  sample::WriteSamplePlayer(Data.Path().string());
+  sample::WriteRoomTextures(Data.Path().string());
   const fs::path Saved = fs::current_path();
-  fs::current_path(Dir.Path());
-  const TDataFolder InUse = DataFolderInUse();
-  fs::current_path(Saved);
-  EXPECT_EQ(InUse.Folder, fs::canonical(Dir.Path()).string());
-  EXPECT_EQ(InUse.From, TDataFolder::TFrom::WorkingDirectory);
+  const auto Loaded = [&](const fs::path& Start, const std::string& Folder, bool Stack) {
+    fs::current_path(Start);
+    TLoadContext Loading(Folder);
+    std::string Player;
+    if (Stack) {
+      EXPECT_EQ(BuildStack(Loading, {}, Player, ""), "");
+    }
+    TReportCapture Report(Loading);
+    Q3Player P;
+    LoadPlayer(Loading, P, "md3/", "default");
+    TPicture Wall;
+    EXPECT_TRUE(LoadImageFile(Loading, Wall, "", "wall.jpg"));
+    fs::current_path(Saved);
+    return Report.Lines;
+  };
+  for (const bool Stack : {false, true}) {
+    SCOPED_TRACE(Stack ? "on the stack" : "without a stack");
+    const std::vector<std::string> InData = Loaded(Data.Path(), "", Stack);
+    EXPECT_EQ(Loaded(Elsewhere.Path(), Data.Path().string(), Stack), InData);
+    ASSERT_FALSE(InData.empty());
+    EXPECT_EQ(InData.front(), "model md3/lower.md3: 1 mesh, 120 vertices, 60 triangles, 120 frames, 1 tag");
+    EXPECT_EQ(InData.back(), "image wall.jpg: 256 x 256, 24 bits");
+  }
+}
+
+// The program started on a context of the build's data folder, in a folder
+// that holds nothing: the room, the player and the text panel's font are
+// read from the data folder.
+TEST(DataFolder, TheProgramReadsItsDataFolderStartedElsewhere) {
+  TTempDir Elsewhere;
+  const fs::path Data = KELVARIN_TEST_DATA_DIR;
+  StartProgram(Elsewhere.Path(), {}, NewContext(Data));
+  ASSERT_TRUE(Form1->RenderContext);
+  EXPECT_NE(Scene().WallTexture->TextureID, 0u);
+  EXPECT_NE(Scene().MirrorTexture->TextureID, 0u);
+  ASSERT_FALSE(Scene().Player.Upper.Meshes.empty());
+  EXPECT_TRUE(Scene().Player.Upper.Meshes[0].HasTexture);
+  EXPECT_NE(Scene().Player.Upper.Meshes[0].Texture->TextureID, 0u);
+  if (fs::exists(Data / TextPanelFontFile)) {
+    EXPECT_TRUE(Form1->InfoPanel.FontReady());
+  }
 }

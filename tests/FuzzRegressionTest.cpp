@@ -92,8 +92,6 @@ TEST(FuzzRegression, SkinTargetReachesTheImagesOfItsFolder) {
     EXPECT_FALSE(Outcome.Raised) << Outcome.Message;
     EXPECT_TRUE(Outcome.Violations.empty());
     EXPECT_EQ(Outcome.Pictures, C.Pictures);
-    // The input's stack lives for its run alone.
-    EXPECT_TRUE(SceneFiles.Empty());
   }
 }
 

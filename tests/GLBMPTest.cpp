@@ -237,7 +237,7 @@ TEST(BMPReader, Rejections) {
   }
 }
 
-TEST(BMPReader, AFileEndingInsideAHeaderRaises) {
+TEST(BMPReader, AFileEndingInsideAHeaderIsBroken) {
   TBytes Twenty = MakeBMP({});
   Twenty.resize(20);
   TBytes CutMasks = MakeBMP({.Bits = 16, .Compression = 3});
@@ -245,12 +245,9 @@ TEST(BMPReader, AFileEndingInsideAHeaderRaises) {
   TTempDir Dir;
   for (const TBytes& File : {Twenty, CutMasks, TBytes{'B', 'M', 0}}) {
     TPicture P;
-    try {
-      LoadImage(P, Dir.Write("short.bmp", File));
-      ADD_FAILURE() << "no exception for " << File.size() << " bytes";
-    } catch (const EInOutError& E) {
-      EXPECT_STREQ(E.what(), "Versuch hinter dem Dateiende zu lesen");
-    }
+    const TReadResult Result = LoadImage(P, Dir.Write("short.bmp", File));
+    EXPECT_TRUE(Result.IsBroken()) << File.size() << " bytes";
+    EXPECT_EQ(Result.Reason, "Versuch hinter dem Dateiende zu lesen");
   }
 }
 
@@ -329,10 +326,12 @@ TEST(TGAReader, Rejections) {
   EXPECT_LT(Watch.Largest(), 1u << 16);
 }
 
-TEST(TGAReader, ATenByteFileRaises) {
+TEST(TGAReader, ATenByteFileIsBroken) {
   TTempDir Dir;
   TPicture P;
-  EXPECT_THROW(LoadImage(P, Dir.Write("short.tga", TBytes(10, 0))), EInOutError);
+  const TReadResult Result = LoadImage(P, Dir.Write("short.tga", TBytes(10, 0)));
+  EXPECT_TRUE(Result.IsBroken());
+  EXPECT_EQ(Result.Reason, "Versuch hinter dem Dateiende zu lesen");
 }
 
 // ---------------------------------------------------------------- JPEG
@@ -411,12 +410,9 @@ TEST(JPEGReader, AnErrorInThePictureDataRaisesLibjpegsMessage) {
   ASSERT_NE(Sos, 0u);
   File[Sos + 6] = 0x33;  // Huffman tables 3, never defined
   TPicture P;
-  try {
-    ReadJPEG(P, File);
-    FAIL() << "no exception";
-  } catch (const EJPEGError& E) {
-    EXPECT_FALSE(std::string(E.what()).empty());
-  }
+  const TReadResult Result = ReadJPEG(P, File);
+  EXPECT_TRUE(Result.IsBroken()) << "the loading fails";
+  EXPECT_FALSE(Result.Reason.empty()) << "libjpeg's message";
   EXPECT_TRUE(P.Pixels.empty());
 }
 

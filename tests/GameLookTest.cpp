@@ -770,8 +770,7 @@ std::size_t Differing(const TFrame& A, const TFrame& B) {
 }
 
 // Each test runs in a data folder of its own (the room's textures) with the
-// fixture pack on the stack, and leaves the stack empty and the working
-// directory as it was.
+// fixture pack on the stack, and leaves the working directory as it was.
 class GameLook : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -780,17 +779,16 @@ protected:
     fs::current_path(Dir.Path());
   }
   void TearDown() override {
-    SceneFiles.Clear();
     std::error_code Error;
     fs::current_path(Saved, Error);
   }
-  // The pack on the stack as start-up builds it, and the options of a run
-  // "--pack pak0.pk3 --player fix --size 480x360" with more of them.
+  // The options of a run "--pack pak0.pk3 --player fix --size 480x360"
+  // with more of them; PackContext builds its stack as start-up does.
   TViewerOptions PackOptions(const TBytes& Pack, const std::string& Player = "fix") {
     Dir.Write("game/pak0.pk3", Pack);
-    SceneFiles.Clear();
+    PackPlayer = Player;
     std::string Folder;
-    EXPECT_EQ(BuildSceneFiles({Dir.File("game/pak0.pk3")}, Folder, Player), "");
+    EXPECT_EQ(BuildStack(*NewContext(Dir.Path()), {Dir.File("game/pak0.pk3")}, Folder, Player), "");
     TViewerOptions Options;
     Options.PlayerFolder = Folder;
     Options.Look = TLook::Game;
@@ -799,8 +797,16 @@ protected:
     Options.SizeChosen = true;
     return Options;
   }
+  // A load context on the data folder with the pack of PackOptions.
+  std::unique_ptr<TLoadContext> PackContext() {
+    auto Loading = NewContext(Dir.Path());
+    std::string Folder;
+    EXPECT_EQ(BuildStack(*Loading, {Dir.File("game/pak0.pk3")}, Folder, PackPlayer), "");
+    return Loading;
+  }
   TTempDir Dir;
   fs::path Saved;
+  std::string PackPlayer;
 };
 
 using input::Type;
@@ -827,7 +833,7 @@ TEST_F(GameLook, DrawsTheFixturePackAsTheRulesSay) {
       TViewerOptions Options = PackOptions(Pack);
       Options.TimeHeld = true;
       Options.Time = Time;
-      StartProgram(Dir.Path(), Options);
+      StartProgram(Dir.Path(), Options, PackContext());
       ASSERT_TRUE(Form1->RenderContext);
       Scene().ModelYaw = View.Yaw;
       Scene().SceneRotation.y = View.Turn;
@@ -928,7 +934,7 @@ TEST_F(GameLook, APlayerAsUsersHaveThem) {
   const TFixture F = MakeFixture();
   TViewerOptions Options = PackOptions(UsersPack(F), "users");
   Options.Look = TLook::Seed;
-  StartProgram(Dir.Path(), Options);
+  StartProgram(Dir.Path(), Options, PackContext());
   // Beside the mirror, where nothing of it is reflected.
   Scene().ModelPos.x = 8;
   Q3Player& Player = Scene().Player;
@@ -938,7 +944,7 @@ TEST_F(GameLook, APlayerAsUsersHaveThem) {
   const std::size_t SeedLegs = CoveredBy(Player.Lower.Meshes[0]).size();
   Player.Upper.Meshes[0].Valid = true;
 
-  TReportCapture Report;
+  TReportCapture Report(Loading());
   Scene().Look = TLook::Game;
   const std::size_t GameLegs = CoveredBy(Player.Lower.Meshes[0]).size();
   const std::size_t GameCape = CoveredBy(Player.Upper.Meshes[0]).size();
@@ -1015,7 +1021,7 @@ TEST_F(GameLook, TheKeyGSwitchesTheLook) {
   const TFixture F = MakeFixture();
   TViewerOptions Options = PackOptions(FixturePack(F));
   Options.Look = TLook::Seed;
-  StartProgram(Dir.Path(), Options);
+  StartProgram(Dir.Path(), Options, PackContext());
   // Every frame after the first starts from the state a frame leaves.
   DrawFrame();
   const TFrame Seed = DrawFrame();
@@ -1033,7 +1039,7 @@ TEST_F(GameLook, TheKeyGSwitchesTheLook) {
   DrawFrame();
   EXPECT_EQ(Differing(DrawFrame(), Seed), 0u);
   // And a fresh start in the seed look draws that same frame.
-  StartProgram(Dir.Path(), Options);
+  StartProgram(Dir.Path(), Options, PackContext());
   DrawFrame();
   EXPECT_EQ(Differing(DrawFrame(), Seed), 0u);
 }
@@ -1047,7 +1053,7 @@ TEST_F(GameLook, TimeHoldsTheAnimationAndShaderClock) {
   TViewerOptions Options = PackOptions(Pack);
   Options.TimeHeld = true;
   Options.Time = 1.75;
-  StartProgram(Dir.Path(), Options);
+  StartProgram(Dir.Path(), Options, PackContext());
   EXPECT_TRUE(Scene().Viewer.Paused);
   EXPECT_EQ(AnimationTime(Scene()), 1.75f);
   DrawFrame();
@@ -1056,7 +1062,7 @@ TEST_F(GameLook, TimeHoldsTheAnimationAndShaderClock) {
   EXPECT_EQ(AnimationTime(Scene()), 1.75f);
   EXPECT_EQ(Differing(DrawFrame(), Held), 0u);
   Options.Time = 0.25;
-  StartProgram(Dir.Path(), Options);
+  StartProgram(Dir.Path(), Options, PackContext());
   DrawFrame();
   EXPECT_GT(Differing(DrawFrame(), Held), 100u) << "the waves stand elsewhere";
   Scene().CurrentTime = 10;
@@ -1078,8 +1084,9 @@ TEST_F(GameLook, TheLoadReportNamesWhatTheLookUses) {
   const TFixture F = MakeFixture();
   TViewerOptions Options = PackOptions(FixturePack(F));
   Options.Look = TLook::Seed;
-  TReportCapture Report;
-  StartProgram(Dir.Path(), Options);
+  auto Packed = PackContext();
+  TReportCapture Report(*Packed);
+  StartProgram(Dir.Path(), Options, std::move(Packed));
   DrawFrame();
   const std::size_t SeedLines = Report.Lines.size();
   for (const std::string& Line : Report.Lines) {
@@ -1188,8 +1195,9 @@ TEST_F(GameLook, TheBoundsOfTheScripts) {
   TViewerOptions Options = PackOptions(Pack, "bounds");
   Options.TimeHeld = true;
   Options.Time = 8.5;  // the animMap's ninth image, were it kept; the eighth kept image's turn is 0
-  TReportCapture Report;
-  StartProgram(Dir.Path(), Options);
+  auto Packed = PackContext();
+  TReportCapture Report(*Packed);
+  StartProgram(Dir.Path(), Options, std::move(Packed));
   Scene().ShowMirrorSurface = false;
   const TRGBA Legs = CentreOf(0), Torso = CentreOf(1), Head = CentreOf(2);
   for (const std::string& Line : std::vector<std::string>{
@@ -1227,9 +1235,10 @@ TEST_F(GameLook, StageImagesDecodedAheadAreReportedInTheWalksOrder) {
   const TBytes Pack = BoundsPack({{"ahead.shader", Script}}, D + "legs", D + "torso", D + "c3.tga",
                                  {{D + "short.tga", TBytes(10, 0)}, {D + "photo.jpg", Jpeg}, {D + "half.jpg", Half}});
   TViewerOptions Options = PackOptions(Pack, "bounds");
-  TReportCapture Report;
+  auto Packed = PackContext();
+  TReportCapture Report(*Packed);
   std::vector<std::string> Shown;
-  StartProgram(Dir.Path(), Options);
+  StartProgram(Dir.Path(), Options, std::move(Packed));
   Application.OnException = [&](TObject*, const std::exception& E) { Shown.push_back(E.what()); };
   const std::size_t Before = Report.Lines.size();
   DrawFrame();
@@ -1250,7 +1259,7 @@ TEST_F(GameLook, StageImagesDecodedAheadAreReportedInTheWalksOrder) {
   EXPECT_EQ(Game, Expected) << Report.All();
   EXPECT_EQ(Shown, std::vector<std::string>{P + "short.tga: Versuch hinter dem Dateiende zu lesen"});
   // Each texture as its file alone gives it.
-  const TDataFiles& Files = SceneFiles;
+  const TDataFiles& Files = Loading().Files;
   for (const auto& [Key, Texture] : Scene().GameLook.Textures) {
     if (!Texture) continue;
     const std::string Path = Key.substr(Key.find('|') + 1, Key.find('|', Key.find('|') + 1) - Key.find('|') - 1);
@@ -1285,7 +1294,7 @@ TEST_F(GameLook, TheDrawingHoldsOnlyWhatThePlayerWears) {
   const TBytes Pack = BoundsPack({{"many.shader", Many}}, "models/players/bounds/s7", "models/players/bounds/s7.tga",
                                  "models/players/bounds/S8");
   TViewerOptions Options = PackOptions(Pack, "bounds");
-  StartProgram(Dir.Path(), Options);
+  StartProgram(Dir.Path(), Options, PackContext());
   for (int I = 0; I < 3; ++I) DrawFrame();
   const TGameLookState& Look = Scene().GameLook;
   EXPECT_EQ(Look.Library.Size(), 2000u);
@@ -1342,7 +1351,8 @@ std::vector<double> GLState() {
 // state set otherwise than the frame sets it.
 TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
   const TFixture F = MakeFixture();
-  StartProgram(Dir.Path(), PackOptions(FixturePack(F)));
+  const TViewerOptions Options = PackOptions(FixturePack(F));
+  StartProgram(Dir.Path(), Options, PackContext());
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
   // The second texture unit active: the drawing takes the first, and gives
   // the second back.
@@ -1378,7 +1388,7 @@ TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
   for (int Frame = 0; Frame < 2; ++Frame)
     for (bool Reflected : {true, false}) {
       const std::vector<double> Before = GLState();
-      DrawScenePlayer(Scene(), Reflected);
+      DrawScenePlayer(Scene(), Loading(), Reflected, ShowLoadFailure);
       EXPECT_EQ(GLState(), Before) << "frame " << Frame << (Reflected ? ", reflected" : ", direct");
     }
   EXPECT_FALSE(Scene().GameLook.Textures.empty()) << "the first drawing uploaded the stages' images";
@@ -1400,7 +1410,6 @@ TEST(GameLookFuzzTarget, WearsTheShadersOfItsSeed) {
   EXPECT_FALSE(Outcome.Raised) << Outcome.Message;
   for (const std::string& V : Outcome.Violations) ADD_FAILURE() << V;
   EXPECT_GE(Outcome.Pictures, 5);
-  EXPECT_TRUE(SceneFiles.Empty()) << "the target leaves the scene's stack as it found it";
 }
 
 // ---------------------------------------------------------------- the light
@@ -1436,7 +1445,7 @@ TEST_F(GameLook, TheLightTakesTheCurrentKeyFramesNormal) {
   TViewerOptions Options = PackOptions(Pack, "lit");
   Options.TimeHeld = true;
   Options.Time = 1;
-  StartProgram(Dir.Path(), Options);
+  StartProgram(Dir.Path(), Options, PackContext());
   Scene().ModelPos.x = 8;
   // Halfway from frame 0 to frame 1: a tenth of a second of ten frames a
   // second, half gone (the held pose is drawn as it is set).
@@ -1495,7 +1504,7 @@ TEST_F(GameLook, TheWeaponWearsTheShaderOfItsShaderRecord) {
   });
   TViewerOptions Options = PackOptions(Pack, "armed");
   Options.Weapon = "gun";
-  StartProgram(Dir.Path(), Options);
+  StartProgram(Dir.Path(), Options, PackContext());
   ASSERT_EQ(Scene().Player.Weapon.Name, "gun");
   auto Green = [](const TFrame& F) {
     std::size_t N = 0;

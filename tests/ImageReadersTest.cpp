@@ -380,7 +380,7 @@ TEST(PNGReader, CutAndForgedFilesGiveFalse) {
   for (const Case& C : Cases) {
     TPicture P;
     TAllocationWatch Watch;
-    EXPECT_EQ(ReadPNG(P, Forge(C.W, C.H, C.Mend)), *C.Reason == 0) << C.W << " x " << C.H;
+    EXPECT_EQ(static_cast<bool>(ReadPNG(P, Forge(C.W, C.H, C.Mend))), *C.Reason == 0) << C.W << " x " << C.H;
     EXPECT_EQ(P.FailReason, C.Reason) << C.W << " x " << C.H;
     EXPECT_LT(Watch.Largest(), 1u << 20);
   }
@@ -457,7 +457,7 @@ TEST(JPEGKinds, CutFilesGiveFalse) {
     // progressive one may lack later scans.
     File.resize(File.size() - 2);
     TPicture P;
-    EXPECT_EQ(ReadJPEG(P, File), !Progressive) << Progressive << " " << P.FailReason;
+    EXPECT_EQ(static_cast<bool>(ReadJPEG(P, File)), !Progressive) << Progressive << " " << P.FailReason;
   }
 }
 
@@ -560,7 +560,7 @@ TEST(JPEGKinds, PaddingBuysTheScansNoWork) {
   for (const Case& C : Cases) {
     ASSERT_LE(C.File.size(), 65000u) << C.What;
     TPicture P;
-    EXPECT_EQ(ReadJPEG(P, C.File), C.Decodes) << C.What << ": " << P.FailReason;
+    EXPECT_EQ(static_cast<bool>(ReadJPEG(P, C.File)), C.Decodes) << C.What << ": " << P.FailReason;
     if (!C.Decodes) {
       EXPECT_EQ(P.FailReason, "progressive JPEG with too many scans for its size") << C.What;
     }
@@ -598,13 +598,14 @@ TEST(ImageReaders, OutOfMemoryIsTheRunTimesError) {
   for (const Case& C : Cases) {
     TPicture P;
     ASSERT_TRUE(C.Read(P, C.File)) << C.What << " reads with memory";
-    std::string Message;
+    TReadResult Result;
     {
       TFailAllocation Fail(8000);
-      Message = MessageOf([&] { C.Read(P, C.File); });
+      EXPECT_EQ(MessageOf([&] { Result = C.Read(P, C.File); }), "(no error)") << C.What << ": nothing leaves a reader";
       EXPECT_TRUE(Fail.Fired()) << C.What;
     }
-    EXPECT_EQ(Message, "Zu wenig Arbeitsspeicher") << C.What;
+    EXPECT_TRUE(Result.IsBroken()) << C.What;
+    EXPECT_EQ(Result.Reason, "Zu wenig Arbeitsspeicher") << C.What;
     EXPECT_TRUE(P.Pixels.empty()) << C.What;
   }
 }
@@ -652,7 +653,7 @@ TEST(ImageReaders, FailReasons) {
   EXPECT_EQ(P.FailReason, "missing");
   ASSERT_TRUE(LoadImage(P, Dir.Write("good.jpg", Jpeg)));
   EXPECT_EQ(P.FailReason, "") << "a success clears the reason";
-  EXPECT_THROW(LoadImage(P, Dir.Write("short.tga", TBytes(10, 0))), EInOutError);
+  EXPECT_TRUE(LoadImage(P, Dir.Write("short.tga", TBytes(10, 0))).IsBroken());
   EXPECT_EQ(P.FailReason, "cut off") << "a file that ends inside its header";
 }
 
@@ -702,7 +703,7 @@ TEST(ImageKinds, EachExtensionChoosesItsOwnReader) {
   struct Case {
     const char* Extension;
     const char* Name;
-    bool UnreadableRaises;
+    bool UnreadableBreaks;
     TBytes File;
   } Cases[] = {
       {".jpg", "JPEG", false, sample::EncodeJPEG(Picture)},
@@ -716,7 +717,7 @@ TEST(ImageKinds, EachExtensionChoosesItsOwnReader) {
     const Case& C = Cases[I];
     EXPECT_EQ(Kinds[I].Extension, C.Extension);
     EXPECT_EQ(Kinds[I].Name, C.Name);
-    EXPECT_EQ(Kinds[I].UnreadableRaises, C.UnreadableRaises) << C.Name;
+    EXPECT_EQ(Kinds[I].UnreadableBreaks, C.UnreadableBreaks) << C.Name;
     // The kind's reader takes its own files and no other kind's.
     for (const Case& Other : Cases) {
       TPicture P;
@@ -725,12 +726,7 @@ TEST(ImageKinds, EachExtensionChoosesItsOwnReader) {
         EXPECT_EQ(P.Width, 6) << C.Name;
         EXPECT_EQ(P.Height, 3) << C.Name;
       } else {
-        bool Read = false;
-        try {
-          Read = Kinds[I].Read(P, Other.File);
-        } catch (const Exception&) {
-        }
-        EXPECT_FALSE(Read) << C.Name << " read a " << Other.Name << " file";
+        EXPECT_FALSE(Kinds[I].Read(P, Other.File)) << C.Name << " read a " << Other.Name << " file";
       }
     }
   }

@@ -56,7 +56,7 @@ TMD3Layout SmallModel(int Frames = 2, std::vector<std::string> TagNames = {"tag_
 TEST(LoadModel, ReadsFramesTagsAndMeshes) {
   TTempDir Dir;
   TMD3Model M;
-  LoadModel(M, Dir.Write("m.md3", sample::EncodeMD3(SmallModel(2, {"tag_torso", "tag_x"}, 2))));
+  LoadModel(OnDisk(), M, Dir.Write("m.md3", sample::EncodeMD3(SmallModel(2, {"tag_torso", "tag_x"}, 2))));
   EXPECT_EQ(M.FileName, Dir.File("m.md3"));
   EXPECT_EQ(M.Header.NumFrames, 1) << "decreased by one";
   EXPECT_EQ(M.Anim.StartFrame, 0);
@@ -98,7 +98,7 @@ TEST(LoadModel, IdentInAnyCaseAndOnlyVersion15) {
     S.Version = C.Version;
     TMD3Model M;
     M.Anim.FPS = 7;
-    LoadModel(M, Dir.Write("m.md3", sample::EncodeMD3(S)));
+    LoadModel(OnDisk(), M, Dir.Write("m.md3", sample::EncodeMD3(S)));
     EXPECT_EQ(!M.Meshes.empty(), C.Loaded) << C.Ident << " " << C.Version;
     EXPECT_EQ(!M.Frames.empty(), C.Loaded);
     EXPECT_EQ(!M.Tags.empty(), C.Loaded);
@@ -128,7 +128,7 @@ TEST(LoadModel, BlocksAreReadInSequenceWhateverTheHeaderOffsetsSay) {
   sample::PutInt32(File, FirstMesh + sample::MeshOfsShaders, 4000);
   TTempDir Dir;
   TMD3Model M;
-  LoadModel(M, Dir.Write("m.md3", File));
+  LoadModel(OnDisk(), M, Dir.Write("m.md3", File));
   ASSERT_EQ(M.Meshes.size(), 2u);
   EXPECT_EQ(CharsToString(M.Frames[1].Name), "frame1");
   EXPECT_EQ(CharsToString(M.Tags[1].Name), "tag_a");
@@ -191,8 +191,9 @@ TEST(LoadModel, ShaderRecordsAtTheirOffsetWhenTheyFitInsideTheMeshBlock) {
       sample::PutInt32(File, Second + sample::MeshOfsShaders, C.FromEnd ? End + *C.OfsShaders : *C.OfsShaders);
     if (C.OfsEnd) sample::PutInt32(File, Second + sample::MeshOfsEnd, *C.OfsEnd);
     TMD3Model M;
-    TReportCapture Report;
-    LoadModel(M, Dir.Write("m.md3", File));
+    TLoadContext Loading;
+    TReportCapture Report(Loading);
+    LoadModel(Loading, M, Dir.Write("m.md3", File));
     SCOPED_TRACE(C.What);
     ASSERT_EQ(M.Meshes.size(), 2u);
     for (std::size_t I = 0; I < 2; ++I) {
@@ -252,8 +253,8 @@ TEST(LoadModel, SectionsInAnotherOrderAreReadAtTheHeadersOffsets) {
   ASSERT_GT(sample::GetInt32(MovedFile, sample::MD3OfsFrames), sample::GetInt32(MovedFile, sample::MD3OfsTags));
   TTempDir Dir;
   TMD3Model A, B;
-  LoadModel(A, Dir.Write("usual.md3", sample::EncodeMD3(Usual)));
-  LoadModel(B, Dir.Write("moved.md3", MovedFile));
+  LoadModel(OnDisk(), A, Dir.Write("usual.md3", sample::EncodeMD3(Usual)));
+  LoadModel(OnDisk(), B, Dir.Write("moved.md3", MovedFile));
   ASSERT_EQ(A.Meshes.size(), 2u);
   EXPECT_TRUE(A.Meshes[0].Valid && A.Meshes[1].Valid);
   ExpectSameModel(A, B);
@@ -282,7 +283,7 @@ TEST(LoadModel, AnOffsetOutsideTheFileMakesTheSectionsReadInSequence) {
     TBytes File = Moved;
     sample::PutInt32(File, C.Field, C.Value);
     TMD3Model M;
-    MessageOf([&] { LoadModel(M, Dir.Write("forged.md3", File)); });  // the meshes read as frames may not load
+    MessageOf([&] { LoadModel(OnDisk(), M, Dir.Write("forged.md3", File)); });  // the meshes read as frames may not load
     ASSERT_EQ(M.Frames.size(), 3u) << C.What;
     EXPECT_EQ(BytesOf(M.Frames), std::string(File.begin() + 108, File.begin() + 108 + 3 * 56))
         << C.What << ": the frames are the bytes after the header";
@@ -290,12 +291,12 @@ TEST(LoadModel, AnOffsetOutsideTheFileMakesTheSectionsReadInSequence) {
   // The usual order with the same forgeries loads as it always did.
   const TBytes Usual = sample::EncodeMD3(SmallModel(3, {"tag_a", "tag_b"}, 2));
   TMD3Model Want;
-  LoadModel(Want, Dir.Write("usual.md3", Usual));
+  LoadModel(OnDisk(), Want, Dir.Write("usual.md3", Usual));
   for (const Case& C : Cases) {
     TBytes File = Usual;
     sample::PutInt32(File, C.Field, C.Value);
     TMD3Model M;
-    LoadModel(M, Dir.Write("forged.md3", File));
+    LoadModel(OnDisk(), M, Dir.Write("forged.md3", File));
     SCOPED_TRACE(C.What);
     ExpectSameModel(Want, M);
   }
@@ -309,7 +310,7 @@ TEST(LoadModel, FrameCountsCountsOfZeroAndTheMeshsOwnFrames) {
   } Cases[] = {{1, 0}, {40, 39}};
   for (const Case& C : Cases) {
     TMD3Model M;
-    LoadModel(M, Dir.Write("m.md3", sample::EncodeMD3(SmallModel(C.Frames))));
+    LoadModel(OnDisk(), M, Dir.Write("m.md3", sample::EncodeMD3(SmallModel(C.Frames))));
     EXPECT_EQ(M.Header.NumFrames, C.Kept);
     EXPECT_EQ(M.Anim.EndFrame, C.Kept);
   }
@@ -317,15 +318,15 @@ TEST(LoadModel, FrameCountsCountsOfZeroAndTheMeshsOwnFrames) {
   TMD3Layout S = SmallModel(4);
   S.Meshes[0] = SmallMesh("short", 2);
   TMD3Model M;
-  LoadModel(M, Dir.Write("m.md3", sample::EncodeMD3(S)));
+  LoadModel(OnDisk(), M, Dir.Write("m.md3", sample::EncodeMD3(S)));
   EXPECT_EQ(M.Meshes[0].Vertices.size(), 6u);
 
   TMD3Model NoTags, NoMeshes;
-  LoadModel(NoTags, Dir.Write("t.md3", sample::EncodeMD3(SmallModel(2, {}, 1))));
+  LoadModel(OnDisk(), NoTags, Dir.Write("t.md3", sample::EncodeMD3(SmallModel(2, {}, 1))));
   EXPECT_TRUE(NoTags.Tags.empty());
   EXPECT_TRUE(NoTags.Links.empty());
   EXPECT_EQ(NoTags.Meshes.size(), 1u);
-  LoadModel(NoMeshes, Dir.Write("n.md3", sample::EncodeMD3(SmallModel(2, {"tag_a"}, 0))));
+  LoadModel(OnDisk(), NoMeshes, Dir.Write("n.md3", sample::EncodeMD3(SmallModel(2, {"tag_a"}, 0))));
   EXPECT_TRUE(NoMeshes.Meshes.empty());
   EXPECT_EQ(NoMeshes.Tags.size(), 2u);
 }
@@ -334,7 +335,7 @@ TEST(LoadModel, AMissingFileLeavesTheModelAlone) {
   TTempDir Dir;
   TMD3Model M;
   M.FileName = "kept";
-  LoadModel(M, Dir.File("missing.md3"));
+  LoadModel(OnDisk(), M, Dir.File("missing.md3"));
   EXPECT_EQ(M.FileName, "kept");
   EXPECT_TRUE(M.Meshes.empty());
 }
@@ -381,12 +382,12 @@ TEST(LoadModel, CutAndForgedFilesRaiseWithoutLargeAllocations) {
     C.Forge(File);
     TMD3Model M;
     TAllocationWatch Watch;
-    EXPECT_EQ(MessageOf([&] { LoadModel(M, Dir.Write("f.md3", File)); }), C.Message) << C.What;
+    EXPECT_EQ(ReasonOf([&] { LoadModel(OnDisk(), M, Dir.Write("f.md3", File)); }), C.Message) << C.What;
     EXPECT_LT(Watch.Largest(), 1u << 20) << C.What;
     // The same bytes in memory: the same message and what was read before it.
     TMD3Model FromBytes;
     TAllocationWatch BytesWatch;
-    EXPECT_EQ(MessageOf([&] { ParseModel(FromBytes, File, "f.md3"); }), C.Message) << C.What << ", from memory";
+    EXPECT_EQ(ReasonOf(ParseModel(FromBytes, File, "f.md3")), C.Message) << C.What << ", from memory";
     EXPECT_LT(BytesWatch.Largest(), 1u << 20) << C.What << ", from memory";
     SCOPED_TRACE(C.What);
     ExpectSameModel(M, FromBytes);
@@ -395,7 +396,7 @@ TEST(LoadModel, CutAndForgedFilesRaiseWithoutLargeAllocations) {
   TBytes Cut = Good;
   Cut.resize(Cut.size() - 3);
   TMD3Model M;
-  EXPECT_THROW(LoadModel(M, Dir.Write("cut.md3", Cut)), EInOutError);
+  EXPECT_EQ(ReasonOf([&] { LoadModel(OnDisk(), M, Dir.Write("cut.md3", Cut)); }), "Versuch hinter dem Dateiende zu lesen");
   EXPECT_EQ(M.Frames.size(), 2u);
   EXPECT_EQ(M.Tags.size(), 2u);
   ASSERT_EQ(M.Meshes.size(), 1u);
@@ -415,12 +416,13 @@ TEST(ParseModel, TheBytesReadAsTheFileWithTheSameReport) {
   TTempDir Dir;
   for (const TBytes& Bytes : Cases) {
     const std::string Name = Dir.Write("m.md3", Bytes);
-    TReportCapture Report;
+    TLoadContext Loading;
+    TReportCapture Report(Loading);
     TMD3Model FromFile, FromBytes;
-    const std::string FileError = MessageOf([&] { LoadModel(FromFile, Name); });
+    const std::string FileError = ReasonOf([&] { LoadModel(Loading, FromFile, Name); });
     const std::vector<std::string> FileLines = Report.Lines;
     Report.Lines.clear();
-    const std::string BytesError = MessageOf([&] { ParseModel(FromBytes, Bytes, Name); });
+    const std::string BytesError = ReasonOf(ParseModel(FromBytes, Bytes, Name, &Loading.Report));
     EXPECT_EQ(BytesError, FileError) << Bytes.size();
     EXPECT_EQ(Report.Lines, FileLines) << Bytes.size();
     ASSERT_EQ(FileLines.size(), 1u);
@@ -438,7 +440,7 @@ TEST(LoadModel, TriangleIndicesOutsideTheVerticesMakeTheMeshInvalid) {
     S.Meshes[0].Triangles = {{0, 1, Bad}};
     TTempDir Dir;
     TMD3Model M;
-    LoadModel(M, Dir.Write("m.md3", sample::EncodeMD3(S)));
+    LoadModel(OnDisk(), M, Dir.Write("m.md3", sample::EncodeMD3(S)));
     ASSERT_EQ(M.Meshes.size(), 2u);
     EXPECT_FALSE(M.Meshes[0].Valid) << Bad;
     EXPECT_TRUE(M.Meshes[1].Valid);
@@ -482,7 +484,7 @@ protected:
   void SetUp() override {
     TMD3Layout S = SmallModel(1, {"tag_head"}, 0);
     for (const char* Name : {"h_head", "H_Head", "h_visor", "TAG_x"}) S.Meshes.push_back(SmallMesh(Name, 1));
-    LoadModel(Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
+    LoadModel(OnDisk(), Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
     sample::TPicture P{2, 2, TBytes(12, 90)};
     for (const char* Image : {"head.tga", "Torso.Tga", "skin.jpg.bak", "visor.jpg", "tag.jpg", "head.png", "x.jpg"})
       Dir.Write(Image, std::string(Image).find("tga") != std::string::npos || std::string(Image).find("Tga") != std::string::npos
@@ -494,7 +496,7 @@ protected:
       M.Texture.reset();
       M.HasTexture = false;
     }
-    LoadSkin(Model, Folder, Dir.Write("s.skin", Skin).substr(Folder.size()));
+    LoadSkin(OnDisk(), Model, Folder, Dir.Write("s.skin", Skin).substr(Folder.size()));
     std::vector<bool> Result;
     for (const TMesh& M : Model.Meshes) Result.push_back(M.HasTexture);
     return Result;
@@ -529,7 +531,7 @@ TEST_F(Skins, LinesMatchMeshesByNameIgnoringCase) {
 }
 
 TEST_F(Skins, EachMatchingMeshGetsItsOwnTextureFromTheFolder) {
-  LoadSkin(Model, Folder, Dir.Write("s.skin", std::string("h_head,models/players/x/head.tga\n")).substr(Folder.size()));
+  LoadSkin(OnDisk(), Model, Folder, Dir.Write("s.skin", std::string("h_head,models/players/x/head.tga\n")).substr(Folder.size()));
   ASSERT_NE(Model.Meshes[0].Texture, nullptr);
   ASSERT_NE(Model.Meshes[1].Texture, nullptr);
   EXPECT_NE(Model.Meshes[0].Texture.get(), Model.Meshes[1].Texture.get());
@@ -545,14 +547,14 @@ TEST_F(Skins, EachMatchingMeshGetsItsOwnTextureFromTheFolder) {
   // A later line for the same mesh replaces the texture; a missing image
   // still marks the mesh as textured.
   const GLuint First = Model.Meshes[0].Texture->TextureID;
-  LoadSkin(Model, Folder, Dir.Write("t.skin", std::string("h_head,p/missing.jpg\n")).substr(Folder.size()));
+  LoadSkin(OnDisk(), Model, Folder, Dir.Write("t.skin", std::string("h_head,p/missing.jpg\n")).substr(Folder.size()));
   EXPECT_TRUE(Model.Meshes[0].HasTexture);
   EXPECT_EQ(Model.Meshes[0].Texture->TextureID, 0u);
   EXPECT_FALSE(glIsTexture(First)) << "the replaced texture object is deleted";
 }
 
 TEST_F(Skins, AMissingSkinFileChangesNothing) {
-  LoadSkin(Model, Folder, "no.skin");
+  LoadSkin(OnDisk(), Model, Folder, "no.skin");
   for (const TMesh& M : Model.Meshes) EXPECT_FALSE(M.HasTexture);
 }
 
@@ -586,14 +588,14 @@ TEST(Animations, WhichLinesAreRead) {
   for (const Case& C : Cases) {
     Q3Player P;
     TTempDir Dir;
-    std::string Error = MessageOf([&] { LoadAnimations(P, Dir.Write("animation.cfg", C.Line + "\n")); });
+    std::string Error = MessageOf([&] { LoadAnimations(OnDisk(), P, Dir.Write("animation.cfg", C.Line + "\n")); });
     const bool Read = P.Animations[0].FirstFrame == 1 || Error != "(no error)";
     EXPECT_EQ(Read, C.Read) << C.Line << " / " << Error;
   }
   // The shortest line read: "//" right after the fourth field's TAB.
   Q3Player P;
   TTempDir Dir;
-  LoadAnimations(P, Dir.Write("animation.cfg", std::string("7\t2\t3\t4\t//\n")));
+  LoadAnimations(OnDisk(), P, Dir.Write("animation.cfg", std::string("7\t2\t3\t4\t//\n")));
   EXPECT_EQ(P.Animations[0].FirstFrame, 7);
   EXPECT_EQ(P.Animations[0].FPS, 4);
 }
@@ -607,7 +609,7 @@ TEST(Animations, FieldsCountsAndTheLegsShift) {
   }
   TTempDir Dir;
   Q3Player P;
-  LoadAnimations(P, Dir.Write("animation.cfg", Cfg));
+  LoadAnimations(OnDisk(), P, Dir.Write("animation.cfg", Cfg));
   EXPECT_EQ(P.Animations[6].FirstFrame, 90);
   EXPECT_EQ(P.Animations[13].FirstFrame, 90) << "row 13 starts where row 6 started";
   for (int R = 14; R < 25; ++R) EXPECT_EQ(P.Animations[R].FirstFrame, 1000 + R - 63) << R;
@@ -638,7 +640,7 @@ TEST(Animations, ANonIntegerFieldRaisesAndKeepsWhatWasConverted) {
   for (const Case& C : Cases) {
     TTempDir Dir;
     Q3Player P;
-    EXPECT_EQ(MessageOf([&] { LoadAnimations(P, Dir.Write("animation.cfg", Line(1, 2, 3, 4) + C.Line + "\n")); }),
+    EXPECT_EQ(ReasonOf([&] { LoadAnimations(OnDisk(), P, Dir.Write("animation.cfg", Line(1, 2, 3, 4) + C.Line + "\n")); }),
               C.Message);
     const TAnimation& R = P.Animations[1];
     EXPECT_EQ(R.FirstFrame, C.Row.FirstFrame) << C.Line;
@@ -655,7 +657,7 @@ TEST(Animations, LinesBeyondTheTableAreIgnored) {
   TTempDir Dir;
   Q3Player P;
   P.LegsAnimation = 77;
-  LoadAnimations(P, Dir.Write("animation.cfg", Cfg));
+  LoadAnimations(OnDisk(), P, Dir.Write("animation.cfg", Cfg));
   EXPECT_EQ(P.Animations[25].NumFrames, 1);
   EXPECT_EQ(P.Animations[25].FirstFrame, 25 - (13 - 6)) << "the 26th line fills row 25, shifted";
   EXPECT_EQ(P.LegsAnimation, 77) << "nothing after the table was written";
@@ -673,18 +675,27 @@ TEST(Animations, TheBytesReadAsTheFileWithTheSameReport) {
   for (const std::string& Cfg : Cases) {
     const std::string Name = Dir.Write("animation.cfg", Cfg);
     const TBytes Bytes(Cfg.begin(), Cfg.end());
-    TReportCapture Report;
+    TLoadContext Loading;
+    TReportCapture Report(Loading);
     Q3Player FromFile, FromBytes;
-    TLoadPlace FileAt, BytesAt;
-    const std::string FileError = MessageOf([&] { LoadAnimations(FromFile.Animations, Name, &FileAt); });
+    // The file's failure raised by its loader; the same, from the bytes,
+    // given by the reader.
+    TLoadPlace FileAt;
+    std::string FileError = "(no error)";
+    try {
+      LoadAnimationRows(Loading, FromFile.Animations, Name);
+    } catch (const ELoadError& E) {
+      FileError = E.Reason;
+      FileAt = E.Place;
+    }
     const std::vector<std::string> FileLines = Report.Lines;
     Report.Lines.clear();
-    const std::string BytesError = MessageOf([&] { ParseAnimations(FromBytes.Animations, Bytes, Name, &BytesAt); });
+    const TReadResult Bytes_ = ParseAnimations(FromBytes.Animations, Bytes, Name, &Loading.Report);
     SCOPED_TRACE(Cfg.substr(0, 40));
-    EXPECT_EQ(BytesError, FileError);
+    EXPECT_EQ(Bytes_.IsBroken() ? Bytes_.Reason : std::string("(no error)"), FileError);
     EXPECT_EQ(Report.Lines, FileLines);
     ASSERT_EQ(FileLines.size(), 1u);
-    EXPECT_EQ(BytesAt.Describe(), FileAt.Describe());
+    EXPECT_EQ(TLoadPlace(Name, Bytes_.Line).Describe(), FileAt.FileName.empty() ? Name : FileAt.Describe());
     for (std::size_t R = 0; R < AnimationRows; ++R) {
       const TAnimation &A = FromFile.Animations[R], &B = FromBytes.Animations[R];
       EXPECT_TRUE(A.FirstFrame == B.FirstFrame && A.NumFrames == B.NumFrames && A.LoopingFrames == B.LoopingFrames &&
@@ -699,7 +710,7 @@ TEST(Animations, AMissingFileKeepsTheTable) {
   Q3Player P;
   P.Animations[13].FirstFrame = 50;
   P.Animations[2].NumFrames = 9;
-  LoadAnimations(P, Dir.File("animation.cfg"));
+  LoadAnimations(OnDisk(), P, Dir.File("animation.cfg"));
   EXPECT_EQ(P.Animations[13].FirstFrame, 50);
   EXPECT_EQ(P.Animations[2].NumFrames, 9);
 }
@@ -945,7 +956,7 @@ TEST(PoseAtTest, RowsWithoutARateOrFramesAndTheClockAfterThePose) {
 TEST(LinkModelTest, FirstMatchingTagOfFrameZero) {
   TTempDir Dir;
   TMD3Model M, Child;
-  LoadModel(M, Dir.Write("m.md3", sample::EncodeMD3(SmallModel(2, {"tag_weapon", "tag_head", "tag_head"}))));
+  LoadModel(OnDisk(), M, Dir.Write("m.md3", sample::EncodeMD3(SmallModel(2, {"tag_weapon", "tag_head", "tag_head"}))));
   LinkModel(M, "tag_Head", Child);
   EXPECT_EQ(M.Links, (std::vector<TMD3Model*>{nullptr, nullptr, nullptr})) << "compared with case";
   LinkModel(M, "tag_missing", Child);
@@ -956,7 +967,7 @@ TEST(LinkModelTest, FirstMatchingTagOfFrameZero) {
   TMD3Model NoFrames;  // tags but no frames: nothing to match
   TBytes File = sample::EncodeMD3(SmallModel(0, {}));
   sample::PutInt32(File, sample::MD3NumTags, 1);
-  LoadModel(NoFrames, Dir.Write("n.md3", File));
+  LoadModel(OnDisk(), NoFrames, Dir.Write("n.md3", File));
   LinkModel(NoFrames, "tag_head", Child);
   EXPECT_EQ(NoFrames.Links, (std::vector<TMD3Model*>{nullptr}));
 }
@@ -966,7 +977,7 @@ TEST(LoadPlayerTest, TheSamplePlayer) {
   TTempDir Dir;
   sample::WriteSamplePlayer(Dir.Path().string());
   Q3Player P;
-  LoadPlayer(P, Dir.Path().string() + "/md3/", "default");
+  LoadPlayer(OnDisk(), P, Dir.Path().string() + "/md3/", "default");
   EXPECT_EQ(NormalTable()[0][0][2], 1.0f);
   for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) {
     EXPECT_FALSE(M->Meshes.empty());

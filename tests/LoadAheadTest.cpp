@@ -3,6 +3,7 @@
 // is left to the reader, and a player loaded with workers gives the same
 // load report, messages and textures as one read file by file.
 #include "DataFiles.h"
+#include "PlayerFiles.h"
 #include "ImageFiles.h"
 #include "ImageKinds.h"
 #include "ImportMD3.h"
@@ -137,11 +138,11 @@ struct TLoading {
 };
 
 template <class TLoad>
-TLoading Loaded(TLoad&& Load) {
+TLoading Loaded(TLoadContext& Loading, TLoad&& Load) {
   TLoading Result;
   Q3Player Player;
   {
-    TReportCapture Report;
+    TReportCapture Report(Loading);
     testing::internal::CaptureStderr();
     Result.Failure = MessageOf([&] { Load(Player); });
     Result.Said = testing::internal::GetCapturedStderr();
@@ -153,17 +154,18 @@ TLoading Loaded(TLoad&& Load) {
 
 // The player as it was read before any worker: its models, then each skin
 // file on its own, line by line, image by image.
-TLoading SerialLoading() {
-  return Loaded([](Q3Player& Player) {
-    const TFileScope Scope(Folder);
-    TLoadPlace At;
-    LoadModelIn(Player.Lower, Scope, "lower.md3", At);
-    LoadModelIn(Player.Upper, Scope, "upper.md3", At);
-    LoadModelIn(Player.Head, Scope, "head.md3", At);
-    for (const char* Part : SkinParts) LoadSkin(*(Part == SkinParts[0]   ? &Player.Lower
-                                                  : Part == SkinParts[1] ? &Player.Upper
-                                                                         : &Player.Head),
-                                                Folder, SkinFileName(Part, "default"), &At);
+TLoading SerialLoading(TLoadContext& Loading) {
+  return Loaded(Loading, [&](Q3Player& Player) {
+    const TFileScope Scope(Loading, Folder);
+    LoadModelIn(Player.Lower, Scope, "lower.md3");
+    LoadModelIn(Player.Upper, Scope, "upper.md3");
+    LoadModelIn(Player.Head, Scope, "head.md3");
+    for (const char* Part : PlayerParts)
+      LoadSkin(Loading,
+               *(Part == PlayerParts[0]   ? &Player.Lower
+                 : Part == PlayerParts[1] ? &Player.Upper
+                                        : &Player.Head),
+               Folder, SkinFileName(Part, "default"));
   });
 }
 
@@ -200,14 +202,16 @@ TEST(LoadAhead, WorkersDecodeWhatTheReaderWouldAndLeaveTheirFailuresToIt) {
       const TDataFile File = *Files.Find(Folder + C.Name);
       const bool Expected = FromArchive ? C.Taken : std::string(C.Name) != "cut.tga";
       TPicture Early, Again, Alone;
-      bool Loaded = false;
-      ASSERT_EQ(Ahead.Take(File, Early, Loaded), Expected) << Where << ": " << C.Name;
-      EXPECT_FALSE(Ahead.Take(File, Again, Loaded)) << Where << ": " << C.Name << " is given once";
+      TReadResult Taken;
+      ASSERT_EQ(Ahead.Take(File, Early, Taken), Expected) << Where << ": " << C.Name;
+      EXPECT_FALSE(Ahead.Take(File, Again, Taken)) << Where << ": " << C.Name << " is given once";
       if (!Expected) continue;
+      const bool Loaded = static_cast<bool>(Taken);
       const std::string Message = MessageOf([&] {
-        const bool Read = FromArchive ? ReadImage(Alone, File.Path, Files.Read(File))
-                                      : LoadImage(Alone, *Files.DiskPath(File));
-        EXPECT_EQ(Loaded, Read) << Where << ": " << C.Name;
+        const TReadResult Read = FromArchive ? ReadImage(Alone, File.Path, Files.Read(File))
+                                             : LoadImage(Alone, *Files.DiskPath(File));
+        EXPECT_EQ(Loaded, static_cast<bool>(Read)) << Where << ": " << C.Name;
+        EXPECT_FALSE(Read.IsBroken()) << Where << ": " << C.Name;
       });
       EXPECT_EQ(Message, "(no error)") << Where << ": " << C.Name;
       EXPECT_EQ(Early.Width, Alone.Width) << Where << ": " << C.Name;
@@ -229,12 +233,12 @@ TEST(LoadAhead, WorkersDecodeWhatTheReaderWouldAndLeaveTheirFailuresToIt) {
     EXPECT_FALSE(Ahead.TakeBytes(*Model)) << Where << ": given once";
     // Never added, and a picture that is not fresh, are not given.
     TPicture Picture;
-    bool Loaded = false;
-    EXPECT_FALSE(Ahead.Take(*Files.Find(Folder + "head.md3"), Picture, Loaded)) << Where;
+    TReadResult Taken;
+    EXPECT_FALSE(Ahead.Take(*Files.Find(Folder + "head.md3"), Picture, Taken)) << Where;
     TLoadAhead Again;
     Again.AddPicture(Files, *Files.Find(Folder + "raw.tga"));
     Picture.Width = 1;
-    EXPECT_FALSE(Again.Take(*Files.Find(Folder + "raw.tga"), Picture, Loaded)) << Where;
+    EXPECT_FALSE(Again.Take(*Files.Find(Folder + "raw.tga"), Picture, Taken)) << Where;
   }
 }
 
@@ -251,26 +255,25 @@ TEST(LoadAhead, AFailureOnAWorkerIsReportedAsTheSerialReadingReportsIt) {
   for (const sample::TZipEntry& File : Player()) Dir.Write(File.Name, File.Bytes);
   for (const bool FromArchive : {true, false}) {
     const std::string Where = FromArchive ? "archive" : "folder";
-    SceneFiles.Clear();
+    TLoadContext Loading;
     if (FromArchive)
-      ASSERT_TRUE(SceneFiles.AddArchive("p.pk3", Zip));
+      ASSERT_TRUE(Loading.Files.AddArchive("p.pk3", Zip));
     else
-      SceneFiles.AddFolder(Dir.Path().string());
-    const TLoading Serial = SerialLoading();
-    const TLoading Skins = Loaded([](Q3Player& Player) {
-      const TFileScope Scope(Folder);
-      TLoadPlace At;
-      LoadModelIn(Player.Lower, Scope, "lower.md3", At);
-      LoadModelIn(Player.Upper, Scope, "upper.md3", At);
-      LoadModelIn(Player.Head, Scope, "head.md3", At);
-      WearSkin(Player, Folder, "default", At);
+      Loading.Files.AddFolder(Dir.Path().string());
+    const TLoading Serial = SerialLoading(Loading);
+    const TLoading Skins = Loaded(Loading, [&](Q3Player& Player) {
+      const TFileScope Scope(Loading, Folder);
+      LoadModelIn(Player.Lower, Scope, "lower.md3");
+      LoadModelIn(Player.Upper, Scope, "upper.md3");
+      LoadModelIn(Player.Head, Scope, "head.md3");
+      WearSkin(Loading, Player, Folder, "default");
     });
-    const TLoading Whole = Loaded([](Q3Player& Player) { LoadPlayer(Player, Folder, "default"); });
+    const TLoading Whole = Loaded(Loading, [&](Q3Player& Player) { LoadPlayer(Loading, Player, Folder, "default"); });
 
     // What the serial reading says, so that the comparison means something.
     const std::string Source = FromArchive ? "p.pk3:" : Dir.Path().string() + ":";
     const std::string Lie = "image " + Source + Folder + "lie.tga: ";
-    EXPECT_EQ(Serial.Failure, "Versuch hinter dem Dateiende zu lesen") << Where;
+    EXPECT_EQ(Serial.Failure, Source + Folder + "cut.tga: Versuch hinter dem Dateiende zu lesen") << Where;
     EXPECT_EQ(Serial.Said, FromArchive ? "kelvarin: p.pk3:" + Folder + "lie.tga: refused, damaged entry (CRC error)\n"
                                        : std::string())
         << Where;
@@ -289,7 +292,7 @@ TEST(LoadAhead, AFailureOnAWorkerIsReportedAsTheSerialReadingReportsIt) {
 
     for (const auto& [Name, Got] : {std::pair{"WearSkin", &Skins}, std::pair{"LoadPlayer", &Whole}}) {
       const std::string What = Where + ", " + Name;
-      EXPECT_EQ(Got->Failure, Got == &Whole ? Source + Folder + "cut.tga: " + Serial.Failure : Serial.Failure) << What;
+      EXPECT_EQ(Got->Failure, Serial.Failure) << What;
       EXPECT_EQ(Got->Said, Serial.Said) << What;
       std::vector<std::string> Lines = Got->Lines;
       if (Got == &Whole) {
@@ -307,5 +310,4 @@ TEST(LoadAhead, AFailureOnAWorkerIsReportedAsTheSerialReadingReportsIt) {
         EXPECT_TRUE(Got->Textures[I] == Serial.Textures[I]) << What << ": mesh " << I;
     }
   }
-  SceneFiles.Clear();
 }

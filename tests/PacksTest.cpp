@@ -61,26 +61,26 @@ int WidthOf(const TMD3Model& Model, const std::string& Mesh) {
 }
 
 // Each test runs in a folder of its own as the working directory (the
-// data folder), and leaves the scene's stack empty again.
+// data folder).
 class Packs : public ::testing::Test {
 protected:
   void SetUp() override {
     Saved = fs::current_path();
     fs::current_path(Dir.Path());
   }
-  void TearDown() override {
-    SceneFiles.Clear();
-    fs::current_path(Saved);
-  }
-  // BuildSceneFiles as start-up calls it; the player's data path.
+  void TearDown() override { fs::current_path(Saved); }
+  // BuildStack as start-up calls it, on a new load context of the data
+  // folder (Built); the player's data path.
   std::string Build(const std::vector<std::string>& Packs, std::string PlayerFolder = "",
                     const std::string& PlayerName = "") {
-    const std::string Wrong = BuildSceneFiles(Packs, PlayerFolder, PlayerName);
+    Built = NewContext(Dir.Path());
+    const std::string Wrong = BuildStack(*Built, Packs, PlayerFolder, PlayerName);
     EXPECT_EQ(Wrong, "");
     return PlayerFolder;
   }
   TTempDir Dir;
   fs::path Saved;
+  std::unique_ptr<TLoadContext> Built = NewContext(Dir.Path());
 };
 
 }  // namespace
@@ -101,10 +101,10 @@ TEST_F(Packs, TheProgramWearsTheTopSourcesImages) {
   TViewerOptions Options;
   Options.PlayerFolder = Build({Dir.File("game")}, "", "kel");
   EXPECT_EQ(Options.PlayerFolder, "models/players/kel/");
-  EXPECT_EQ(SceneFiles.SourceNames(), (std::vector<std::string>{".", "pak0.pk3", "pak1-patch.pk3", Dir.File("game")}));
+  EXPECT_EQ(Built->Files.SourceNames(), (std::vector<std::string>{".", "pak0.pk3", "pak1-patch.pk3", Dir.File("game")}));
 
-  TReportCapture Report;
-  StartProgram({}, Options);
+  TReportCapture Report(*Built);
+  StartProgram({}, Options, std::move(Built));
   const Q3Player& Player = Scene().Player;
   EXPECT_EQ(WidthOf(Player.Lower, "l_legs"), 30) << "the loose file over both archives";
   EXPECT_EQ(WidthOf(Player.Upper, "u_torso"), 21) << "the patch's, named in other case";
@@ -140,8 +140,8 @@ TEST_F(Packs, AnEntryTheArchiveRefusesLeavesTheRestOfThePlayer) {
   Options.PlayerFolder = Build({Dir.File("game")}, "", "kel");
   const int Shown = Application.ExceptionsShown;
 
-  TReportCapture Report;
-  StartProgram({}, Options);
+  TReportCapture Report(*Built);
+  StartProgram({}, Options, std::move(Built));
   const Q3Player& Player = Scene().Player;
   EXPECT_EQ(WidthOf(Player.Upper, "u_torso"), -1) << "the refused picture";
   EXPECT_EQ(WidthOf(Player.Head, "h_head"), 12) << "the skin lines after it still load";
@@ -176,11 +176,11 @@ TEST_F(Packs, ListPlayersNamesEachPlayerOnceWithItsSource) {
   Dir.Write("more/models/players/loose/lower.md3", SamplePlayerFiles()["lower.md3"]);
   Dir.Write("more/models/players/kel/upper.md3", SamplePlayerFiles()["upper.md3"]);
   Build({Dir.File("game")});
-  EXPECT_EQ(PlayerListLines(SceneFiles),
+  EXPECT_EQ(PlayerListLines(Built->Files),
             (std::vector<std::string>{"kel  skins: default  models: pak0.pk3, pak1-patch.pk3  levels: 0, 1, 2",
                                       "robot  skins: default, red  models: pak0.pk3  levels: 0"}));
   Build({Dir.File("game"), Dir.File("extra.zip"), Dir.File("more")});
-  EXPECT_EQ(PlayerListLines(SceneFiles),
+  EXPECT_EQ(PlayerListLines(Built->Files),
             (std::vector<std::string>{
                 "kel  skins: default  models: pak0.pk3, " + Dir.File("more") + ", pak1-patch.pk3  levels: 0, 1, 2",
                 "loose  skins: (none)  models: " + Dir.File("more") + "  levels: 0",
@@ -189,7 +189,7 @@ TEST_F(Packs, ListPlayersNamesEachPlayerOnceWithItsSource) {
   // The data folder alone is a root too.
   Dir.Write("models/players/home/lower.md3", SamplePlayerFiles()["lower.md3"]);
   Build({});
-  EXPECT_EQ(PlayerListLines(SceneFiles),
+  EXPECT_EQ(PlayerListLines(Built->Files),
             (std::vector<std::string>{"home  skins: (none)  models: .  levels: 0"}));
 }
 
@@ -229,18 +229,18 @@ TEST_F(Packs, StartUpStacksTheDataFolderThePacksAndThePlayer) {
     for (const std::string& S : C.Sources) Sources.push_back(Expand(S));
     const std::string Player = Build(Packs, Expand(C.PlayerFolder), C.PlayerName);
     EXPECT_EQ(Player, C.Player);
-    EXPECT_EQ(SceneFiles.SourceNames(), Sources);
-    const auto Lower = SceneFiles.Find(Player + "lower.md3");
-    EXPECT_EQ(Lower ? [&] { const TBytes B = SceneFiles.Read(*Lower); return std::string(B.begin(), B.end()); }()
+    EXPECT_EQ(Built->Files.SourceNames(), Sources);
+    const auto Lower = Built->Files.Find(Player + "lower.md3");
+    EXPECT_EQ(Lower ? [&] { const TBytes B = Built->Files.Read(*Lower); return std::string(B.begin(), B.end()); }()
                     : std::string("(none)"),
               C.Lower);
   }
   // Under R, the skins' paths into other players' folders reach R.
   Build({}, Dir.File("root/Models/Players/Sarge/"));
-  EXPECT_TRUE(SceneFiles.Find("models/players/other/shared.tga"));
+  EXPECT_TRUE(Built->Files.Find("models/players/other/shared.tga"));
   // A player name that the stack does not hold.
   std::string Folder;
-  EXPECT_EQ(BuildSceneFiles({Dir.File("a.pk3")}, Folder, "nobody"),
+  EXPECT_EQ(BuildStack(*NewContext(Dir.Path()), {Dir.File("a.pk3")}, Folder, "nobody"),
             "--player: no player \"nobody\" in the data folder and the packs (no models/players/nobody/)");
 }
 
@@ -271,8 +271,8 @@ TEST_F(Packs, SkinImagesAreFoundFromTheDataRootFirst) {
   WriteZip(Dir.File("p.pk3"), Unique);
   Build({Dir.File("p.pk3")});
   Q3Player P;
-  TReportCapture Report;
-  LoadPlayer(P, "models/players/a/", "default");
+  TReportCapture Report(*Built);
+  LoadPlayer(*Built, P, "models/players/a/", "default");
   EXPECT_EQ(WidthOf(P.Upper, "u_torso"), 43) << Report.All();
   EXPECT_EQ(WidthOf(P.Upper, "u_arms"), 41);
   EXPECT_EQ(WidthOf(P.Head, "h_head"), 42);
@@ -305,14 +305,14 @@ TEST_F(Packs, APlayerWithoutADefaultSkinWearsItsFirst) {
                                {"models/players/d/upper_any.skin", Bytes("")},
                                {"models/players/d/head_any.skin", Bytes("")}});
   Build({Dir.File("z.pk3")});
-  EXPECT_EQ(SkinsIn("models/players/z/"), (std::vector<std::string>{"blue", "red"}));
-  EXPECT_EQ(SkinInstead("models/players/z/", "default"), "blue");
-  EXPECT_EQ(SkinInstead("models/players/z/", "red"), "");
-  EXPECT_EQ(SkinInstead("models/players/d/", "default"), "") << "lower_Default.skin is the default skin";
-  EXPECT_EQ(SkinInstead("models/players/none/", "default"), "");
+  EXPECT_EQ(SkinsIn(*Built, "models/players/z/"), (std::vector<std::string>{"blue", "red"}));
+  EXPECT_EQ(SkinInstead(*Built, "models/players/z/", "default"), "blue");
+  EXPECT_EQ(SkinInstead(*Built, "models/players/z/", "red"), "");
+  EXPECT_EQ(SkinInstead(*Built, "models/players/d/", "default"), "") << "lower_Default.skin is the default skin";
+  EXPECT_EQ(SkinInstead(*Built, "models/players/none/", "default"), "");
   TGLTestContext GL;
   Q3Player P;
-  LoadPlayer(P, "models/players/z/", SkinInstead("models/players/z/", "default"));
+  LoadPlayer(*Built, P, "models/players/z/", SkinInstead(*Built, "models/players/z/", "default"));
   EXPECT_EQ(WidthOf(P.Lower, "l_legs"), 50);
 }
 
@@ -362,8 +362,8 @@ TEST_F(Packs, LevelsOfDetailFallBackPerPart) {
   for (const Case& C : Cases) {
     SCOPED_TRACE("level " + std::to_string(C.Level));
     Q3Player P;
-    TReportCapture Report;
-    LoadPlayer(P, "models/players/kel/", "default", C.Level);
+    TReportCapture Report(*Built);
+    LoadPlayer(*Built, P, "models/players/kel/", "default", C.Level);
     const TMD3Model* Parts[] = {&P.Lower, &P.Upper, &P.Head};
     for (std::size_t I = 0; I < 3; ++I)
       EXPECT_EQ(Parts[I]->FileName, "kel.pk3:models/players/kel/" + C.Files[I].substr(4));
@@ -381,11 +381,11 @@ TEST_F(Packs, LevelsOfDetailFallBackPerPart) {
 // ---------------------------------------------------------------- folder scopes
 
 // The folder a loader is given: a relative data path is that folder of the
-// scene's stack (of the working directory while the stack is empty); it has
-// a data root for skin image paths when there are packs or when it lies at
-// models/players/NAME/, so the plain md3/ player finds its images as it
-// always did. Any other folder is read on disk as it stands, named as
-// before, and has no root.
+// context's stack (of its data folder while the stack is empty); it has a
+// data root for skin image paths when there are packs or when it lies at
+// models/players/NAME/ or models/weapons2/NAME/, so the plain md3/ player
+// finds its images as it always did. Any other folder is read on disk as it
+// stands, named as before, and has no root.
 TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
   Dir.Write("md3/lower.md3", std::string("data"));
   Dir.Write("models/players/x/skin.tga", std::string("root"));
@@ -401,6 +401,7 @@ TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
   } Cases[] = {
       {"the data folder, no stack", false, "md3/", "md3/lower.md3", "(none)"},
       {"a player of the data folder, no stack", false, "models/players/x/", "(none)", "models/players/x/skin.tga"},
+      {"a weapon of the data folder, no stack", false, "models/weapons2/x/", "(none)", "models/players/x/skin.tga"},
       {"the data folder on the stack", true, "md3/", "p.pk3:md3/Lower.md3", "models/players/x/skin.tga"},
       {"the working directory", true, "", "(none)", "models/players/x/skin.tga"},
       {"a folder on disk", true, Dir.File("other/md3/"), Dir.File("other/md3/") + "LOWER.md3", "(none)"},
@@ -411,8 +412,8 @@ TEST_F(Packs, AFolderScopeLiesOnTheScenesStackOrOnDisk) {
     if (C.Packs)
       Build({Dir.File("p.pk3")});
     else
-      SceneFiles.Clear();
-    const TFileScope Scope(C.Folder);
+      Built = NewContext(Dir.Path());
+    const TFileScope Scope(*Built, C.Folder);
     const auto Lower = Scope.Find("lower.md3");
     EXPECT_EQ(Lower ? Scope.NameOf(*Lower) : "(none)", C.Lower);
     const auto Root = FindImageFromRoot(Scope, "models/players/x/skin.jpg");

@@ -98,9 +98,9 @@ protected:
   TTempDir Dir;
   Q3Player Player;
   void SetUp() override {
-    LoadModel(Player.Lower, Dir.Write("lower.md3", sample::EncodeMD3(Part("l", 3, "tag_torso"))));
-    LoadModel(Player.Upper, Dir.Write("upper.md3", sample::EncodeMD3(Part("u", 2, "tag_head"))));
-    LoadModel(Player.Head, Dir.Write("head.md3", sample::EncodeMD3(Part("h", 1, ""))));
+    LoadModel(OnDisk(), Player.Lower, Dir.Write("lower.md3", sample::EncodeMD3(Part("l", 3, "tag_torso"))));
+    LoadModel(OnDisk(), Player.Upper, Dir.Write("upper.md3", sample::EncodeMD3(Part("u", 2, "tag_head"))));
+    LoadModel(OnDisk(), Player.Head, Dir.Write("head.md3", sample::EncodeMD3(Part("h", 1, ""))));
     LinkModel(Player.Lower, "tag_torso", Player.Upper);
     LinkModel(Player.Upper, "tag_head", Player.Head);
   }
@@ -168,9 +168,9 @@ TEST_F(Drawing, AttachedPartsFollowTheBlendedUnitTag) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
     Q3Player P;
-    LoadModel(P.Lower, Dir.Write("scaled.md3", sample::EncodeMD3(Part("l", 3, "tag_torso", C.Scale))));
-    LoadModel(P.Upper, Dir.File("upper.md3"));
-    LoadModel(P.Head, Dir.File("head.md3"));
+    LoadModel(OnDisk(), P.Lower, Dir.Write("scaled.md3", sample::EncodeMD3(Part("l", 3, "tag_torso", C.Scale))));
+    LoadModel(OnDisk(), P.Upper, Dir.File("upper.md3"));
+    LoadModel(OnDisk(), P.Head, Dir.File("head.md3"));
     LinkModel(P.Lower, "tag_torso", P.Upper);
     LinkModel(P.Upper, "tag_head", P.Head);
     P.Lower.Anim = C.Legs;
@@ -498,7 +498,7 @@ TEST_F(PlayerScene, TagAxesScaledByTheExporterDrawThePlayerAtItsSize) {
     for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) *M = TMD3Model{};
     P.Animations = {};
     ActivateContext(Form1->WindowDC, Form1->RenderContext);
-    LoadPlayer(P, Folder, "default");
+    LoadPlayer(OnDisk(), P, Folder, "default");
     SetAnimation(P, 22);
     SetAnimation(P, 11);
     DeactivateContext();

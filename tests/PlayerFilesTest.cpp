@@ -97,9 +97,10 @@ TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
     const std::size_t Index = std::size_t(std::find(C.Files.begin(), C.Files.end(), C.Found) - C.Files.begin());
     {
       // As a room texture: LoadImageFile through the stack.
-      TReportCapture Report;
+      TLoadContext Loading;
+      TReportCapture Report(Loading);
       TPicture Picture;
-      EXPECT_EQ(LoadImageFile(Picture, Folder, C.Asked), !C.Found.empty());
+      EXPECT_EQ(LoadImageFile(Loading, Picture, Folder, C.Asked), !C.Found.empty());
       ASSERT_EQ(Report.Lines.size(), 1u) << Joined(Report.Lines);
       if (C.Found.empty()) {
         EXPECT_EQ(Report.Lines[0], "image " + Folder + C.Asked + ": missing");
@@ -114,9 +115,10 @@ TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
     TMD3Layout S;
     S.Meshes.push_back(Mesh("h_head"));
     TMD3Model Model;
-    LoadModel(Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
-    TReportCapture Report;
-    LoadSkin(Model, Folder, Dir.Write("head.skin", "h_head,models/players/x/" + C.Asked + "\r\n").substr(Folder.size()));
+    LoadModel(OnDisk(), Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
+    TLoadContext Loading;
+    TReportCapture Report(Loading);
+    LoadSkin(Loading, Model, Folder, Dir.Write("head.skin", "h_head,models/players/x/" + C.Asked + "\r\n").substr(Folder.size()));
     const TMesh& M = Model.Meshes[0];
     ASSERT_NE(M.Texture, nullptr);
     EXPECT_TRUE(M.HasTexture);
@@ -145,8 +147,8 @@ TEST(ImageLookup, SkinsNamePngAndBmpImagesToo) {
   TMD3Layout S;
   for (const char* Name : {"m_a", "m_b", "m_c"}) S.Meshes.push_back(Mesh(Name));
   TMD3Model Model;
-  LoadModel(Model, Dir.Write("m.md3", sample::EncodeMD3(S)));
-  LoadSkin(Model, Folder, Dir.Write("m.skin", std::string("m_a,x/A.BMP\nm_b,x/b.png\nm_c,x/c.gif\n")).substr(Folder.size()));
+  LoadModel(OnDisk(), Model, Dir.Write("m.md3", sample::EncodeMD3(S)));
+  LoadSkin(OnDisk(), Model, Folder, Dir.Write("m.skin", std::string("m_a,x/A.BMP\nm_b,x/b.png\nm_c,x/c.gif\n")).substr(Folder.size()));
   EXPECT_TRUE(Model.Meshes[0].HasTexture);
   EXPECT_EQ(Model.Meshes[0].Texture->Width, 5);
   EXPECT_TRUE(Model.Meshes[1].HasTexture) << "a PNG name passes the skin rule";
@@ -161,11 +163,11 @@ TEST(ImageLookup, RoomTexturesInOtherCaseOrWithAnotherExtension) {
   WritePicture(Dir, "texture02.jpg", 5);
   for (auto [Name, Width] : {std::pair{"floor.jpg", 3}, std::pair{"wall.jpg", 4}, std::pair{"texture02.jpg", 5}}) {
     TPicture Picture;
-    EXPECT_TRUE(LoadImageFile(Picture, Folder, Name)) << Name;
+    EXPECT_TRUE(LoadImageFile(OnDisk(), Picture, Folder, Name)) << Name;
     EXPECT_EQ(Picture.Width, Width) << Name;
   }
   TPicture Missing;
-  EXPECT_FALSE(LoadImageFile(Missing, Folder, "none.jpg"));
+  EXPECT_FALSE(LoadImageFile(OnDisk(), Missing, Folder, "none.jpg"));
   EXPECT_TRUE(Missing.Pixels.empty());
 }
 
@@ -204,8 +206,9 @@ TEST(LoadReportTest, EveryFileAndWhatBecameOfIt) {
                                                   "\r\n"));
   Dir.Write("md3/animation.cfg", std::string("sex m\n// frames\n0\t10\t10\t20\t// one\n10\t5\t0\t15\t// two\n"));
   Q3Player Player;
-  TReportCapture Report;
-  LoadPlayer(Player, Folder, "default");
+  TLoadContext Loading;
+  TReportCapture Report(Loading);
+  LoadPlayer(Loading, Player, Folder, "default");
   const std::string S = "skin " + Folder + "lower_default.skin, line ";
   const std::vector<std::string> Want = {
       "model " + Folder + "lower.md3: 4 meshes, 12 vertices, 3 triangles, 2 frames, 1 tag, 1 mesh skipped",
@@ -239,9 +242,9 @@ TEST(LoadReportTest, EveryFileAndWhatBecameOfIt) {
   EXPECT_EQ(Joined(Report.Lines), Joined(Want));
 
   // Without the option nothing is written.
-  SceneFiles.Report.Enabled = false;
+  Loading.Report.Enabled = false;
   Q3Player Quiet;
-  LoadPlayer(Quiet, Folder, "default");
+  LoadPlayer(Loading, Quiet, Folder, "default");
   EXPECT_EQ(Report.Lines.size(), Want.size());
 }
 
@@ -252,10 +255,11 @@ TEST(LoadReportTest, AFailureIsReportedWithItsPlace) {
   sample::WriteSamplePlayer(Dir.Path().string());
   Dir.Write("md3/animation.cfg", std::string("0\t1\t0\t10\t// a\n0\tx\t0\t10\t// b\n"));
   Q3Player Player;
-  TReportCapture Report;
+  TLoadContext Loading;
+  TReportCapture Report(Loading);
   std::string Message;
   try {
-    LoadPlayer(Player, Folder, "default");
+    LoadPlayer(Loading, Player, Folder, "default");
   } catch (const ELoadError& E) {
     Message = E.what();
     EXPECT_EQ(E.Place.FileName, Folder + "animation.cfg");
@@ -276,8 +280,9 @@ TEST(LoadReportTest, TheSamplePlayerIsFoundAndTexturedThroughout) {
   sample::WriteSamplePlayer(Dir.Path().string());
   const std::string Folder = Dir.Path().string() + "/md3/";
   Q3Player Player;
-  TReportCapture Report;
-  LoadPlayer(Player, Folder, "default");
+  TLoadContext Loading;
+  TReportCapture Report(Loading);
+  LoadPlayer(Loading, Player, Folder, "default");
   const std::string All = Joined(Report.Lines);
   EXPECT_EQ(All.find("missing"), std::string::npos) << All;
   EXPECT_EQ(All.find("rejected"), std::string::npos) << All;
@@ -296,12 +301,13 @@ TEST(LoadReportTest, EmptySkinsFailingImagesDepthsAndSkippedMeshes) {
   TMD3Layout S;
   S.Meshes.push_back(Mesh("h_head"));
   TMD3Model Model;
-  LoadModel(Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
+  LoadModel(OnDisk(), Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
   {
     // A skin without a single line still has its line.
     Dir.Write("head_default.skin", std::string());
-    TReportCapture Report;
-    LoadSkin(Model, Folder, "head_default.skin");
+    TLoadContext Loading;
+    TReportCapture Report(Loading);
+    LoadSkin(Loading, Model, Folder, "head_default.skin");
     EXPECT_EQ(Joined(Report.Lines), "skin " + Folder + "head_default.skin: empty\n");
     EXPECT_FALSE(Model.Meshes[0].HasTexture);
   }
@@ -317,9 +323,10 @@ TEST(LoadReportTest, EmptySkinsFailingImagesDepthsAndSkippedMeshes) {
       {"wall.tga", "image " + Folder + "wall.tga: failed ("},
   };
   for (const Failing& F : Failures) {
-    TReportCapture Report;
+    TLoadContext Loading;
+    TReportCapture Report(Loading);
     TPicture Picture;
-    const std::string Message = MessageOf([&] { LoadImageFile(Picture, Folder, F.Asked); });
+    const std::string Message = ReasonOf([&] { LoadImageFile(Loading, Picture, Folder, F.Asked); });
     EXPECT_EQ(Message, "Versuch hinter dem Dateiende zu lesen") << F.Asked;
     EXPECT_EQ(Joined(Report.Lines), F.Line + Message + ")\n") << F.Asked;
   }
@@ -333,9 +340,10 @@ TEST(LoadReportTest, EmptySkinsFailingImagesDepthsAndSkippedMeshes) {
   WritePNG(Dir.File("rgba.png"), 4, 2, TBytes(4 * 2 * 4, 200));
   for (auto [Name, Bits] : {std::pair{"colour.jpg", 24}, std::pair{"grey.jpg", 8}, std::pair{"plain.bmp", 24},
                             std::pair{"alpha.tga", 32}, std::pair{"rgba.png", 32}}) {
-    TReportCapture Report;
+    TLoadContext Loading;
+    TReportCapture Report(Loading);
     TPicture Picture;
-    EXPECT_TRUE(LoadImageFile(Picture, Folder, Name)) << Name;
+    EXPECT_TRUE(LoadImageFile(Loading, Picture, Folder, Name)) << Name;
     EXPECT_EQ(Joined(Report.Lines), "image " + Folder + Name + ": 4 x 2, " + std::to_string(Bits) + " bits\n");
   }
 }
@@ -354,8 +362,9 @@ TEST(LoadReportTest, MeshesSkippedAsInconsistentAreNotCountedAsTextured) {
   Head.Meshes = {Mesh("h_head", 3, {0, 1, 5}), Mesh("h_visor")};
   sample::WriteFile(Folder + "head.md3", sample::EncodeMD3(Head));
   Q3Player Player;
-  TReportCapture Report;
-  LoadPlayer(Player, Folder, "default");
+  TLoadContext Loading;
+  TReportCapture Report(Loading);
+  LoadPlayer(Loading, Player, Folder, "default");
   ASSERT_GE(Report.Lines.size(), 1u);
   EXPECT_TRUE(Player.Head.Meshes[0].HasTexture) << "the skin named it";
   EXPECT_EQ(Report.Lines.back(), "head: 1 of 1 mesh textured (1 skipped)") << Joined(Report.Lines);

@@ -71,7 +71,7 @@ TEST(Robustness, ForgedModelsLoadOrRaiseAndDrawInsideTheirArrays) {
     Q3Player P;
     TAllocationWatch Watch;
     try {
-      LoadModel(P.Lower, Name);
+      LoadModel(OnDisk(), P.Lower, Name);
       ++Loaded;
     } catch (const Exception&) {
       ++Raised;
@@ -177,7 +177,7 @@ TEST(Robustness, SectionsThatReadTheSameBytesAgainRaiseBeforeTheyHoldTheFileMany
       std::size_t Total = 0;
       {
         TAllocationWatch Watch;
-        Message = MessageOf([&] { LoadModel(M, Name); });
+        Message = ReasonOf([&] { LoadModel(OnDisk(), M, Name); });
         Total = Watch.Total();
       }
       EXPECT_EQ(Message, "Versuch hinter dem Dateiende zu lesen");
@@ -199,7 +199,7 @@ TEST(Robustness, SectionsThatReadTheSameBytesAgainRaiseBeforeTheyHoldTheFileMany
     Layout.Meshes.push_back(Mesh);
   }
   TMD3Model M;
-  LoadModel(M, Dir.Write("three.md3", sample::EncodeMD3(Layout)));
+  LoadModel(OnDisk(), M, Dir.Write("three.md3", sample::EncodeMD3(Layout)));
   ASSERT_EQ(M.Meshes.size(), 3u);
   for (const TMesh& Mesh : M.Meshes) EXPECT_TRUE(Mesh.Valid);
 }
@@ -222,26 +222,28 @@ TEST(Robustness, OutOfMemoryInTheLoadersIsTheRunTimesError) {
   Dir.Write("long.skin", "m,models/x/" + std::string(6000, 'a') + ".tga\n");
   Dir.Write("long.cfg", "1\t2\t3\t4\t// " + std::string(6000, 'x') + "\n");
   TMD3Model Model;
-  LoadModel(Model, Dir.File("m.md3"));
+  LoadModel(OnDisk(), Model, Dir.File("m.md3"));
   Q3Player Player;
   struct Case {
     const char* What;
     std::function<void()> Load;
   } Cases[] = {
-      {"model", [&] { TMD3Model M; LoadModel(M, Dir.File("m.md3")); }},
-      {"skin", [&] { LoadSkin(Model, Folder, "long.skin"); }},
-      {"animations", [&] { LoadAnimations(Player, Dir.File("long.cfg")); }},
+      {"model", [&] { TMD3Model M; LoadModel(OnDisk(), M, Dir.File("m.md3")); }},
+      {"skin", [&] { LoadSkin(OnDisk(), Model, Folder, "long.skin"); }},
+      {"animations", [&] { LoadAnimations(OnDisk(), Player, Dir.File("long.cfg")); }},
   };
   for (const Case& C : Cases) {
     std::string Type, Message;
     try {
       TAllocationLimit Limit(4000);
       C.Load();
+    } catch (const ELoadError& E) {
+      Type = typeid(E).name();
+      Message = E.Reason;
     } catch (const std::exception& E) {
       Type = typeid(E).name();
-      Message = E.what();
     }
-    EXPECT_EQ(Type, typeid(EOutOfMemory).name()) << C.What;
+    EXPECT_EQ(Type, typeid(ELoadError).name()) << C.What << ": the load error, naming the file";
     EXPECT_EQ(Message, "Zu wenig Arbeitsspeicher") << C.What;
   }
   // Through the player's loading: named with the file.
@@ -251,7 +253,7 @@ TEST(Robustness, OutOfMemoryInTheLoadersIsTheRunTimesError) {
   std::string Message;
   try {
     TAllocationLimit Limit(4000);
-    LoadPlayer(P, Folder + "md3/", "default");
+    LoadPlayer(OnDisk(), P, Folder + "md3/", "default");
   } catch (const ELoadError& E) {
     Message = E.what();
   }

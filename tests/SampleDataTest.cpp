@@ -35,9 +35,9 @@ TEST(SampleData, ThePlayersIdleAndStandRowsMoveItsTags) {
   sample::WriteSamplePlayer(Dir.Path().string());
   Q3Player P;
   // No GL context: the skins are not loaded, the models and the table are.
-  LoadModel(P.Lower, Dir.File("md3/lower.md3"));
-  LoadModel(P.Upper, Dir.File("md3/upper.md3"));
-  LoadAnimations(P, Dir.File("md3/animation.cfg"));
+  LoadModel(OnDisk(), P.Lower, Dir.File("md3/lower.md3"));
+  LoadModel(OnDisk(), P.Upper, Dir.File("md3/upper.md3"));
+  LoadAnimations(OnDisk(), P, Dir.File("md3/animation.cfg"));
   const TAnimation& Idle = P.Animations[22];
   const TAnimation& Stand = P.Animations[11];
   ASSERT_GT(Idle.NumFrames, 4);

@@ -18,7 +18,16 @@ using namespace std::string_literals;
 namespace {
 
 TShaderScript Parse(const std::string& Text, const std::string& Source = "t.shader") {
-  return ParseShaderScript(std::span(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()), Source);
+  TShaderScript Script;
+  const TReadResult Read =
+      ParseShaderScript(std::span(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()), Source, Script);
+  // Read to its end, or cut short with the reason its report line gives.
+  EXPECT_FALSE(Read.IsBroken());
+  EXPECT_EQ(static_cast<bool>(Read), Script.End == TScriptEnd::Complete);
+  if (const std::optional<std::string> Line = ScriptReportLine(Script)) {
+    EXPECT_TRUE(Line->ends_with(": " + Read.Reason));
+  }
+  return Script;
 }
 
 TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }

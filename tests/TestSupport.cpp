@@ -83,10 +83,6 @@ void StartAfresh() {
   Application.ExceptionsShown = 0;
   if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   SetKeyStateSource(nullptr);
-  SceneFiles.Clear();
-  SceneFiles.OnMessage = nullptr;
-  SceneFiles.Report.Enabled = false;
-  SceneFiles.Report.Sink = nullptr;
   // The start folder is restored even when a test removed the folder it
   // had moved to.
   std::error_code Error;
@@ -109,6 +105,19 @@ std::string MessageOf(const std::function<void()>& Action) {
   }
   return "(no error)";
 }
+
+std::string ReasonOf(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const ELoadError& E) {
+    return E.Reason;
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "(no error)";
+}
+
+std::string ReasonOf(const TReadResult& Result) { return Result.IsBroken() ? Result.Reason : "(no error)"; }
 
 TTempDir::TTempDir() {
   static std::atomic<int> Serial{0};
@@ -235,17 +244,31 @@ bool TFailAllocation::Fired() const { return FailFired.load(); }
 
 // ---------------------------------------------------------------- the program
 
-void StartProgram(const std::filesystem::path& Folder, const TViewerOptions& Options) {
+const TLoadContext& OnDisk() {
+  static const TLoadContext Plain;
+  return Plain;
+}
+
+std::unique_ptr<TLoadContext> NewContext(const std::filesystem::path& Folder) {
+  return std::make_unique<TLoadContext>((Folder.empty() ? std::filesystem::current_path() : Folder).string());
+}
+
+void StartProgram(const std::filesystem::path& Folder, const TViewerOptions& Options,
+                  std::unique_ptr<TLoadContext> Loading) {
   if (!Folder.empty()) std::filesystem::current_path(Folder);
+  if (!Loading) Loading = NewContext();
+  const TDataFolder DataFolder{Loading->Folder(), TDataFolder::TFrom::WorkingDirectory, {}};
   Application.Initialize();
   Application.OnException = nullptr;
   Application.DestroyForms();
   Form1 = nullptr;
-  Application.CreateForm(Form1, Options);
+  Application.CreateForm(Form1, Options, std::move(Loading), DataFolder);
   Form1->FormResize(Form1);
 }
 
 TScene& Scene() { return Form1->Scene; }
+
+TLoadContext& Loading() { return *Form1->Loading; }
 
 namespace {
 GLdouble LastModelview[16], LastProjection[16];
@@ -257,7 +280,7 @@ TFrame DrawFrame() {
   F.Width = Form1->ClientWidth();
   F.Height = Form1->ClientHeight();
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  RenderScene(Form1->Scene);
+  RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
   F.Colour = ReadFramebuffer(F.Width, F.Height);
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());
@@ -354,14 +377,10 @@ double MirrorPlaneDepth(double WindowX, double WindowY) {
   return Z;
 }
 
-TReportCapture::TReportCapture() {
-  SceneFiles.Report.Enabled = true;
-  SceneFiles.Report.Sink = [this](const std::string& Line) { Lines.push_back(Line); };
-}
-
-TReportCapture::~TReportCapture() {
-  SceneFiles.Report.Enabled = false;
-  SceneFiles.Report.Sink = nullptr;
+TReportCapture::TReportCapture(TLoadContext& Loading)
+    : Shared_(std::make_shared<std::vector<std::string>>()), Lines(*Shared_) {
+  Loading.Report.Enabled = true;
+  Loading.Report.Sink = [Lines = Shared_](const std::string& Line) { Lines->push_back(Line); };
 }
 
 bool TReportCapture::Has(const std::string& Line) const {

@@ -4,6 +4,8 @@
 
 #include "Forms.h"
 #include "GLTestContext.h"
+#include "LoadContext.h"
+#include "ReadResult.h"
 #include "OpenGL12.h"
 #include "ViewerOptions.h"
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,11 +24,10 @@
 using TBytes = std::vector<std::uint8_t>;
 
 // Puts the process back as it was before the first test: the working
-// directory the binary started in, no forms and no program context, the
-// scene and the viewer as before start-up, the data-file stack empty, the
-// load report off, no key-state source, no pending events. The test binary
-// runs it around every test (InstallFreshStart), so that each test runs as
-// it would alone, in any order.
+// directory the binary started in, no forms (and with them no program
+// context, no scene and no load context), no key-state source, no pending
+// events. The test binary runs it around every test (InstallFreshStart), so
+// that each test runs as it would alone, in any order.
 void StartAfresh();
 // Registers StartAfresh before and after every test; the working directory
 // of the moment is the one restored. Called once, by the test binary's main.
@@ -35,6 +37,13 @@ bool FreshStartFailed();
 
 // The message of the exception that Action raises, or "(no error)".
 std::string MessageOf(const std::function<void()>& Action);
+// The run time's message of the load error that Action raises (ELoadError's
+// Reason, without the file), the message of another exception, or "(no
+// error)".
+std::string ReasonOf(const std::function<void()>& Action);
+// What a reader's result says of its file: the reason of a broken one, or
+// "(no error)".
+std::string ReasonOf(const TReadResult& Result);
 
 class TTempDir {
 public:
@@ -99,14 +108,26 @@ public:
   bool Fired() const;
 };
 
+// A load context without a stack or a data folder, its report off: the
+// loaders read what they are given by its path on disk (the tests give
+// them absolute paths).
+const TLoadContext& OnDisk();
+// A load context whose data folder is Folder (the working directory of the
+// moment when empty), with an empty stack: what the program is given when
+// a test starts it without its command line.
+std::unique_ptr<TLoadContext> NewContext(const std::filesystem::path& Folder = {});
 // Starts the program as its entry does, on the headless driver, with the
-// working directory in Folder (when given) and the viewer's Options, and
+// working directory in Folder (when given), the viewer's Options and the
+// load context Loading (none: NewContext of the working directory), and
 // runs its first resize. Every start is a fresh one: the forms of an
 // earlier start are gone, and the new form (Form1) has a new scene record.
-void StartProgram(const std::filesystem::path& Folder = {}, const TViewerOptions& Options = {});
+void StartProgram(const std::filesystem::path& Folder = {}, const TViewerOptions& Options = {},
+                  std::unique_ptr<TLoadContext> Loading = nullptr);
 // The scene record of the program started last (Scene.h).
 struct TScene;
 TScene& Scene();
+// The load context of the program started last.
+TLoadContext& Loading();
 
 // Draws one frame with RenderScene into the program's context and reads
 // back colour and stencil (bottom row first). Leaves the context released.
@@ -156,17 +177,22 @@ TScreenPoint Project(double X, double Y, double Z);
 // The window depth of the world plane z = 0 seen through a pixel.
 double MirrorPlaneDepth(double WindowX, double WindowY);
 
-// Collects the load report's lines while it lives (the report is on).
+// Turns the report of a load context on and collects its lines from then
+// on (they stay with the capture, which may go before the context).
 class TReportCapture {
 public:
-  TReportCapture();
-  ~TReportCapture();
+  explicit TReportCapture(TLoadContext& Loading);
   TReportCapture(const TReportCapture&) = delete;
   TReportCapture& operator=(const TReportCapture&) = delete;
   bool Has(const std::string& Line) const;
   // Every line, each with its line end.
   std::string All() const;
-  std::vector<std::string> Lines;
+
+private:
+  std::shared_ptr<std::vector<std::string>> Shared_;
+
+public:
+  std::vector<std::string>& Lines;
 };
 
 // Input events for the window of the program started last (Form1), made

@@ -1,3 +1,4 @@
+#include "BufferView.h"
 #include "ImportMD3.h"
 #include "SampleData.h"
 #include "TestSupport.h"
@@ -68,7 +69,7 @@ TFrame DrawViewedFrame() {
   F.Width = Form1->ClientWidth();
   F.Height = Form1->ClientHeight();
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  RenderScene(Scene());
+  RenderScene(Scene(), Loading(), ShowLoadFailure);
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());
@@ -203,8 +204,8 @@ TEST_F(Viewing, TheAnimationKeysWalkTheRowsInOrderAndWrap) {
 }
 
 TEST_F(Viewing, TheSkinKeysWalkTheCompleteSkinsAlphabetically) {
-  EXPECT_EQ(SkinsIn(Dir.File("md3") + "/"), (std::vector<std::string>{"blue", "default", "red"}));
-  EXPECT_TRUE(SkinsIn(Dir.File("nothing") + "/").empty());
+  EXPECT_EQ(SkinsIn(OnDisk(), Dir.File("md3") + "/"), (std::vector<std::string>{"blue", "default", "red"}));
+  EXPECT_TRUE(SkinsIn(OnDisk(), Dir.File("nothing") + "/").empty());
   Start();
   Type("k");
   EXPECT_EQ(Scene().Viewer.Skin, "red");
@@ -246,7 +247,7 @@ TEST(SkinList, IsAlphabeticalIgnoringCase) {
     TTempDir Dir;
     for (const std::string& Skin : C.Skins)
       for (const char* Part : {"lower_", "upper_", "head_"}) Dir.Write(std::string("md3/") + Part + Skin + ".skin", "");
-    EXPECT_EQ(SkinsIn(Dir.File("md3") + "/"), C.Listed);
+    EXPECT_EQ(SkinsIn(OnDisk(), Dir.File("md3") + "/"), C.Listed);
   }
 }
 
@@ -271,7 +272,7 @@ TEST_F(Viewing, AChosenPlayerOrSkinThatIsNotThereIsOneLine) {
       {Dir.File("headonly") + "/", true, "x", true, "--skin: the player has no skin \"x\" (skins: none)"},
   };
   for (const TCase& C : Cases)
-    EXPECT_EQ(PlayerChoiceError(C.Folder, "shown", C.PlayerGiven, C.Skin, C.SkinGiven), C.Error) << C.Folder;
+    EXPECT_EQ(PlayerChoiceError(OnDisk(), C.Folder, "shown", C.PlayerGiven, C.Skin, C.SkinGiven), C.Error) << C.Folder;
 }
 
 TEST_F(Viewing, PauseHoldsThePoseAndResumesWithoutAJump) {

@@ -298,7 +298,7 @@ TEST_F(ViewerTools, TheOverlayNamesTheWeaponInTheHandAndItsTags) {
 
 TEST_F(ViewerTools, EveryPrintedFrameIsTheFilesNumber) {
   TAnimationTable File{};
-  ASSERT_TRUE(LoadAnimationRows(File, Dir.File("md3/animation.cfg")));
+  ASSERT_TRUE(LoadAnimationRows(OnDisk(), File, Dir.File("md3/animation.cfg")));
   ASSERT_NE(File[FirstLegsRow].FirstFrame, File[FirstTorsoRow].FirstFrame) << "the sample's legs rows are shifted";
   Start();
   EXPECT_EQ(Scene().Player.LegsFrameShift, File[FirstLegsRow].FirstFrame - File[FirstTorsoRow].FirstFrame);
@@ -765,13 +765,13 @@ TEST(PlayerBox, HoldsTheDrawnVerticesOfTheCurrentKeyFramePlacedByTheTags) {
   Legs.Tags = {{Lift}, {Lift}};
   TTempDir Dir;
   Q3Player Player;
-  LoadModel(Player.Lower, Dir.Write("lower.md3", sample::EncodeMD3(Legs)));
+  LoadModel(OnDisk(), Player.Lower, Dir.Write("lower.md3", sample::EncodeMD3(Legs)));
   Legs.Tags.clear();
   Legs.NumFrames = 1;
   Mesh.NumFrames = 1;
   Mesh.Vertices.resize(3);
   Legs.Meshes = {Mesh};
-  LoadModel(Player.Upper, Dir.Write("upper.md3", sample::EncodeMD3(Legs)));
+  LoadModel(OnDisk(), Player.Upper, Dir.Write("upper.md3", sample::EncodeMD3(Legs)));
   LinkModel(Player.Lower, "tag_torso", Player.Upper);
   const double Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const double Doubled[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1};
@@ -1142,7 +1142,7 @@ TEST_F(ViewerTools, F5ReadsTheWeaponAgainAndKeepsItInTheHand) {
   const std::string File = Dir.File("models/weapons2/machinegun/machinegun.md3");
   Dir.Write("models/weapons2/machinegun/machinegun.md3", sample::EncodeMD3(Gun));
   fs::last_write_time(File, fs::last_write_time(File) + std::chrono::seconds(2));
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 5000); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 5000); }),
             "watch: machinegun.md3 changed\nreload: md3/ (default) read again\n");
   EXPECT_EQ(Weapon.Name, "machinegun");
   EXPECT_TRUE(Weapon.FlashOn);
@@ -1214,7 +1214,7 @@ TEST_F(ViewerTools, AReloadReadsTheGameLooksScriptsAndStageImagesAgain) {
   Dir.Write("md3/plate.tga", FlatTGA(0, 0, 255));
   Dir.Write("scripts/torso.shader", TorsoShader("map models/players/kelvarin/plate\n\t\trgbGen identity"));
   LaterStamp(Dir.File("scripts/torso.shader"), 2);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 20000); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 20000); }),
             "watch: torso.shader changed\nreload: md3/ (default) read again\n");
   const TFrame Plate = DrawFrame();
   EXPECT_LT(PixelsOf(Plate, Green), PixelsOf(Reloaded, Green) / 20);
@@ -1223,12 +1223,12 @@ TEST_F(ViewerTools, AReloadReadsTheGameLooksScriptsAndStageImagesAgain) {
   // And the stage's picture once the game look has read it: yellow.
   Dir.Write("md3/plate.tga", FlatTGA(255, 255, 0));
   LaterStamp(Dir.File("md3/plate.tga"), 4);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 21000); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 21000); }),
             "watch: plate.tga changed\nreload: md3/ (default) read again\n");
   const TFrame Repainted = DrawFrame();
   EXPECT_LT(PixelsOf(Repainted, Blue), PixelsOf(Plate, Blue) / 20);
   EXPECT_GT(PixelsOf(Repainted, Yellow), 300u);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 22000); }), "") << "each change told once";
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 22000); }), "") << "each change told once";
 }
 
 // Added to the watch, a file's stamp is taken then; those watched before
@@ -1261,8 +1261,8 @@ TEST(SwapPlayers, ExchangesThePartsAndKeepsEachRecordsLinksInside) {
   sample::WriteSamplePlayer(B.Path().string());
   B.Write("md3/upper.md3", SquareTorso(10));
   Q3Player One, Two;
-  LoadPlayer(One, A.File("md3") + "/", "default");
-  LoadPlayer(Two, B.File("md3") + "/", "default");
+  LoadPlayer(OnDisk(), One, A.File("md3") + "/", "default");
+  LoadPlayer(OnDisk(), Two, B.File("md3") + "/", "default");
   One.LegsFrameShift = 1;
   Two.LegsFrameShift = 2;
   SwapPlayers(One, Two);
@@ -1324,26 +1324,26 @@ TEST_F(ViewerTools, WatchKnowsThePlayersFilesAndReadsThemAgainWhenOneChanges) {
   EXPECT_EQ(std::find(Names.begin(), Names.end(), "wall.jpg"), Names.end()) << "the room is not the player";
   for (const std::string& Path : Scene().Viewer.Watch.Paths()) EXPECT_TRUE(fs::exists(Path)) << Path;
 
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 10000); }), "");
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 10000); }), "");
   Dir.Write("md3/torso.jpg", RedJPEG(32, 8));
   fs::last_write_time(Dir.File("md3/torso.jpg"), fs::last_write_time(Dir.File("md3/torso.jpg")) + std::chrono::seconds(3));
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 10200); }), "") << "looked at twice a second at most";
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 10200); }), "") << "looked at twice a second at most";
   EXPECT_EQ(TorsoTextureWidth(), 128);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 10500); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 10500); }),
             "watch: torso.jpg changed\nreload: md3/ (default) read again\n");
   EXPECT_EQ(TorsoTextureWidth(), 32);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 11000); }), "") << "once";
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 11000); }), "") << "once";
 
   // A failure keeps both sets of files watched: saved again, the file is
   // read again.
   const TBytes Upper = SquareTorso(20);
   Dir.Write("md3/upper.md3", TBytes(Upper.begin(), Upper.begin() + 120));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 11500); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 11500); }),
             "watch: upper.md3 changed\nreload: md3/ (default) failed, the player stays as it was\n");
   testing::internal::GetCapturedStderr();
   Dir.Write("md3/upper.md3", Upper);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 12000); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 12000); }),
             "watch: upper.md3 changed\nreload: md3/ (default) read again\n");
   EXPECT_EQ(Scene().Player.Upper.Meshes.size(), 1u);
 }
@@ -1352,7 +1352,7 @@ TEST_F(ViewerTools, WithoutWatchNothingIsLookedAt) {
   Start();
   EXPECT_TRUE(Scene().Viewer.Watch.Paths().empty());
   Dir.Write("md3/torso.jpg", RedJPEG(32, 8));
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Context(), 100000); }), "");
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 100000); }), "");
   EXPECT_EQ(Scene().Viewer.Watch.Checks(), 0u);
   EXPECT_EQ(TorsoTextureWidth(), 128);
 }
@@ -1363,7 +1363,7 @@ TEST(AnimationList, GivesTheRowsAsTheFileGivesThem) {
   TTempDir Dir;
   sample::WriteSamplePlayer(Dir.Path().string());
   TAnimationTable Rows{};
-  ASSERT_TRUE(LoadAnimationRows(Rows, Dir.File("md3/animation.cfg")));
+  ASSERT_TRUE(LoadAnimationRows(OnDisk(), Rows, Dir.File("md3/animation.cfg")));
   const std::vector<std::string> Lines = AnimationListLines(Rows);
   ASSERT_EQ(Lines.size(), 25u);
   EXPECT_EQ(Lines[0], "BOTH_DEATH1    first    0  frames  10  looping   0  fps  20  legs and torso");
@@ -1377,13 +1377,13 @@ TEST(AnimationList, GivesTheRowsAsTheFileGivesThem) {
   EXPECT_EQ(Finished[22].FirstFrame, 90);
   EXPECT_EQ(Finished[22].NumFrames, 15);
   TAnimationTable Loaded{};
-  EXPECT_EQ(LoadAnimations(Loaded, Dir.File("md3/animation.cfg")), 63);
+  EXPECT_EQ(LoadAnimations(OnDisk(), Loaded, Dir.File("md3/animation.cfg")), 63);
   EXPECT_EQ(Loaded[22].FirstFrame, 90);
   // A missing file changes nothing and says so.
   TAnimationTable Kept = Rows;
-  EXPECT_FALSE(LoadAnimationRows(Kept, Dir.File("md3/none.cfg")));
+  EXPECT_FALSE(LoadAnimationRows(OnDisk(), Kept, Dir.File("md3/none.cfg")));
   EXPECT_EQ(Kept[22].FirstFrame, 153);
-  EXPECT_EQ(LoadAnimations(Kept, Dir.File("md3/none.cfg")), 0);
+  EXPECT_EQ(LoadAnimations(OnDisk(), Kept, Dir.File("md3/none.cfg")), 0);
 }
 
 // ---------------------------------------------------------------- what the watch is told
@@ -1408,14 +1408,15 @@ TEST(FilesFound, AreToldByTheFileOnDiskThatHoldsThem) {
   EXPECT_EQ(Files.HoldingFile(*B), Told[1]);
   EXPECT_FALSE(Files.HoldingFile(*C));
 
-  // A scope's own stack, for a folder on disk, passes the program's on.
+  // A scope's own stack, for a folder on disk, tells its context's
+  // recording.
   std::vector<std::string> Scene;
-  SceneFiles.OnFileFound = [&](const std::string& File) { Scene.push_back(File); };
+  TLoadContext Loading;
   {
-    const TFileScope Scope(Dir.File("loose") + "/");
+    const TLoadContext::TRecording Record(Loading, Scene);
+    const TFileScope Scope(Loading, Dir.File("loose") + "/");
     EXPECT_TRUE(Scope.Find("a.txt"));
   }
-  SceneFiles.OnFileFound = nullptr;
   ASSERT_EQ(Scene.size(), 1u);
   EXPECT_TRUE(fs::equivalent(Scene[0], Dir.File("loose/a.txt")));
 }

@@ -71,8 +71,7 @@ TMD3MeshLayout Triangle(const std::string& Name, std::vector<std::string> Shader
 }
 
 // Each test runs in a folder of its own as the working directory (the
-// data folder, with the room's textures), and leaves the scene's stack
-// empty again.
+// data folder, with the room's textures).
 class Weapons : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -80,10 +79,7 @@ protected:
     fs::current_path(Dir.Path());
     sample::WriteRoomTextures(Dir.Path().string());
   }
-  void TearDown() override {
-    SceneFiles.Clear();
-    fs::current_path(Saved);
-  }
+  void TearDown() override { fs::current_path(Saved); }
   // game/pak0.pk3: the sample player as models/players/kelvarin/, without
   // animation.cfg (so that it stands still), and the sample weapon but its
   // barrel, which game/pak1.pk3 holds. Upper replaces the player's torso.
@@ -100,16 +96,27 @@ protected:
     WriteArchive(Dir.Path() / "game" / "pak0.pk3", Pak0);
     WriteArchive(Dir.Path() / "game" / "pak1.pk3", Pak1);
   }
+  // The load context the next start is given, its stack built as the
+  // program builds it on "--pack game --player kelvarin".
+  TLoadContext& Packs() {
+    if (!Next) {
+      Next = NewContext(Dir.Path());
+      PlayerFolder.clear();
+      EXPECT_EQ(BuildStack(*Next, {Dir.File("game")}, PlayerFolder, "kelvarin"), "");
+    }
+    return *Next;
+  }
   // Start-up as the program makes it on "--pack game --player kelvarin".
   void Start(TViewerOptions Options = {}) {
-    std::string Folder;
-    ASSERT_EQ(BuildSceneFiles({Dir.File("game")}, Folder, "kelvarin"), "");
-    Options.PlayerFolder = Folder;
-    StartProgram({}, Options);
+    Packs();
+    Options.PlayerFolder = PlayerFolder;
+    StartProgram({}, Options, std::move(Next));
     Scene().CurrentTime = 0;
   }
   TTempDir Dir;
   fs::path Saved;
+  std::unique_ptr<TLoadContext> Next;
+  std::string PlayerFolder;
 };
 
 using input::Type;
@@ -387,7 +394,7 @@ TEST_F(Weapons, TheLoadReportNamesEachModelAndWhatEachMeshWears) {
   WritePacks();
   TViewerOptions Options;
   Options.Weapon = "MachineGun";
-  TReportCapture Report;
+  TReportCapture Report(Packs());
   Start(Options);
   const std::string Pak0 = "pak0.pk3:" + Gun, Pak1 = "pak1.pk3:" + Gun;
   for (const std::string& Line : std::vector<std::string>{
@@ -484,7 +491,7 @@ TEST_F(Weapons, EachMeshWearsWhatItsFirstShaderRecordFinds) {
               {"scripts/gun.shader", TBytes(Script.begin(), Script.end())}});
   TViewerOptions Options;
   Options.Weapon = "GUN";
-  TReportCapture Report;
+  TReportCapture Report(Packs());
   Start(Options);
   const TWeapon& Weapon = Scene().Player.Weapon;
   ASSERT_EQ(Weapon.Name, "Gun");
@@ -747,7 +754,7 @@ TEST_F(Weapons, ATorsoWithoutTagWeaponHoldsNothing) {
   TViewerOptions Options;
   Options.Weapon = "machinegun";
   Options.Flash = true;
-  TReportCapture Report;
+  TReportCapture Report(Packs());
   testing::internal::CaptureStdout();
   Start(Options);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

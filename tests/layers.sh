@@ -4,14 +4,19 @@
 #  - no circle: no unit uses, through any chain of others, a unit that
 #    uses it;
 #  - no mutable global of one unit is used by another, apart from the few
-#    that the framework's pattern needs (listed below).
+#    that the framework's pattern needs (listed below);
+#  - no unit of the scene layer shows a failure itself: its units raise or
+#    give their load errors, and the form and the program entry (src/app)
+#    show them (Application.HandleException);
+#  - no global data-file stack: everything is read through the load context
+#    that the entry builds and the form owns.
 # Usage: layers.sh LIBRARY.a|OBJECT.o...
 set -euo pipefail
 
 # The globals that may be shared: the platform's application object, the GL
-# binding's function pointers, the data-file stack of the scene, and the
-# form object of the framework's pattern.
-allowed='^(Application|SceneFiles|Form1|gl[A-Z][A-Za-z0-9]*)$'
+# binding's function pointers, and the form object of the framework's
+# pattern.
+allowed='^(Application|Form1|gl[A-Z][A-Za-z0-9]*)$'
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -59,6 +64,27 @@ shared=$(awk '{ print $4, $1, $2 }' "$work/edges" | sort -u | join - "$work/writ
 if [ -n "$shared" ]; then
   echo "layers: mutable globals used by another unit:"
   printf '%s\n' "$shared"
+  status=1
+fi
+
+# Failures shown in the scene layer: a unit of its library that takes
+# TApplication::HandleException.
+showing=$(awk '$2 == "U" && $1 ~ /^libkelvarin_scene\// { print $1, $4 }' "$work/symbols" | sort -u |
+  while read -r unit name; do
+    case "$(printf '%s\n' "$name" | c++filt)" in
+      TApplication::HandleException*) echo "  $unit" ;;
+    esac
+  done)
+if [ -n "$showing" ]; then
+  echo "layers: units of the scene layer that show failures themselves (Application.HandleException):"
+  printf '%s\n' "$showing"
+  status=1
+fi
+
+# The data-file stack is the load context's: no unit defines a global one.
+if awk '$2 == "D" && $4 == "SceneFiles"' "$work/symbols" | grep -q .; then
+  echo "layers: a global data-file stack SceneFiles is defined again:"
+  awk '$2 == "D" && $4 == "SceneFiles" { print "  " $1 }' "$work/symbols" | sort -u
   status=1
 fi
 

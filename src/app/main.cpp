@@ -13,7 +13,8 @@
 #include "CommandLine.h"
 #include "DataFolder.h"
 #include "DataFiles.h"
-#include "LoadReport.h"
+#include "LoadContext.h"
+#include "PlayerFiles.h"
 #include "Screenshot.h"
 #include "Turntable.h"
 #include "Utf8.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <filesystem>
 #include <string>
@@ -34,18 +36,19 @@ namespace {
 
 // --list-animations: the rows of the player's animation.cfg as the file
 // gives them; a player without one says so, and both end with status 0.
-int ListAnimations(const std::string& PlayerFolder) {
+int ListAnimations(const TLoadContext& Loading, const std::string& PlayerFolder) {
   TAnimationTable Rows{};
-  TLoadPlace At;
-  try {
-    if (!LoadAnimationRows(Rows, PlayerFolder + "animation.cfg", &At)) {
-      std::fprintf(stderr, "kelvarin: the player %s has no animation.cfg\n", PlayerFolder.c_str());
-      return 0;
-    }
-  } catch (const std::exception& E) {
-    // Named as a failed file always is: the file and the line, then why.
-    Application.HandleException(ELoadError(At, E.what()));
+  bool Found = false;
+  // Named as a failed file always is: the file and the line, then why.
+  if (const std::optional<ELoadError> Failure = LoadFailure(TLoadPlace{PlayerFolder + "animation.cfg", 0}, [&] {
+        Found = LoadAnimationRows(Loading, Rows, PlayerFolder + "animation.cfg");
+      })) {
+    Application.HandleException(*Failure);
     return 1;
+  }
+  if (!Found) {
+    std::fprintf(stderr, "kelvarin: the player %s has no animation.cfg\n", PlayerFolder.c_str());
+    return 0;
   }
   for (const std::string& Line : AnimationListLines(Rows)) std::printf("%s\n", Line.c_str());
   return 0;
@@ -58,7 +61,6 @@ int main(int argc, char** argv) {
   const TCommandLineResult Parsed = ParseCommandLine(ProgramArguments(argc, argv));
   if (const std::optional<int> Status = CommandLineOutcome(Parsed)) return *Status;
   const TCommandLine& Options = std::get<TCommandLine>(Parsed);
-  SceneFiles.Report.Enabled = Options.Verbose;
   // A batch run must not wait for someone to close a message box.
   Application.MessageBoxes =
       Options.Screenshot.empty() && Options.Turntable.empty() && !Options.ListPlayers && !Options.ListAnimations &&
@@ -78,8 +80,13 @@ int main(int argc, char** argv) {
   // name is then read from there.
   const TDataFolder DataFolder =
       ChooseDataFolder(Options.Data, Utf8Name(Start), DataFolderCandidates(ProgramFolder()));
-  UseDataFolder(DataFolder);
-  if (const std::string Line = DataFolder.ReportLine(); !Line.empty()) LoadReport(Line);
+  // What every file is read through, from the data folder; the form takes
+  // it once the stack is built.
+  auto Loading = std::make_unique<TLoadContext>(DataFolder.Folder);
+  Loading->Report.Enabled = Options.Verbose;
+  if (const std::string Line = DataFolder.ReportLine(); !Line.empty()) Loading->Report.Write(Line);
+  // The program starts in its data folder, as it always has, though nothing
+  // is read through the working directory any more.
   if (DataFolder.From == TDataFolder::TFrom::Given || DataFolder.From == TDataFolder::TFrom::Found) {
     std::error_code Error;
     std::filesystem::current_path(Utf8Path(DataFolder.Folder), Error);
@@ -93,7 +100,7 @@ int main(int argc, char** argv) {
 
   // The stack every file of the scene is read through.
   std::string PlayerFolder = Options.Viewer.PlayerFolder;
-  if (const std::string Wrong = BuildSceneFiles(Options.Packs, PlayerFolder, Options.PlayerName); !Wrong.empty()) {
+  if (const std::string Wrong = BuildStack(*Loading, Options.Packs, PlayerFolder, Options.PlayerName); !Wrong.empty()) {
     std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
     return CommandLineErrorStatus;
   }
@@ -101,14 +108,14 @@ int main(int argc, char** argv) {
   // The player folder every check below and the viewer read.
   const std::string ChosenPlayer = ViewerPlayerFolder(ViewerOptions);
   if (Options.ListWeapons) {
-    const std::vector<std::string> Lines = WeaponListLines(SceneFiles);
+    const std::vector<std::string> Lines = WeaponListLines(Loading->Files);
     for (const std::string& Line : Lines) std::printf("%s\n", Line.c_str());
     if (Lines.empty())
       std::fprintf(stderr, "kelvarin: no weapon in the data folder or the packs (none has models/weapons2/NAME/NAME.md3)\n");
     if (!Options.ListPlayers) return 0;
   }
   if (Options.ListPlayers) {
-    const std::vector<std::string> Lines = PlayerListLines(SceneFiles);
+    const std::vector<std::string> Lines = PlayerListLines(Loading->Files);
     for (const std::string& Line : Lines) std::printf("%s\n", Line.c_str());
     if (Lines.empty())
       std::fprintf(stderr, "kelvarin: no player in the data folder or the packs (none has models/players/NAME/lower.md3)\n");
@@ -118,24 +125,24 @@ int main(int argc, char** argv) {
   const bool PlayerGiven = !Options.Viewer.PlayerFolder.empty() || !Options.PlayerName.empty();
   const std::string& Shown = Options.PlayerName.empty() ? Options.Viewer.PlayerFolder : Options.PlayerName;
   if (const std::string Wrong =
-          PlayerChoiceError(ChosenPlayer, Shown, PlayerGiven, ViewerOptions.Skin, Options.SkinChosen);
+          PlayerChoiceError(*Loading, ChosenPlayer, Shown, PlayerGiven, ViewerOptions.Skin, Options.SkinChosen);
       !Wrong.empty()) {
     std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
     return CommandLineErrorStatus;
   }
-  if (Options.ListAnimations) return ListAnimations(ChosenPlayer);
+  if (Options.ListAnimations) return ListAnimations(*Loading, ChosenPlayer);
   // So does a chosen weapon that the stack lacks.
   if (!ViewerOptions.Weapon.empty()) {
-    if (const std::string Wrong = WeaponChoiceError(SceneFiles, ViewerOptions.Weapon); !Wrong.empty()) {
+    if (const std::string Wrong = WeaponChoiceError(Loading->Files, ViewerOptions.Weapon); !Wrong.empty()) {
       std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
       return CommandLineErrorStatus;
     }
   }
   // A player without a "default" skin wears its first one.
   if (!Options.SkinChosen) {
-    const std::string Instead = SkinInstead(ChosenPlayer, ViewerOptions.Skin);
+    const std::string Instead = SkinInstead(*Loading, ChosenPlayer, ViewerOptions.Skin);
     if (!Instead.empty()) {
-      LoadReport("skin: the player " + ChosenPlayer + " has no \"" + ViewerOptions.Skin + "\" skin, \"" + Instead +
+      Loading->Report.Write("skin: the player " + ChosenPlayer + " has no \"" + ViewerOptions.Skin + "\" skin, \"" + Instead +
                  "\" is used");
       std::printf("skin: %s (the player has no \"%s\" skin)\n", Instead.c_str(), ViewerOptions.Skin.c_str());
       std::fflush(stdout);
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
     return Status;
   };
   Application.QuitStatus = Outcome();
-  Application.CreateForm(Form1, ViewerOptions);
+  Application.CreateForm(Form1, ViewerOptions, std::move(Loading), DataFolder);
   if (!Screenshot.empty() && !Form1->RenderContext) {
     // Without a window the message is out already; say only why no picture.
     if (!Application.MainFormFailed())

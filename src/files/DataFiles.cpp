@@ -1,5 +1,6 @@
 #include "DataFiles.h"
 
+#include "DataSources.h"
 #include "Utf8.h"
 #include "ZipDirectory.h"
 
@@ -24,39 +25,8 @@ namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- helpers
 
-std::string LowerCase(std::string_view Text) {
-  std::string Result(Text);
-  for (char& C : Result)
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-  return Result;
-}
-
-std::string ForwardSlashes(std::string_view Path) {
-  std::string Result(Path);
-  std::replace(Result.begin(), Result.end(), '\\', '/');
-  return Result;
-}
-
 namespace {
 
-// The parts of a path between its '/'; no check.
-std::vector<std::string_view> PartsOf(std::string_view Path) {
-  std::vector<std::string_view> Parts;
-  std::size_t Start = 0;
-  while (true) {
-    const std::size_t Slash = Path.find('/', Start);
-    Parts.push_back(Path.substr(Start, Slash == std::string_view::npos ? std::string_view::npos : Slash - Start));
-    if (Slash == std::string_view::npos) return Parts;
-    Start = Slash + 1;
-  }
-}
-
-// A name that may stand as one part of a path.
-bool IsPartName(std::string_view Part) {
-  return !Part.empty() && Part != "." && Part != ".." && Part.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
-}
-
-bool StartsWith(std::string_view Text, std::string_view Start) { return Text.substr(0, Start.size()) == Start; }
 bool EndsWith(std::string_view Text, std::string_view End) {
   return Text.size() >= End.size() && Text.substr(Text.size() - End.size()) == End;
 }
@@ -76,245 +46,10 @@ std::optional<std::string_view> FolderPath(std::string_view Folder) {
 
 }  // namespace
 
-bool IsDataPath(std::string_view Path) {
-  // In one pass over a table of the bytes that matter: it is asked of
-  // every name of every archive.
-  enum : std::uint8_t { Plain, Slash, Dot, Bad };
-  static constexpr auto Kinds = [] {
-    std::array<std::uint8_t, 256> K{};
-    K['/'] = Slash, K['.'] = Dot, K['\\'] = Bad, K[':'] = Bad, K[0] = Bad;
-    return K;
-  }();
-  if (Path.empty()) return false;
-  std::size_t Start = 0, Dots = 0;  // the part's start, and the dots it holds
-  for (std::size_t I = 0; I < Path.size(); ++I) {
-    const std::uint8_t Kind = Kinds[static_cast<unsigned char>(Path[I])];
-    if (Kind == Plain) continue;
-    if (Kind == Bad) return false;
-    if (Kind == Dot) {
-      ++Dots;
-      continue;
-    }
-    // A part ends: not empty, not "." or "..".
-    if (I == Start || (Dots == I - Start && Dots <= 2)) return false;
-    Start = I + 1;
-    Dots = 0;
-  }
-  const std::size_t Last = Path.size() - Start;
-  return Last != 0 && !(Dots == Last && Dots <= 2);
-}
-
 // ---------------------------------------------------------------- sources
 
-class TDataFiles::TSource {
-public:
-  explicit TSource(std::string Name) : Name(std::move(Name)) {}
-  virtual ~TSource() = default;
-  // The path as this source spells it; Path is a data path.
-  virtual std::optional<std::string> Find(std::string_view Path) const = 0;
-  // The file found by Find under the spelling it gave.
-  virtual std::vector<std::uint8_t> Read(const std::string& Path) const = 0;
-  // Its size as the source states it, without reading it.
-  virtual std::optional<std::uint64_t> Size(const std::string& Path) const = 0;
-  // An archive entry's bytes for UnpackEntry; nothing elsewhere.
-  virtual std::optional<TFetchedEntry> Fetch(const std::string&) const { return std::nullopt; }
-  // The entries of a folder ("" = root, else a data path), sub-folders
-  // ending in '/'.
-  virtual void List(std::string_view Folder, std::vector<std::string>& Entries) const = 0;
-  // The place on disk of a file found by Find, for loose files.
-  virtual std::optional<std::string> DiskPath(const std::string&) const { return std::nullopt; }
-  // The file on disk that holds it: a loose file itself, or the archive.
-  virtual std::optional<std::string> HoldingFile(const std::string& Path) const { return DiskPath(Path); }
-  const std::string Name;
-};
 
 namespace {
-
-// A plain folder. Lookups walk the path part by part, each part as written
-// first, else the entries equal to it ignoring case in byte order; a
-// symbolic link is followed only where it stays inside the folder.
-class TFolderSource : public TDataFiles::TSource {
-public:
-  TFolderSource(const std::string& Folder, const std::string& Mount, bool AnyLink)
-      : TSource(Folder.empty() ? "." : Folder),
-        Root_(PathOf(Folder.empty() ? std::string_view(".") : Folder)),
-        AnyLink_(AnyLink) {
-    if (!Mount.empty())
-      for (std::string_view Part : PartsOf(Mount)) Mount_.emplace_back(Part);
-  }
-
-  std::optional<std::string> Find(std::string_view Path) const override {
-    const auto Rest = Within(Path);
-    if (!Rest || Rest->empty()) return std::nullopt;
-    std::string Spelled;
-    fs::path Found;
-    if (!Resolve(PartsOf(*Rest), 0, Root_, Spelled, false, Found)) return std::nullopt;
-    return Spelled;
-  }
-
-  std::optional<std::string> DiskPath(const std::string& Path) const override {
-    if (!IsDataPath(Path)) return std::nullopt;
-    const fs::path Full = Root_ / PathOf(Path);
-    if (!Inside(Full)) return std::nullopt;
-    return NameOf(Full);
-  }
-
-  std::vector<std::uint8_t> Read(const std::string& Path) const override {
-    if (!IsDataPath(Path)) RaiseInOutError(ioInvalidFileName);
-    const fs::path Full = Root_ / PathOf(Path);
-    if (!Inside(Full)) RaiseInOutError(ioFileNotFound);
-    std::error_code Error;
-    if (!fs::is_regular_file(Full, Error)) RaiseInOutError(ioAccessDenied);  // never block on a pipe or device
-    TBinaryFile File(NameOf(Full));
-    const std::int64_t Size = File.Size();
-    if (static_cast<std::uint64_t>(Size) > MaxLooseFileSize)
-      throw EArchiveError(Name + ":" + Path + ": refused, " + std::to_string(Size) + " bytes is more than a data file may have");
-    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(Size));
-    File.BlockRead(Bytes.data(), Bytes.size());
-    File.Close();
-    return Bytes;
-  }
-
-  std::optional<std::uint64_t> Size(const std::string& Path) const override {
-    if (!IsDataPath(Path)) return std::nullopt;
-    const fs::path Full = Root_ / PathOf(Path);
-    std::error_code Error;
-    if (!Inside(Full) || !fs::is_regular_file(Full, Error)) return std::nullopt;
-    const std::uintmax_t Bytes = fs::file_size(Full, Error);
-    if (Error) return std::nullopt;
-    return static_cast<std::uint64_t>(Bytes);
-  }
-
-  void List(std::string_view Folder, std::vector<std::string>& Entries) const override {
-    // Above the mount: its next part is a sub-folder.
-    const std::vector<std::string_view> Asked = Folder.empty() ? std::vector<std::string_view>() : PartsOf(Folder);
-    if (Asked.size() < Mount_.size()) {
-      for (std::size_t I = 0; I < Asked.size(); ++I)
-        if (LowerCase(Asked[I]) != LowerCase(Mount_[I])) return;
-      Entries.push_back(Mount_[Asked.size()] + "/");
-      return;
-    }
-    const auto Rest = Within(Folder);
-    if (!Rest) return;
-    Folder = *Rest;
-    std::string Spelled;
-    fs::path Dir = Root_;
-    if (!Folder.empty() && !Resolve(PartsOf(Folder), 0, Root_, Spelled, true, Dir)) return;
-    if (!Inside(Dir)) return;
-    std::error_code Error;
-    for (fs::directory_iterator It(Dir, Error), End; !Error && It != End; It.increment(Error)) {
-      const std::string Entry = NameOf(It->path().filename());
-      if (!IsPartName(Entry)) continue;
-      std::error_code StatusError;
-      const fs::file_status Status = fs::status(It->path(), StatusError);
-      if (StatusError) continue;
-      const bool IsFolder = fs::is_directory(Status);
-      if (!IsFolder && !fs::is_regular_file(Status)) continue;
-      if (It->is_symlink(StatusError) && !Inside(It->path())) continue;
-      Entries.push_back(IsFolder ? Entry + "/" : Entry);
-    }
-  }
-
-private:
-  // The part of a path below the mount (ignoring case), or nothing when the
-  // path does not lie under it.
-  std::optional<std::string_view> Within(std::string_view Path) const {
-    for (const std::string& Part : Mount_) {
-      const std::size_t Slash = Path.find('/');
-      if (LowerCase(Path.substr(0, Slash)) != LowerCase(Part)) return std::nullopt;
-      Path = Slash == std::string_view::npos ? std::string_view() : Path.substr(Slash + 1);
-    }
-    return Path;
-  }
-
-  // Depth first over the candidates of each part; on success Spelled holds
-  // the path as found and Found its place on disk.
-  bool Resolve(const std::vector<std::string_view>& Parts, std::size_t At, const fs::path& Dir, std::string& Spelled,
-               bool WantFolder, fs::path& Found) const {
-    const bool Last = At + 1 == Parts.size();
-    auto Try = [&](const std::string& Candidate) {
-      const fs::path Path = Dir / PathOf(Candidate);
-      std::error_code Error;
-      const fs::file_status Status = fs::status(Path, Error);
-      if (Error) return false;
-      if (Last && !WantFolder ? !fs::is_regular_file(Status) : !fs::is_directory(Status)) return false;
-      const std::size_t Keep = Spelled.size();
-      if (!Spelled.empty()) Spelled += '/';
-      Spelled += Candidate;
-      if (!Last && Resolve(Parts, At + 1, Path, Spelled, WantFolder, Found)) return true;
-      if (Last && Inside(Path)) {
-        Found = Path;
-        return true;
-      }
-      Spelled.resize(Keep);
-      return false;
-    };
-    const std::string Part(Parts[At]);
-    if (Try(Part)) return true;
-    for (const std::string& Entry : CaseVariants(Dir, Part))
-      if (Try(Entry)) return true;
-    return false;
-  }
-
-  // The entries of Dir other than Part that equal it ignoring case, in
-  // byte order. A folder of many entries (a game folder of a thousand
-  // archives, asked for "models" at every lookup) is read once and again
-  // only when its modification time changes.
-  std::vector<std::string> CaseVariants(const fs::path& Dir, const std::string& Part) const {
-    const std::string Lower = LowerCase(Part);
-    std::vector<std::string> Others;
-    std::error_code Error;
-    const fs::file_time_type Time = fs::last_write_time(Dir, Error);
-    const bool Timed = !Error;
-    if (const auto Kept = Listings_.find(Dir.native()); Timed && Kept != Listings_.end() && Kept->second.Time == Time) {
-      const auto& Entries = Kept->second.Entries;
-      for (auto It = std::lower_bound(Entries.begin(), Entries.end(), std::make_pair(Lower, std::string()));
-           It != Entries.end() && It->first == Lower; ++It)
-        if (It->second != Part) Others.push_back(It->second);
-      return Others;
-    }
-    std::vector<std::pair<std::string, std::string>> All;
-    for (fs::directory_iterator It(Dir, Error), End; !Error && It != End; It.increment(Error)) {
-      std::string Entry = NameOf(It->path().filename());
-      std::string EntryLower = LowerCase(Entry);
-      if (Entry != Part && EntryLower == Lower) Others.push_back(Entry);
-      All.emplace_back(std::move(EntryLower), std::move(Entry));
-    }
-    std::sort(Others.begin(), Others.end());
-    if (Timed && !Error && All.size() >= ListingsFrom) {
-      std::sort(All.begin(), All.end());
-      Listings_[Dir.native()] = TListing{Time, std::move(All)};
-    }
-    return Others;
-  }
-
-  // True when the place a path leads to, links resolved, lies in the folder.
-  bool Inside(const fs::path& Path) const {
-    if (AnyLink_) return true;
-    std::error_code Error;
-    if (RealRoot_.empty()) {
-      RealRoot_ = fs::canonical(Root_, Error);
-      if (Error) return false;
-    }
-    const fs::path Real = fs::canonical(Path, Error);
-    if (Error) return false;
-    return std::mismatch(RealRoot_.begin(), RealRoot_.end(), Real.begin(), Real.end()).first == RealRoot_.end();
-  }
-
-  // A folder's entries as CaseVariants keeps them: lower-cased name and
-  // name, sorted.
-  struct TListing {
-    fs::file_time_type Time;
-    std::vector<std::pair<std::string, std::string>> Entries;
-  };
-  static constexpr std::size_t ListingsFrom = 64;  // entries
-
-  fs::path Root_;
-  mutable std::map<fs::path::string_type, TListing> Listings_;
-  std::vector<std::string> Mount_;  // the parts the folder appears under
-  bool AnyLink_;
-  mutable fs::path RealRoot_;  // found on the first lookup that needs it
-};
 
 // The libzip side of an archive: an entry's stated facts checked, its bytes
 // streamed, its raw stream taken. Messages name the archive (Name) and the
@@ -326,7 +61,7 @@ using TZipFile = std::unique_ptr<zip_t, void (*)(zip_t*)>;
 // when unreadable, encrypted, of another method than stored and deflated,
 // without a size or stating more than MaxEntrySize.
 zip_stat_t Stated(zip_t* Zip, zip_uint64_t Index, const std::string& Name, const std::string& Path) {
-  auto Refuse = [&](const std::string& Why) -> void { throw EArchiveError(Name + ":" + Path + ": refused, " + Why); };
+  auto Refuse = [&](const std::string& Why) -> void { RaiseRefused(Name, Path, Why); };
   zip_stat_t Stat;
   zip_stat_init(&Stat);
   if (zip_stat_index(Zip, Index, 0, &Stat) != 0) Refuse(std::string("unreadable entry (") + zip_strerror(Zip) + ")");
@@ -344,7 +79,7 @@ zip_stat_t Stated(zip_t* Zip, zip_uint64_t Index, const std::string& Name, const
 // size and checksum.
 std::vector<std::uint8_t> Streamed(zip_t* Zip, zip_uint64_t Index, const zip_stat_t& Stat, const std::string& Name,
                                    const std::string& Path) {
-  auto Refuse = [&](const std::string& Why) -> void { throw EArchiveError(Name + ":" + Path + ": refused, " + Why); };
+  auto Refuse = [&](const std::string& Why) -> void { RaiseRefused(Name, Path, Why); };
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> File(zip_fopen_index(Zip, Index, 0), zip_fclose);
   if (!File) Refuse(std::string("damaged entry (") + zip_strerror(Zip) + ")");
   // One byte more than stated: an entry that inflates beyond its size
@@ -614,7 +349,7 @@ private:
     if (Zip_) return Do(Zip_.get(), static_cast<zip_uint64_t>(Directory_.Place(I)));
     std::string Reason;
     const TZipFile Zip = OpenZip(Reason);
-    if (!Zip) throw EArchiveError(Name + ":" + Path + ": refused, unreadable entry (" + Reason + ")");
+    if (!Zip) RaiseRefused(Name, Path, "unreadable entry (" + Reason + ")");
     const std::string_view Wanted = Directory_.Name(I);
     const zip_int64_t Count = zip_get_num_entries(Zip.get(), 0);
     for (zip_int64_t Index = 0; Index < Count; ++Index) {
@@ -688,7 +423,11 @@ void TDataFiles::Message(const std::string& Line) const {
 }
 
 void TDataFiles::AddFolder(const std::string& Folder, const std::string& Mount, bool AnyLink) {
-  Sources_.push_back(std::make_unique<TFolderSource>(Folder, IsDataPath(Mount) ? Mount : std::string(), AnyLink));
+  Sources_.push_back(MakeFolderSource(Folder, IsDataPath(Mount) ? Mount : std::string(), AnyLink));
+}
+
+void TDataFiles::AddDataFolder(const std::string& Folder) {
+  Sources_.push_back(MakeFolderSource(Folder, "", true, "."));
 }
 
 bool TDataFiles::AddArchiveSource(std::unique_ptr<TSource> Source, const std::string& Name) {
@@ -792,220 +531,8 @@ std::vector<std::string> TDataFiles::List(std::string_view Folder) const {
   return Result;
 }
 
-std::string SkinFileName(std::string_view Part, std::string_view Skin) {
-  return std::string(Part) + "_" + std::string(Skin) + ".skin";
-}
-
-std::vector<std::string> CompleteSkins(const std::vector<std::string>& Entries,
-                                       const std::function<bool(const std::string& FileName)>& Exists) {
-  const std::string Prefix = std::string(SkinParts[0]) + "_", Suffix = ".skin";
-  std::vector<std::string> Names;
-  for (const std::string& File : Entries) {
-    const std::string Lower = LowerCase(File);
-    if (Lower.size() <= Prefix.size() + Suffix.size() || !StartsWith(Lower, Prefix) || !EndsWith(Lower, Suffix))
-      continue;
-    const std::string Name = File.substr(Prefix.size(), File.size() - Prefix.size() - Suffix.size());
-    if (std::all_of(SkinParts.begin(), SkinParts.end(), [&](const char* Part) {
-          return Exists(Part == SkinParts[0] ? File : SkinFileName(Part, Name));
-        }))
-      Names.push_back(Name);
-  }
-  std::sort(Names.begin(), Names.end(), [](const std::string& A, const std::string& B) {
-    const std::string LowerA = LowerCase(A), LowerB = LowerCase(B);
-    return LowerA != LowerB ? LowerA < LowerB : A < B;
-  });
-  return Names;
-}
-
-std::vector<TPlayerInfo> TDataFiles::ListPlayers() const {
-  std::vector<TPlayerInfo> Players;
-  for (const std::string& Entry : List("models/players/")) {
-    if (Entry.back() != '/') continue;
-    TPlayerInfo Player;
-    Player.Name = Entry.substr(0, Entry.size() - 1);
-    const std::string Base = "models/players/" + Entry;
-    if (!Exists(Base + "lower.md3")) continue;
-    for (const char* Part : {"lower.md3", "upper.md3", "head.md3"})
-      if (auto Model = Find(Base + Part))
-        if (std::find(Player.ModelSources.begin(), Player.ModelSources.end(), Model->Source) == Player.ModelSources.end())
-          Player.ModelSources.push_back(Model->Source);
-    const std::vector<std::string> Files = List(Base);
-    Player.Skins = CompleteSkins(Files, [&](const std::string& File) { return Exists(Base + File); });
-    for (const std::string& File : Files) {
-      const std::string Lower = LowerCase(File);
-      if (StartsWith(Lower, "lower_") && EndsWith(Lower, ".md3") && Lower.size() > 10 && Lower.size() <= 12) {
-        const std::string Digits = Lower.substr(6, Lower.size() - 10);
-        if (Digits.find_first_not_of("0123456789") == std::string::npos && std::stoi(Digits) > 0)
-          Player.Levels.push_back(std::stoi(Digits));
-      }
-    }
-    std::sort(Player.Levels.begin(), Player.Levels.end());
-    Player.Levels.erase(std::unique(Player.Levels.begin(), Player.Levels.end()), Player.Levels.end());
-    Players.push_back(std::move(Player));
-  }
-  return Players;
-}
-
 std::vector<std::string> TDataFiles::SourceNames() const {
   std::vector<std::string> Names;
   for (const auto& Source : Sources_) Names.push_back(Source->Name);
   return Names;
-}
-
-// ---------------------------------------------------------------- reading
-
-TDataReader::TDataReader(const TDataFiles& Files, const TDataFile& File) : TDataReader(Files, File, std::nullopt) {}
-
-TDataReader::TDataReader(const TDataFiles& Files, const TDataFile& File,
-                         std::optional<std::vector<std::uint8_t>> Ready) {
-  if (const auto Disk = Files.DiskPath(File)) {
-    Disk_.Open(*Disk);
-  } else {
-    Bytes_ = Ready ? std::move(*Ready) : Files.Read(File);
-    Memory_ = TByteReader(Bytes_);
-    InMemory_ = true;
-  }
-}
-
-void TDataReader::BlockRead(void* Buffer, std::size_t Count) {
-  if (!InMemory_) return Disk_.BlockRead(Buffer, Count);
-  Memory_.BlockRead(Buffer, Count);
-}
-
-std::size_t TDataReader::ReadSome(void* Buffer, std::size_t Count) {
-  return InMemory_ ? Memory_.ReadSome(Buffer, Count) : Disk_.ReadSome(Buffer, Count);
-}
-
-void TDataReader::Seek(std::int64_t Position) {
-  if (!InMemory_) return Disk_.Seek(Position);
-  Memory_.Seek(Position);
-}
-
-std::int64_t TDataReader::Position() { return InMemory_ ? Memory_.Position() : Disk_.Position(); }
-
-std::int64_t TDataReader::Size() { return InMemory_ ? Memory_.Size() : Disk_.Size(); }
-
-void TDataReader::Close() {
-  if (!InMemory_) return Disk_.Close();
-  Memory_.Close();
-  Bytes_ = {};
-}
-
-// ---------------------------------------------------------------- the scene's files
-
-TDataFiles SceneFiles;
-
-TRecordFiles::TRecordFiles(std::vector<std::string>& Files) : Before_(std::move(SceneFiles.OnFileFound)) {
-  SceneFiles.OnFileFound = [&Files](const std::string& File) { Files.push_back(File); };
-}
-
-TRecordFiles::~TRecordFiles() { SceneFiles.OnFileFound = std::move(Before_); }
-
-namespace {
-
-// A folder as the loaders spell it, with '/' between its parts and no
-// separator at its end.
-std::string DataFolderOf(std::string Folder) {
-  if constexpr (PathSeparator != '/') std::replace(Folder.begin(), Folder.end(), PathSeparator, '/');
-  while (!Folder.empty() && Folder.back() == '/') Folder.pop_back();
-  return Folder;
-}
-
-}  // namespace
-
-TFileScope::TFileScope(const std::string& Folder, bool Quiet) : Folder_(Folder), Quiet_(Quiet) {
-  const std::string Path = DataFolderOf(Folder);
-  if (Folder.empty() || IsDataPath(Path)) {
-    if (SceneFiles.Empty()) {
-      Own_ = std::make_unique<TDataFiles>();
-      Own_->AddFolder("", "", true);
-      Own_->OnFileFound = SceneFiles.OnFileFound;
-      Files_ = Own_.get();
-    } else {
-      Files_ = &SceneFiles;
-    }
-    Prefix_ = Path.empty() ? std::string() : Path + "/";
-    HasRoot_ = true;
-    RootPaths_ = Files_->SourceNames().size() > 1 || Prefix_.rfind("models/players/", 0) == 0;
-    return;
-  }
-  Own_ = std::make_unique<TDataFiles>();
-  Own_->AddFolder(Folder, "", true);
-  Own_->OnFileFound = SceneFiles.OnFileFound;
-  Files_ = Own_.get();
-}
-
-TFileScope::~TFileScope() = default;
-
-std::optional<TDataFile> TFileScope::Find(std::string_view Name) const {
-  return Files_->Find(Prefix_ + std::string(Name), !Quiet_);
-}
-
-std::optional<TDataFile> TFileScope::FindFromRoot(std::string_view Path) const {
-  if (!RootPaths_) return std::nullopt;
-  return Files_->Find(Path, !Quiet_);
-}
-
-std::vector<std::string> TFileScope::List() const { return Files_->List(Prefix_); }
-
-std::string TFileScope::NameOf(const TDataFile& File) const {
-  if (!HasRoot_) return Folder_ + File.Path;
-  if (File.Source == ".") return File.Path;
-  return File.Name();
-}
-
-std::pair<std::string, std::string> SplitFileName(const std::string& FileName) {
-  std::size_t Cut = FileName.rfind('/');
-  if constexpr (PathSeparator != '/') {
-    const std::size_t Other = FileName.rfind(PathSeparator);
-    if (Other != std::string::npos && (Cut == std::string::npos || Other > Cut)) Cut = Other;
-  }
-  if (Cut == std::string::npos) return {std::string(), FileName};
-  return {FileName.substr(0, Cut + 1), FileName.substr(Cut + 1)};
-}
-
-std::string BuildSceneFiles(const std::vector<std::string>& Packs, std::string& PlayerFolder,
-                            const std::string& PlayerName) {
-  SceneFiles.Clear();
-  SceneFiles.AddFolder("", "", true);
-  for (const std::string& Pack : Packs) SceneFiles.AddPack(Pack);  // a damaged one is named and skipped
-  if (!PlayerFolder.empty()) {
-    fs::path Folder = PathOf(PlayerFolder).lexically_normal();
-    if (!Folder.has_filename()) Folder = Folder.parent_path();
-    const std::string Name = NameOf(Folder.filename());
-    const fs::path Players = Folder.parent_path(), Models = Players.parent_path();
-    if (IsPartName(Name) && LowerCase(NameOf(Players.filename())) == "players" &&
-        LowerCase(NameOf(Models.filename())) == "models") {
-      // R/models/players/NAME/: R is the data root its skins name images from.
-      SceneFiles.AddFolder(NameOf(Models.parent_path()), "", true);
-      PlayerFolder = NameOf(Models.filename()) + "/" + NameOf(Players.filename()) + "/" + Name + "/";
-    } else {
-      const std::string Mount = "models/players/" + (IsPartName(Name) ? Name : std::string("player"));
-      SceneFiles.AddFolder(NameOf(Folder), Mount, true);
-      PlayerFolder = Mount + "/";
-    }
-  } else if (!PlayerName.empty()) {
-    const std::string Name = PlayerName.back() == '/' ? PlayerName.substr(0, PlayerName.size() - 1) : PlayerName;
-    const std::string Folder = "models/players/" + Name;
-    if (SceneFiles.List(Folder).empty())
-      return "--player: no player \"" + Name + "\" in the data folder and the packs (no " + Folder + "/)";
-    PlayerFolder = Folder + "/";
-  }
-  return {};
-}
-
-std::vector<std::string> PlayerListLines(const TDataFiles& Files) {
-  auto Joined = [](const std::vector<std::string>& Items) {
-    std::string Text;
-    for (const std::string& Item : Items) Text += (Text.empty() ? "" : ", ") + Item;
-    return Text.empty() ? std::string("(none)") : Text;
-  };
-  std::vector<std::string> Lines;
-  for (const TPlayerInfo& Player : Files.ListPlayers()) {
-    std::string Levels = "0";
-    for (int Level : Player.Levels) Levels += ", " + std::to_string(Level);
-    Lines.push_back(Player.Name + "  skins: " + Joined(Player.Skins) + "  models: " + Joined(Player.ModelSources) +
-                    "  levels: " + Levels);
-  }
-  return Lines;
 }

@@ -1,7 +1,5 @@
 #include "LoadReport.h"
 
-#include "DataFiles.h"
-
 #include <cstdio>
 
 void TLoadReport::Write(const std::string& Line) const {
@@ -13,5 +11,3 @@ void TLoadReport::Write(const std::string& Line) const {
   std::fprintf(stderr, "%s\n", Line.c_str());
   std::fflush(stderr);
 }
-
-void LoadReport(const std::string& Line) { SceneFiles.Report.Write(Line); }

@@ -1,5 +1,7 @@
 // The load report of --verbose: one line on stderr for each file the
 // program tries to read, saying what became of it. Silent unless enabled.
+// And the one capture of a load error by the loadings that go on after
+// one.
 #pragma once
 
 #include "RunTime.h"
@@ -8,11 +10,12 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
-#include <utility>
+#include <vector>
 
 // A report's switch and where its lines go. The program's report is part
-// of its data-file stack (SceneFiles.Report): the command line turns it
+// of its load context (TLoadContext::Report): the command line turns it
 // on, the tests capture it.
 struct TLoadReport {
   bool Enabled = false;  // --verbose; off by default
@@ -22,39 +25,32 @@ struct TLoadReport {
   void Write(const std::string& Line) const;
 };
 
-// Writes one line of the program's report (SceneFiles.Report).
-void LoadReport(const std::string& Line);
-
 // "1 tag", "3 meshes".
 inline std::string Counted(std::int64_t N, const char* One, const char* Many) {
   return std::to_string(N) + " " + (N == 1 ? One : Many);
 }
 
-// Runs one file's loading: a failure is reported (the line LineOf gives
-// when it comes, then "failed" and why) and passes on, out of memory as
-// EOutOfMemory rather than std::bad_alloc.
-template <class TLine, class TAction>
-void ReportedWith(TLine&& LineOf, TAction&& Action) {
+// The load errors that an action met and went on after, in the order met,
+// for the form to show.
+using TLoadFailures = std::vector<ELoadError>;
+// Where a load error goes that is met where the work cannot stop for it (a
+// frame being drawn): the form's, which shows it at once.
+using TShowFailure = std::function<void(const ELoadError& Failure)>;
+
+// The failure capture of a loading that goes on after a failure (what
+// loaded before it stays): runs Load and gives the load error it raised,
+// if any. The loaders raise nothing else; anything else that comes (memory
+// running out between two files) is placed at At as it stands then.
+template <class TLoad>
+std::optional<ELoadError> LoadFailure(const TLoadPlace& At, TLoad&& Load) {
   try {
-    Action();
+    Load();
+  } catch (const ELoadError& E) {
+    return E;
   } catch (const std::bad_alloc&) {
-    LoadReport(LineOf() + "failed (" + EOutOfMemory().Message() + ")");
-    throw EOutOfMemory();
+    return ELoadError(At, EOutOfMemory().Message());
   } catch (const std::exception& E) {
-    LoadReport(LineOf() + "failed (" + E.what() + ")");
-    throw;
+    return ELoadError(At, E.what());
   }
-}
-
-// The same with the line Line.
-template <class TAction>
-void ReportedAs(const std::string& Line, TAction&& Action) {
-  ReportedWith([&] { return Line; }, std::forward<TAction>(Action));
-}
-
-// The same with the line "KIND PLACE: ", At as it stands when the failure
-// comes (a reader that follows its lines in At names the line).
-template <class TAction>
-void Reported(const std::string& Kind, const TLoadPlace& At, TAction&& Action) {
-  ReportedWith([&] { return Kind + " " + At.Describe() + ": "; }, std::forward<TAction>(Action));
+  return std::nullopt;
 }

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr std::string_view WeaponsFolder = "models/weapons2/";
-
 std::string Joined(const std::vector<std::string>& Items) {
   std::string Text;
   for (const std::string& Item : Items) Text += (Text.empty() ? "" : ", ") + Item;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DataFiles.h"
+#include "LoadContext.h"
 
 #include <optional>
 #include <string>

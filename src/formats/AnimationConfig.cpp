@@ -2,9 +2,12 @@
 
 #include "ByteReader.h"
 #include "DataFiles.h"
+#include "DataReader.h"
+#include "LoadContext.h"
 #include "LoadReport.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 
 namespace {
@@ -19,15 +22,17 @@ std::int32_t Minus(std::int32_t A, std::int32_t B) {  // wraps, as 32-bit regist
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
 }
 
-// The lines of File (a TLineReader) into the table; At follows the lines.
+// The lines of File (a TLineReader) into the table, with the report's line
+// of what was read; Line follows the lines.
 template <class TText>
-void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& FileName, TLoadPlace& At) {
+void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& FileName, std::int32_t& Line,
+                       const TLoadReport& Report) {
   std::size_t Row = 0;
   std::int32_t Skipped = 0, Beyond = 0;
-  std::string Line;
-  while (File.ReadLine(Line)) {
-    At = TLoadPlace{FileName, File.LineNumber()};
-    if (Pos("sex", Line) || Pos("headoffset", Line) || Pos("footsteps", Line) || Line.empty() || Pos("//", Line) < 6) {
+  std::string Text;
+  while (File.ReadLine(Text)) {
+    Line = File.LineNumber();
+    if (Pos("sex", Text) || Pos("headoffset", Text) || Pos("footsteps", Text) || Text.empty() || Pos("//", Text) < 6) {
       ++Skipped;
       continue;
     }
@@ -37,61 +42,74 @@ void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& F
       ++Beyond;
       continue;
     }
-    const std::size_t T1 = Line.find('\t');
-    const std::size_t T2 = T1 == std::string::npos ? T1 : Line.find('\t', T1 + 1);
-    const std::size_t T3 = T2 == std::string::npos ? T2 : Line.find('\t', T2 + 1);
-    const std::size_t T4 = T3 == std::string::npos ? T3 : Line.find('\t', T3 + 1);
+    const std::size_t T1 = Text.find('\t');
+    const std::size_t T2 = T1 == std::string::npos ? T1 : Text.find('\t', T1 + 1);
+    const std::size_t T3 = T2 == std::string::npos ? T2 : Text.find('\t', T2 + 1);
+    const std::size_t T4 = T3 == std::string::npos ? T3 : Text.find('\t', T3 + 1);
     TAnimation& A = Table[Row];
-    A.FirstFrame = StrToInt(T1 == std::string::npos ? "" : Line.substr(0, T1));
-    A.NumFrames = StrToInt(Field(Line, T1, T2));
-    A.LoopingFrames = StrToInt(Field(Line, T2, T3));
-    A.FPS = StrToInt(T3 == std::string::npos ? "" : Line.substr(T3 + 1, T4 == std::string::npos ? std::string::npos : T4 - T3 - 1));
+    A.FirstFrame = StrToInt(T1 == std::string::npos ? "" : Text.substr(0, T1));
+    A.NumFrames = StrToInt(Field(Text, T1, T2));
+    A.LoopingFrames = StrToInt(Field(Text, T2, T3));
+    A.FPS = StrToInt(T3 == std::string::npos ? "" : Text.substr(T3 + 1, T4 == std::string::npos ? std::string::npos : T4 - T3 - 1));
     ++Row;
   }
-  At = TLoadPlace{FileName, 0};
+  Line = 0;
   File.Close();
-  std::string Report = "animations " + FileName + ": " + Counted(std::int64_t(Row), "row", "rows") + " read, " +
-                       Counted(Skipped, "line", "lines") + " skipped";
-  if (Beyond > 0) Report += ", " + Counted(Beyond, "data line", "data lines") + " beyond the table ignored";
-  LoadReport(Report);
+  std::string Said = "animations " + FileName + ": " + Counted(std::int64_t(Row), "row", "rows") + " read, " +
+                     Counted(Skipped, "line", "lines") + " skipped";
+  if (Beyond > 0) Said += ", " + Counted(Beyond, "data line", "data lines") + " beyond the table ignored";
+  Report.Write(Said);
+}
+
+// Reads the rows through the line reader that Open makes; nothing leaves
+// it: a failure is reported ("animations NAME, line N: failed (why)") and
+// given as broken, with its line.
+template <class TOpen>
+TReadResult ReadRows(TAnimationTable& Table, TOpen&& Open, const std::string& FileName, const TLoadReport& Report) {
+  std::int32_t Line = 0;
+  TReadResult Result = GuardRead([&] {
+    auto File = Open();
+    ReadAnimationRows(Table, *File, FileName, Line, Report);
+    return TReadResult::Read();
+  });
+  if (Result.IsBroken()) {
+    Result.Line = Line;
+    GuardRead([&] {
+      Report.Write("animations " + TLoadPlace{FileName, Line}.Describe() + ": failed (" + Result.Reason + ")");
+      return TReadResult::Read();
+    });
+  }
+  return Result;
 }
 
 }  // namespace
 
-bool LoadAnimationRows(TAnimationTable& Rows, const std::string& FileName, TLoadPlace* Place) {
-  TLoadPlace Own;
-  TLoadPlace& At = Place ? *Place : Own;
-  At = TLoadPlace{FileName, 0};
+bool LoadAnimationRows(const TLoadContext& Loading, TAnimationTable& Rows, const std::string& FileName) {
+  const TLoadReport& Report = Loading.Report;
   const auto [Folder, Name] = SplitFileName(FileName);
-  const TFileScope Scope(Folder);
+  const TFileScope Scope(Loading, Folder);
   const auto Found = Scope.Find(Name);
   if (!Found) {
-    LoadReport("animations " + FileName + ": missing");
+    Report.Write("animations " + FileName + ": missing");
     return false;
   }
-  At = TLoadPlace{Scope.NameOf(*Found), 0};
-  Reported("animations", At, [&] {
-    TDataTextFile File(Scope.Files(), *Found);
-    ReadAnimationRows(Rows, File, At.FileName, At);
-  });
+  const std::string Path = Scope.NameOf(*Found);
+  const TReadResult Result =
+      ReadRows(Rows, [&] { return std::make_unique<TDataTextFile>(Scope.Files(), *Found); }, Path, Report);
+  if (Result.IsBroken()) throw ELoadError(TLoadPlace{Path, Result.Line}, Result.Reason);
   return true;
 }
 
-std::int32_t LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPlace* Place) {
-  if (!LoadAnimationRows(Table, FileName, Place)) return 0;
+std::int32_t LoadAnimations(const TLoadContext& Loading, TAnimationTable& Table, const std::string& FileName) {
+  if (!LoadAnimationRows(Loading, Table, FileName)) return 0;
   return FinishAnimationTable(Table);
 }
 
-std::int32_t ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_t> Bytes,
-                             const std::string& FileName, TLoadPlace* Place) {
-  TLoadPlace Own;
-  TLoadPlace& At = Place ? *Place : Own;
-  At = TLoadPlace{FileName, 0};
-  Reported("animations", At, [&] {
-    TLineReader<TByteReader> File(Bytes);
-    ReadAnimationRows(Table, File, FileName, At);
-  });
-  return FinishAnimationTable(Table);
+TReadResult ParseAnimations(TAnimationTable& Rows, std::span<const std::uint8_t> Bytes, const std::string& FileName,
+                            const TLoadReport* Report) {
+  const TLoadReport Silent;
+  return ReadRows(Rows, [&] { return std::make_unique<TLineReader<TByteReader>>(Bytes); }, FileName,
+                  Report ? *Report : Silent);
 }
 
 std::int32_t FinishAnimationTable(TAnimationTable& Table) {

@@ -4,7 +4,11 @@
 #pragma once
 
 #include "AnimationRows.h"
+#include "ReadResult.h"
 #include "RunTime.h"
+
+class TLoadContext;
+struct TLoadReport;
 
 #include <array>
 #include <cstdint>
@@ -24,14 +28,16 @@ using TAnimationTable = std::array<TAnimation, AnimationRows>;
 // Reads FileName (found through the data-file stack, see TFileScope) into
 // the table, then finishes it, and gives the shift of the legs' frames
 // (FinishAnimationTable). A missing file leaves the table as it was and
-// gives 0; a failure is reported and raised with the run time's message,
-// the rows read before it kept. Place, when given, follows the reading (the
-// line).
-std::int32_t LoadAnimations(TAnimationTable& Table, const std::string& FileName, TLoadPlace* Place = nullptr);
-// The same over a file's bytes in memory; FileName is what the report and
-// the messages call it.
-std::int32_t ParseAnimations(TAnimationTable& Table, std::span<const std::uint8_t> Bytes,
-                             const std::string& FileName, TLoadPlace* Place = nullptr);
+// gives 0; a broken one raises ELoadError naming the file and the line,
+// with the run time's message, the rows read before it kept.
+std::int32_t LoadAnimations(const TLoadContext& Loading, TAnimationTable& Table, const std::string& FileName);
+// The reader over a file's bytes in memory: the rows as the file gives
+// them (as LoadAnimationRows reads them, nothing finished) and the same
+// line of the load report (FileName is what it calls the file; Report:
+// where it goes, none: silent); raises nothing. Broken, with the line and
+// the run time's message, for a field that is no integer.
+TReadResult ParseAnimations(TAnimationTable& Rows, std::span<const std::uint8_t> Bytes, const std::string& FileName,
+                            const TLoadReport* Report = nullptr);
 // What follows the reading of animation.cfg: the legs' rows moved to the
 // legs' frames, and each count made the last frame's offset. Gives the
 // shift: a legs frame as the file numbers it is the table's plus the shift.
@@ -39,8 +45,8 @@ std::int32_t FinishAnimationTable(TAnimationTable& Table);
 
 // The rows as the file gives them, not finished (first frames in the
 // file's numbering, counts as written). False when the file is missing
-// (the table stays as it was); a failure raises as LoadAnimations does.
-bool LoadAnimationRows(TAnimationTable& Rows, const std::string& FileName, TLoadPlace* Place = nullptr);
+// (the table stays as it was); a broken file raises as LoadAnimations does.
+bool LoadAnimationRows(const TLoadContext& Loading, TAnimationTable& Rows, const std::string& FileName);
 // The lines of --list-animations: one per named row of Rows (as
 // LoadAnimationRows gives them), "NAME  first F  frames N  looping L  fps R
 // PARTS".

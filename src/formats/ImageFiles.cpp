@@ -48,12 +48,6 @@ std::optional<TDataFile> FindImageBy(TFind Find, std::string_view Path) {
   return std::nullopt;
 }
 
-// The last part of a path.
-std::string_view LastPart(std::string_view Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
-}
-
 // What the worker's picture is taken for: no picture yet and nothing
 // said of one, so that a reader's picture made in a fresh one is the same.
 bool Fresh(const TPicture& Picture) {
@@ -61,39 +55,42 @@ bool Fresh(const TPicture& Picture) {
          Picture.Pixels.empty() && Picture.ImageSize == 0 && Picture.FailReason.empty();
 }
 
-// A file by its place on its stack: one loading's stacks (SceneFiles, or
+// A file by its place on its stack: one loading's stacks (the context's, or
 // the folder of its own that a scope opens for the same folder) agree on
 // what lies there.
 std::string KeyOf(const TDataFile& File) {
   return std::to_string(File.SourceIndex) + ":" + File.Source + ":" + File.Path;
 }
 
-// Reads the picture of a file found on the stack.
-bool LoadFoundPicture(TPicture& Picture, const TDataFiles& Files, const TDataFile& File, TLoadAhead* Ahead) {
-  if (bool Loaded = false; Ahead && Ahead->Take(File, Picture, Loaded)) return Loaded;
+// Reads the picture of a file found on the stack; raises what reading the
+// stack raises (an archive's refusal of its entry).
+TReadResult LoadFoundPicture(TPicture& Picture, const TDataFiles& Files, const TDataFile& File, TLoadAhead* Ahead) {
+  if (TReadResult Ready; Ahead && Ahead->Take(File, Picture, Ready)) return Ready;
   if (const auto Disk = Files.DiskPath(File)) return LoadImage(Picture, *Disk);
   return ReadImage(Picture, File.Path, Files.Read(File));
 }
 
 }  // namespace
 
-bool LoadImage(TPicture& Picture, const std::string& FileName) {
-  Picture.FreeImage();
-  Picture.FailReason.clear();
-  Picture.FileBitsPerPixel = 0;
-  const TImageKind* Kind = ImageKindOf(FileName);
-  if (!Kind) return Picture.Fail("unsupported extension");
-  if (!FileExists(FileName)) return Picture.Fail("missing");
-  std::vector<std::uint8_t> File;
-  try {
-    File = ReadWholeFile(FileName);
-  } catch (const EOutOfMemory&) {
-    throw;
-  } catch (const Exception&) {
-    if (Kind->UnreadableRaises) throw;
-    return Picture.Fail("unreadable file");  // no picture, silently
-  }
-  return Kind->Read(Picture, File);
+TReadResult LoadImage(TPicture& Picture, const std::string& FileName) {
+  return GuardRead([&]() -> TReadResult {
+    Picture.FreeImage();
+    Picture.FailReason.clear();
+    Picture.FileBitsPerPixel = 0;
+    const TImageKind* Kind = ImageKindOf(FileName);
+    if (!Kind) return Picture.Fail("unsupported extension");
+    if (!FileExists(FileName)) return Picture.Fail("missing");
+    std::vector<std::uint8_t> File;
+    try {
+      File = ReadWholeFile(FileName);
+    } catch (const EOutOfMemory&) {
+      throw;
+    } catch (const Exception& E) {
+      if (Kind->UnreadableBreaks) return TReadResult::Broken(E.what());
+      return Picture.Fail("unreadable file");  // no picture, silently
+    }
+    return Kind->Read(Picture, File);
+  });
 }
 
 std::optional<TDataFile> FindImage(const TDataFiles& Files, std::string_view Path) {
@@ -108,48 +105,65 @@ std::optional<TDataFile> FindImageFromRoot(const TFileScope& Scope, std::string_
   return FindImageBy([&](std::string_view P) { return Scope.FindFromRoot(P); }, Path);
 }
 
+std::optional<TDataFile> FindNamedImage(const TFileScope& Scope, std::string_view Path, bool& FromRoot) {
+  std::optional<TDataFile> Found = FindImageFromRoot(Scope, Path);
+  FromRoot = Found.has_value();
+  if (!FromRoot) Found = FindImage(Scope, LastPart(Path));
+  return Found;
+}
+
 bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::string& Asked, std::string_view Name,
-                    const std::optional<TDataFile>& Found, TLoadPlace* Place, TLoadAhead* Ahead) {
+                    const std::optional<TDataFile>& Found, TLoadAhead* Ahead) {
   if (!Found) {
-    LoadReport("image " + Asked + ": missing");
+    Scope.Loading().Report.Write("image " + Asked + ": missing");
     // No picture, as for any missing file.
     Picture.FreeImage();
     Picture.FailReason = ImageKindOf(Name) ? "missing" : "unsupported extension";
     return false;
   }
   const std::string Path = Scope.NameOf(*Found);
-  if (Place) *Place = TLoadPlace{Path, 0};
   std::string How = "image " + Path + ": ";
-  const std::string_view FoundName = LastPart(Found->Path), Wanted = LastPart(Name);
+  const std::string FoundName = LastPart(Found->Path), Wanted = LastPart(Name);
   if (FoundName != Wanted)
     How = "image " + Path + " for \"" + std::string(Wanted) + "\": " +
           (UpperCase(FoundName) == UpperCase(Wanted) ? "found in other case, " : "found with another extension, ");
-  bool Loaded = false;
+  const TLoadReport& Report = Scope.Loading().Report;
+  TReadResult Result;
   // A failure keeps what was found for which name. An archive entry that is
   // refused (too large, inflating beyond its size, encrypted) is named in
   // one line and leaves its meshes untextured, as a picture the readers
   // reject does: the rest of the player loads.
   try {
-    ReportedAs(How, [&] { Loaded = LoadFoundPicture(Picture, Scope.Files(), *Found, Ahead); });
-  } catch (const EArchiveError& E) {
+    Result = LoadFoundPicture(Picture, Scope.Files(), *Found, Ahead);
+  } catch (const ELoadError& E) {  // the stack refuses the file (RaiseRefused)
+    Report.Write(How + "failed (" + E.what() + ")");
     std::fprintf(stderr, "kelvarin: %s\n", E.what());
     std::fflush(stderr);
     Picture.FreeImage();
     Picture.FailReason = "refused by its archive";
     return false;
+  } catch (const std::bad_alloc&) {
+    Result = TReadResult::Broken(EOutOfMemory().Message());
+  } catch (const std::exception& E) {
+    Result = TReadResult::Broken(E.what());
   }
+  if (Result.IsBroken()) {
+    Report.Write(How + "failed (" + Result.Reason + ")");
+    throw ELoadError(TLoadPlace{Path, 0}, Result.Reason);
+  }
+  const bool Loaded = static_cast<bool>(Result);
   if (Loaded)
-    LoadReport(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
+    Report.Write(How + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) + ", " +
                std::to_string(Picture.FileBitsPerPixel) + " bits");
   else
-    LoadReport(How + "rejected (" + (Picture.FailReason.empty() ? std::string("not readable") : Picture.FailReason) +
+    Report.Write(How + "rejected (" + (Picture.FailReason.empty() ? std::string("not readable") : Picture.FailReason) +
                ")");
   return Loaded;
 }
 
-bool LoadImageFile(TPicture& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place) {
-  const TFileScope Scope(Folder);
-  return ReadFoundImage(Picture, Scope, Scope.Asked(Name), Name, FindImage(Scope, Name), Place);
+bool LoadImageFile(const TLoadContext& Loading, TPicture& Picture, const std::string& Folder, const std::string& Name) {
+  const TFileScope Scope(Loading, Folder);
+  return ReadFoundImage(Picture, Scope, Scope.Asked(Name), Name, FindImage(Scope, Name));
 }
 
 // ---------------------------------------------------------------- decoded ahead
@@ -161,8 +175,8 @@ struct TLoadAhead::TJob {
   std::string DiskPath;                  // a loose picture, read by the worker
   std::string Path;                      // an archive entry's name in its archive
   std::optional<TFetchedEntry> Fetched;  // and its bytes as fetched
-  bool Whole = false;                    // done without an exception
-  bool Loaded = false;
+  bool Whole = false;                    // read through: the picture read or rejected, the bytes inflated
+  TReadResult Result;
   TPicture Decoded;
   std::vector<std::uint8_t> Bytes;
 };
@@ -227,9 +241,9 @@ void TLoadAhead::Run(TJob& Job) {
   try {
     if (!Job.DiskPath.empty()) {
       TPicture Picture;
-      Job.Loaded = LoadImage(Picture, Job.DiskPath);
+      Job.Result = LoadImage(Picture, Job.DiskPath);
       Job.Decoded = std::move(Picture);
-      Job.Whole = true;
+      Job.Whole = !Job.Result.IsBroken();
       return;
     }
     std::optional<std::vector<std::uint8_t>> Bytes = UnpackEntry(std::move(*Job.Fetched));
@@ -237,12 +251,13 @@ void TLoadAhead::Run(TJob& Job) {
     if (!Bytes) return;
     if (Job.Picture) {
       TPicture Picture;
-      Job.Loaded = ReadImage(Picture, Job.Path, *Bytes);
+      Job.Result = ReadImage(Picture, Job.Path, *Bytes);
       Job.Decoded = std::move(Picture);
+      Job.Whole = !Job.Result.IsBroken();
     } else {
       Job.Bytes = std::move(*Bytes);
+      Job.Whole = true;
     }
-    Job.Whole = true;
   } catch (...) {
     // Left to the reader, which reads the file again and reports it.
     Job.Whole = false;
@@ -285,13 +300,13 @@ TLoadAhead::TJob* TLoadAhead::Claim(const TDataFile& File, bool Picture) {
   return Job.Whole ? &Job : nullptr;
 }
 
-bool TLoadAhead::Take(const TDataFile& File, TPicture& Picture, bool& Loaded) {
+bool TLoadAhead::Take(const TDataFile& File, TPicture& Picture, TReadResult& Result) {
   if (!Fresh(Picture)) return false;
   TJob* Job = Claim(File, true);
   if (!Job) return false;
   Picture = std::move(Job->Decoded);
   Job->Decoded = TPicture();
-  Loaded = Job->Loaded;
+  Result = std::move(Job->Result);
   return true;
 }
 

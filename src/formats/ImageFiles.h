@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DataFiles.h"
+#include "LoadContext.h"
 #include "Picture.h"
 #include "RunTime.h"
 
@@ -21,11 +22,11 @@
 #include <vector>
 
 // Drops the picture, then reads the file with the reader its extension
-// chooses (".bmp", ".jpg", ".tga", ".png" in any case): "unsupported
-// extension" for another, "missing" for no file. A BMP or TGA file that
-// cannot be read raises the run time's error, a JPEG or PNG one gives
-// "unreadable file".
-bool LoadImage(TPicture& Picture, const std::string& FileName);
+// chooses (".bmp", ".jpg", ".tga", ".png" in any case); raises nothing.
+// Rejected as "unsupported extension" for another, "missing" for no file;
+// a BMP or TGA file that cannot be read is broken with the run time's
+// error, a JPEG or PNG one rejected as "unreadable file".
+TReadResult LoadImage(TPicture& Picture, const std::string& FileName);
 
 // An image: Find of the path; else, when the path ends in one of the
 // table's extensions (any case), Find of the path with each other of them,
@@ -38,6 +39,11 @@ std::optional<TDataFile> FindImage(const TFileScope& Scope, std::string_view Nam
 // The same by a path from the data root, where the folder has one
 // (TFileScope::FindFromRoot).
 std::optional<TDataFile> FindImageFromRoot(const TFileScope& Scope, std::string_view Path);
+// An image named by its path from the data root, as a skin line, a shader
+// stage and a weapon's shader record name theirs: by that path where the
+// folder has a root (FindImageFromRoot), else by its last part in the
+// folder (FindImage). FromRoot says which found it.
+std::optional<TDataFile> FindNamedImage(const TFileScope& Scope, std::string_view Path, bool& FromRoot);
 
 // The files of a loading read ahead on worker threads, at most as many as
 // the hardware has: a loader that knows which files it will read hands
@@ -46,9 +52,9 @@ std::optional<TDataFile> FindImageFromRoot(const TFileScope& Scope, std::string_
 // a picture decoded (Take, through ReadFoundImage). Every load-report line,
 // every message and every GL upload stays with the reader, in its order; a
 // worker only inflates and decodes. Whatever a worker cannot read through
-// without an exception (a damaged file, a refused entry, memory running
-// out) is left to the reader, which reads it again itself as if nothing had
-// been done ahead, and so reports exactly what it always has.
+// (a broken file, a refused entry, memory running out) is left to the
+// reader, which reads it again itself as if nothing had been done ahead,
+// and so reports exactly what it always has.
 class TLoadAhead {
 public:
   TLoadAhead();
@@ -66,11 +72,11 @@ public:
   void AddPicture(const TDataFiles& Files, const TDataFile& File);
   void Add(const TDataFiles& Files, const TDataFile& File);
   // The picture of File as a worker read it, into Picture (which must be a
-  // fresh one) with whether it loaded: true when a worker read it through;
-  // false when it was never added, was taken before, or did not read
-  // through (the caller reads it as always). Waits for a worker busy with
-  // it; does the job here when none has started it.
-  bool Take(const TDataFile& File, TPicture& Picture, bool& Loaded);
+  // fresh one) with what its reader made of it: true when a worker read it
+  // through (read or rejected); false when it was never added, was taken
+  // before, or did not read through (the caller reads it as always). Waits
+  // for a worker busy with it; does the job here when none has started it.
+  bool Take(const TDataFile& File, TPicture& Picture, TReadResult& Result);
   // The same for an entry's bytes: nothing unless a worker inflated them.
   std::optional<std::vector<std::uint8_t>> TakeBytes(const TDataFile& File);
 
@@ -94,18 +100,19 @@ private:
 };
 
 // Reads an image that the lookup gave (Found; none: the picture is
-// dropped) and writes its line of the load report. Asked is the name the
-// report gives a missing picture; Name the name as the skin or the room
-// wrote it (compared with the name found). Place, when given, is set to the
-// file being read. A loose file is read as LoadImage reads it, an archive
-// entry from its bytes, the reader chosen by the extension of the file
-// found either way. With Ahead, the picture decoded ahead is taken when
-// there is one.
+// dropped) and writes its line of the load report; true when there is a
+// picture. Asked is the name the report gives a missing picture; Name the
+// name as the skin or the room wrote it (compared with the name found). A
+// loose file is read as LoadImage reads it, an archive entry from its
+// bytes, the reader chosen by the extension of the file found either way.
+// With Ahead, the picture decoded ahead is taken when there is one. A
+// broken picture raises ELoadError naming the file found; an entry that its
+// archive refuses is named on stderr and leaves no picture, as a rejected
+// one does.
 bool ReadFoundImage(TPicture& Picture, const TFileScope& Scope, const std::string& Asked, std::string_view Name,
-                    const std::optional<TDataFile>& Found, TLoadPlace* Place, TLoadAhead* Ahead = nullptr);
+                    const std::optional<TDataFile>& Found, TLoadAhead* Ahead = nullptr);
 
 // Reads a picture as skins and room textures name it: the file found by
 // the image lookup in Folder (see TFileScope), or, when none is found, no
-// picture. Writes the load report's line. Place, when given, is set to the
-// file being read.
-bool LoadImageFile(TPicture& Picture, const std::string& Folder, const std::string& Name, TLoadPlace* Place = nullptr);
+// picture; as ReadFoundImage reads it.
+bool LoadImageFile(const TLoadContext& Loading, TPicture& Picture, const std::string& Folder, const std::string& Name);

@@ -61,10 +61,12 @@ std::string ImageExtensionList() {
   return List;
 }
 
-bool ReadImage(TPicture& Picture, std::string_view Name, std::span<const std::uint8_t> File) {
-  Picture.FreeImage();
-  Picture.FailReason.clear();
-  Picture.FileBitsPerPixel = 0;
-  if (const TImageKind* Kind = ImageKindOf(Name)) return Kind->Read(Picture, File);
-  return Picture.Fail("unsupported extension");
+TReadResult ReadImage(TPicture& Picture, std::string_view Name, std::span<const std::uint8_t> File) {
+  return GuardRead([&] {
+    Picture.FreeImage();
+    Picture.FailReason.clear();
+    Picture.FileBitsPerPixel = 0;
+    if (const TImageKind* Kind = ImageKindOf(Name)) return Kind->Read(Picture, File);
+    return Picture.Fail("unsupported extension");
+  });
 }

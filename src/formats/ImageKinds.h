@@ -11,16 +11,16 @@
 #include <string>
 #include <string_view>
 
-using TImageReader = bool (*)(TPicture& Picture, std::span<const std::uint8_t> File);
+using TImageReader = TReadResult (*)(TPicture& Picture, std::span<const std::uint8_t> File);
 
 struct TImageKind {
   std::string_view Extension;  // ".jpg": names match it in any case
   std::string_view Name;       // "JPEG"
   TImageReader Read;
   // A BMP or TGA file is read as the run time reads files: one that cannot
-  // be read raises the run time's error. A JPEG or PNG file that cannot be
-  // read is no picture ("unreadable file").
-  bool UnreadableRaises;
+  // be read is broken, with the run time's error. A JPEG or PNG file that
+  // cannot be read is no picture ("unreadable file").
+  bool UnreadableBreaks;
 };
 
 // JPEG, TGA, PNG, BMP.
@@ -45,5 +45,5 @@ std::string ImageExtensionList();
 std::string ExtensionOf(std::string_view FileName);
 
 // Reads the bytes of the file named Name with the reader of its kind, or
-// gives false with "unsupported extension"; the picture is dropped first.
-bool ReadImage(TPicture& Picture, std::string_view Name, std::span<const std::uint8_t> File);
+// rejects it with "unsupported extension"; the picture is dropped first.
+TReadResult ReadImage(TPicture& Picture, std::string_view Name, std::span<const std::uint8_t> File);

@@ -2,7 +2,9 @@
 
 #include "ByteReader.h"
 #include "DataFiles.h"
+#include "DataReader.h"
 #include "ImageFiles.h"
+#include "LoadContext.h"
 #include "LoadReport.h"
 
 #include <algorithm>
@@ -110,17 +112,19 @@ std::string MeshFault(const TMesh& Mesh) {
 }
 
 // FileName is what the report calls the file. TReader reads the file's
-// bytes as TDataReader does, with its EInOutError codes.
+// bytes as TDataReader does, with its EInOutError codes, which, as any
+// other failure, pass on.
 template <class TReader>
-void ReadModel(TMD3Model& Model, TReader& File, const std::string& FileName) {
+TReadResult ReadModelFrom(TMD3Model& Model, TReader& File, const std::string& FileName, const TLoadReport& Report) {
   Model.FileName = FileName;
   const std::int64_t FileSize = File.Size();
   File.BlockRead(&Model.Header, sizeof(TMD3Header));
   if (UpperCase(std::string_view(Model.Header.Ident, 4)) != "IDP3" || Model.Header.Version != 15) {
     File.Close();
-    LoadReport("model " + FileName + ": rejected (no MD3 file of version 15: ident \"" +
-               std::string(Model.Header.Ident, 4) + "\", version " + std::to_string(Model.Header.Version) + ")");
-    return;
+    const std::string Why = "no MD3 file of version 15: ident \"" + std::string(Model.Header.Ident, 4) + "\", version " +
+                            std::to_string(Model.Header.Version);
+    Report.Write("model " + FileName + ": rejected (" + Why + ")");
+    return TReadResult::Rejected(Why);
   }
   TMD3Header& H = Model.Header;
   // The header's offsets are honoured when every section they describe lies
@@ -183,38 +187,56 @@ void ReadModel(TMD3Model& Model, TReader& File, const std::string& FileName) {
   if (AtOffsets && (H.OfsFrames != sizeof(TMD3Header) || H.OfsMeshes != InSequence))
     Line += ", sections at the header's offsets";
   if (!Skipped.empty()) Line += ", " + Counted(std::int64_t(Skipped.size()), "mesh skipped", "meshes skipped");
-  LoadReport(Line);
-  for (const std::string& S : Skipped) LoadReport(S);
+  Report.Write(Line);
+  for (const std::string& S : Skipped) Report.Write(S);
   --H.NumFrames;
   Model.Anim.StartFrame = 0;
   Model.Anim.EndFrame = H.NumFrames;
+  return TReadResult::Read();
+}
+
+// Reads a model through the reader that Open makes; nothing leaves it: a
+// failure is reported ("model NAME: failed (why)") and given as broken.
+template <class TOpen>
+TReadResult ReadModel(TMD3Model& Model, TOpen&& Open, const std::string& FileName, const TLoadReport& Report) {
+  const TReadResult Result = GuardRead([&] {
+    auto File = Open();
+    return ReadModelFrom(Model, *File, FileName, Report);
+  });
+  if (Result.IsBroken())
+    GuardRead([&] {
+      Report.Write("model " + FileName + ": failed (" + Result.Reason + ")");
+      return TReadResult::Read();
+    });
+  return Result;
 }
 
 }  // namespace
 
-void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadPlace& At,
-                 TLoadAhead* Ahead) {
+void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadAhead* Ahead) {
+  const TLoadReport& Report = Scope.Loading().Report;
   const auto Found = Scope.Find(Name);
   if (!Found) {
-    LoadReport("model " + Scope.Asked(Name) + ": missing");
+    Report.Write("model " + Scope.Asked(Name) + ": missing");
     return;
   }
-  At = TLoadPlace{Scope.NameOf(*Found), 0};
-  Reported("model", At, [&] {
-    TDataReader File(Scope.Files(), *Found, Ahead ? Ahead->TakeBytes(*Found) : std::nullopt);
-    ReadModel(Model, File, At.FileName);
-  });
+  const std::string Path = Scope.NameOf(*Found);
+  const TReadResult Result = ReadModel(
+      Model,
+      [&] {
+        return std::make_unique<TDataReader>(Scope.Files(), *Found, Ahead ? Ahead->TakeBytes(*Found) : std::nullopt);
+      },
+      Path, Report);
+  if (Result.IsBroken()) throw ELoadError(TLoadPlace{Path, 0}, Result.Reason);
 }
 
-void LoadModel(TMD3Model& Model, const std::string& FileName) {
+void LoadModel(const TLoadContext& Loading, TMD3Model& Model, const std::string& FileName) {
   const auto [Folder, Name] = SplitFileName(FileName);
-  TLoadPlace At;
-  LoadModelIn(Model, TFileScope(Folder), Name, At);
+  LoadModelIn(Model, TFileScope(Loading, Folder), Name);
 }
 
-void ParseModel(TMD3Model& Model, std::span<const std::uint8_t> Bytes, const std::string& FileName) {
-  Reported("model", TLoadPlace{FileName, 0}, [&] {
-    TByteReader File(Bytes);
-    ReadModel(Model, File, FileName);
-  });
+TReadResult ParseModel(TMD3Model& Model, std::span<const std::uint8_t> Bytes, const std::string& FileName,
+                       const TLoadReport* Report) {
+  const TLoadReport Silent;
+  return ReadModel(Model, [&] { return std::make_unique<TByteReader>(Bytes); }, FileName, Report ? *Report : Silent);
 }

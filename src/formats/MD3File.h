@@ -4,6 +4,7 @@
 // sized from it. Also the table that unpacks the vertices' normals.
 #pragma once
 
+#include "ReadResult.h"
 #include "glBMP.h"
 
 #include <array>
@@ -16,6 +17,8 @@
 #include <vector>
 
 class TLoadAhead;  // ImageFiles.h
+class TLoadContext;
+struct TLoadReport;
 
 static_assert(std::endian::native == std::endian::little,
               "MD3 files are little-endian and are read by block reads: a big-endian host is not supported");
@@ -153,13 +156,16 @@ std::string CharsToString(const char (&Field)[N]) {
 // ---------------------------------------------------------------- loading
 
 // The model file FileName, found through the data-file stack (see
-// TFileScope). A missing file leaves the model as it was; a failure is
-// reported and raised with the run time's message.
-void LoadModel(TMD3Model& Model, const std::string& FileName);
-// The same for the file Name of a scope's folder; At is set to the file
-// found. With Ahead, an archive entry's bytes inflated ahead are taken.
-void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadPlace& At,
-                 TLoadAhead* Ahead = nullptr);
-// The same over a file's bytes in memory; FileName is what the report
-// calls it.
-void ParseModel(TMD3Model& Model, std::span<const std::uint8_t> Bytes, const std::string& FileName);
+// TFileScope), with its lines of the load report. A missing file leaves the
+// model as it was; a broken one raises ELoadError naming the file, with the
+// run time's message, what was read before the failure kept.
+void LoadModel(const TLoadContext& Loading, TMD3Model& Model, const std::string& FileName);
+// The same for the file Name of a scope's folder. With Ahead, an archive
+// entry's bytes inflated ahead are taken.
+void LoadModelIn(TMD3Model& Model, const TFileScope& Scope, const std::string& Name, TLoadAhead* Ahead = nullptr);
+// The reader over a file's bytes in memory, with the same lines of the load
+// report (FileName is what they call it; Report: where they go, none:
+// silent); raises nothing. Rejected for a file that is no MD3 of version
+// 15, broken for one that fails, with the run time's message.
+TReadResult ParseModel(TMD3Model& Model, std::span<const std::uint8_t> Bytes, const std::string& FileName,
+                       const TLoadReport* Report = nullptr);

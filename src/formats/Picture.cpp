@@ -24,8 +24,8 @@ void TPicture::ExpandRGB(const std::uint8_t* Source, std::size_t Padding, bool S
 
 void TPicture::FreeImage() { std::vector<std::uint8_t>().swap(Pixels); }
 
-bool TPicture::Fail(std::string Reason) {
+TReadResult TPicture::Fail(std::string Reason) {
   FreeImage();
-  FailReason = std::move(Reason);
-  return false;
+  FailReason = Reason;
+  return TReadResult::Rejected(std::move(Reason));
 }

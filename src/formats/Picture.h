@@ -3,6 +3,8 @@
 // texture made from it is TGLBMP's.
 #pragma once
 
+#include "ReadResult.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,7 +30,7 @@ struct TPicture {
   // The bytes of pixel data: a BMP's size field (else its rows' size), the
   // bytes a TGA's pixels took.
   std::int32_t ImageSize = 0;
-  // Why the last read gave false, in a few words for the load report
+  // Why the last read gave no picture, in a few words for the load report
   // ("run-length colour-mapped TGA", "cut off", ...); empty after a success.
   std::string FailReason;
 
@@ -38,6 +40,6 @@ struct TPicture {
   void ExpandRGB(const std::uint8_t* Source, std::size_t Padding, bool Swap);
   // Drops the pixels; the sizes stay.
   void FreeImage();
-  // Every false of a reader: no picture, and why.
-  bool Fail(std::string Reason);
+  // Every rejection of a reader: no picture, and why.
+  TReadResult Fail(std::string Reason);
 };

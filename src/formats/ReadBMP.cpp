@@ -93,7 +93,7 @@ void DecodeBMPPixels(TPicture& P, const TPalette& Palette, TBytes Block, std::in
   }
 }
 
-bool ReadBMPPicture(TPicture& P, TBytes File) {
+TReadResult ReadBMPPicture(TPicture& P, TBytes File) {
   TByteReader In(File);
   std::uint8_t FileHeader[14];
   In.Read(FileHeader, sizeof FileHeader);
@@ -192,11 +192,11 @@ bool ReadBMPPicture(TPicture& P, TBytes File) {
   }
   if (!HasAlpha) P.SetAlpha(255);
   if (TopDown) FlipRows(P.Pixels, P.Width, P.Height);
-  return true;
+  return TReadResult::Read();
 }
 
 }  // namespace
 
-bool ReadBMP(TPicture& Picture, std::span<const std::uint8_t> File) {
+TReadResult ReadBMP(TPicture& Picture, std::span<const std::uint8_t> File) {
   return Guarded(Picture, [&] { return ReadBMPPicture(Picture, File); });
 }

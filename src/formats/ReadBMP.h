@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <span>
 
-// Reads the file's bytes into the picture; false, with the reason, for a
-// bitmap it does not take. A file that ends inside its fixed header raises
-// the run time's EInOutError, out of memory EOutOfMemory.
-bool ReadBMP(TPicture& Picture, std::span<const std::uint8_t> File);
+// Reads the file's bytes into the picture. Rejected, with the reason, for a
+// bitmap it does not take; broken, with the run time's message, for a file
+// that ends inside its fixed header ("Versuch hinter dem Dateiende zu
+// lesen") and when memory runs out.
+TReadResult ReadBMP(TPicture& Picture, std::span<const std::uint8_t> File);
 
 // The reader's small pure helpers.
 std::int64_t RowStride(std::int64_t Width, std::int64_t Bits);

@@ -244,7 +244,7 @@ TJPEGOutcome DecodeJPEG(const std::uint8_t* Data, std::size_t Size, std::vector<
 
 namespace {
 
-bool ReadJPEGPicture(TPicture& P, TBytes File) {
+TReadResult ReadJPEGPicture(TPicture& P, TBytes File) {
   if (File.empty()) return P.Fail("empty file");
   std::vector<std::uint8_t> Decoded, Row;
   std::int32_t W = 0, H = 0;
@@ -260,7 +260,7 @@ bool ReadJPEGPicture(TPicture& P, TBytes File) {
     case TJPEGOutcome::TooManyScans: return P.Fail("progressive JPEG with more than 500 scans");
     case TJPEGOutcome::TooMuchWork: return P.Fail("progressive JPEG with too many scans for its size");
     case TJPEGOutcome::OutOfMemory: throw std::bad_alloc();
-    case TJPEGOutcome::Decode: P.FailReason = "damaged JPEG data"; throw EJPEGError(Errors.Message);
+    case TJPEGOutcome::Decode: P.FailReason = "damaged JPEG data"; return TReadResult::Broken(Errors.Message);
     case TJPEGOutcome::Done: break;
   }
   P.Width = W;
@@ -268,11 +268,11 @@ bool ReadJPEGPicture(TPicture& P, TBytes File) {
   P.BitsPerPixel = 32;
   P.Pixels = std::move(Decoded);
   FlipRows(P.Pixels, P.Width, P.Height);
-  return true;
+  return TReadResult::Read();
 }
 
 }  // namespace
 
-bool ReadJPEG(TPicture& Picture, std::span<const std::uint8_t> File) {
+TReadResult ReadJPEG(TPicture& Picture, std::span<const std::uint8_t> File) {
   return Guarded(Picture, [&] { return ReadJPEGPicture(Picture, File); });
 }

@@ -58,7 +58,7 @@ struct TPNGReader {
   ~TPNGReader() { png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr); }
 };
 
-bool ReadPNGPicture(TPicture& P, TBytes File) {
+TReadResult ReadPNGPicture(TPicture& P, TBytes File) {
   if (File.size() < 8 || png_sig_cmp(File.data(), 0, 8) != 0) return P.Fail("not a PNG file");
   TPNGSource Source{File.data(), File.size(), 0, false};
   TPNGReader Reader;
@@ -95,11 +95,11 @@ bool ReadPNGPicture(TPicture& P, TBytes File) {
   for (png_uint_32 Y = 0; Y < H; ++Y) Rows[Y] = P.Pixels.data() + (std::size_t(H) - 1 - Y) * RowBytes;  // bottom row first
   if (!PNGRows(Reader.Png, Reader.Info, Rows.data(), RowBytes)) return P.Fail(Source.CutOff ? "cut off" : "damaged PNG");
   P.BitsPerPixel = 32;
-  return true;
+  return TReadResult::Read();
 }
 
 }  // namespace
 
-bool ReadPNG(TPicture& Picture, std::span<const std::uint8_t> File) {
+TReadResult ReadPNG(TPicture& Picture, std::span<const std::uint8_t> File) {
   return Guarded(Picture, [&] { return ReadPNGPicture(Picture, File); });
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-// Reads the file's bytes into the picture; false, with the reason, for a
+// Reads the file's bytes into the picture. Rejected, with the reason, for a
 // file that is no PNG, is damaged or cut off, or claims more rows than its
-// bytes could hold. Out of memory raises EOutOfMemory.
-bool ReadPNG(TPicture& Picture, std::span<const std::uint8_t> File);
+// bytes could hold; broken when memory runs out.
+TReadResult ReadPNG(TPicture& Picture, std::span<const std::uint8_t> File);

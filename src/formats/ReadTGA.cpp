@@ -57,7 +57,7 @@ const char* DecodeTGAPixels(TBytes Data, bool RunLength, std::size_t Count, std:
   return nullptr;
 }
 
-bool ReadTGAPicture(TPicture& P, TBytes File) {
+TReadResult ReadTGAPicture(TPicture& P, TBytes File) {
   TByteReader In(File);
   std::uint8_t Header[18];
   In.Read(Header, sizeof Header);
@@ -91,11 +91,11 @@ bool ReadTGAPicture(TPicture& P, TBytes File) {
   P.ImageSize = static_cast<std::int32_t>(Consumed);
   if (Descriptor & 0x20) FlipRows(P.Pixels, P.Width, P.Height);    // stored top row first
   if (Descriptor & 0x10) MirrorRows(P.Pixels, P.Width, P.Height);  // stored right to left
-  return true;
+  return TReadResult::Read();
 }
 
 }  // namespace
 
-bool ReadTGA(TPicture& Picture, std::span<const std::uint8_t> File) {
+TReadResult ReadTGA(TPicture& Picture, std::span<const std::uint8_t> File) {
   return Guarded(Picture, [&] { return ReadTGAPicture(Picture, File); });
 }

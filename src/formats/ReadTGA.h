@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-// Reads the file's bytes into the picture; false, with the reason, for a
-// file it does not take (colour-mapped, 15 or 16 bits, damaged packets). A
-// file that ends inside its 18-byte header raises the run time's
-// EInOutError, out of memory EOutOfMemory.
-bool ReadTGA(TPicture& Picture, std::span<const std::uint8_t> File);
+// Reads the file's bytes into the picture. Rejected, with the reason, for a
+// file it does not take (colour-mapped, 15 or 16 bits, damaged packets);
+// broken, with the run time's message, for a file that ends inside its
+// 18-byte header and when memory runs out.
+TReadResult ReadTGA(TPicture& Picture, std::span<const std::uint8_t> File);

@@ -1,6 +1,6 @@
 // What the picture readers share: bounds-checked reading of a file's bytes,
 // the limits every picture is held to, row order, and the guard that turns
-// a reader's failures into the run time's errors.
+// whatever a reader raises into its result.
 #pragma once
 
 #include "Picture.h"
@@ -64,25 +64,28 @@ void FlipRows(std::vector<std::uint8_t>& Pixels, std::int32_t Width, std::int32_
 // Each row right to left.
 void MirrorRows(std::vector<std::uint8_t>& Pixels, std::int32_t Width, std::int32_t Height);
 
-// Runs a reader on a picture it starts afresh: out of memory becomes the
-// run time's error, and a header the file ends inside says so in the
-// reason too.
+// Runs a reader on a picture it starts afresh; nothing leaves it. What the
+// reader raises breaks the file (GuardRead): running out of memory, and a
+// header the file ends inside (the run time's input/output error), which
+// the picture's reason tells too.
 template <typename TRead>
-bool Guarded(TPicture& Picture, TRead Read) {
+TReadResult Guarded(TPicture& Picture, TRead Read) noexcept {
   Picture.FreeImage();
   Picture.FailReason.clear();
   Picture.FileBitsPerPixel = 0;
-  try {
-    return Read();
-  } catch (const std::bad_alloc&) {
-    Picture.FreeImage();
-    Picture.FailReason = "out of memory";
-    throw EOutOfMemory();
-  } catch (const EInOutError&) {
-    Picture.FreeImage();
-    Picture.FailReason = "cut off";
-    throw;
-  }
+  return GuardRead([&]() -> TReadResult {
+    try {
+      return Read();
+    } catch (const std::bad_alloc&) {
+      Picture.FreeImage();
+      Picture.FailReason = "out of memory";
+      throw;
+    } catch (const EInOutError&) {
+      Picture.FreeImage();
+      Picture.FailReason = "cut off";
+      throw;
+    }
+  });
 }
 
 }  // namespace ReaderSupport

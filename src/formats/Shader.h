@@ -60,6 +60,7 @@
 #pragma once
 
 #include "DataFiles.h"
+#include "ReadResult.h"
 
 #include <array>
 #include <cstddef>
@@ -226,9 +227,12 @@ struct TShaderScript {
   std::string Error;          // Unreadable: the reason
 };
 
-// Reads a script. Source is what each shader's From says, e.g.
-// "pak3.pk3:scripts/x.shader". Never raises.
-TShaderScript ParseShaderScript(std::span<const std::uint8_t> Bytes, const std::string& Source);
+// Reads a script into Script. Source is what each shader's From says, e.g.
+// "pak3.pk3:scripts/x.shader". Raises nothing: read when the script was
+// read to its end; rejected when it was cut short or not read (End says
+// how, the reason as ScriptReportLine gives it), the shaders before the cut
+// kept; broken when memory ran out.
+TReadResult ParseShaderScript(std::span<const std::uint8_t> Bytes, const std::string& Source, TShaderScript& Script);
 
 // ---------------------------------------------------------------- names
 
@@ -250,7 +254,9 @@ public:
   // order of the lower-cased names. A later definition replaces an earlier
   // one. NameOf says what From and the report call a file (default:
   // TDataFile::Name(), "pak3.pk3:scripts/x.shader"). Replaces what the
-  // library held. Never raises for a file it reads.
+  // library held. A script that cannot be read is skipped and said in
+  // ReportLines; only memory running out raises, as ELoadError naming the
+  // script.
   void Load(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf = {});
   // The shader of a name, ignoring ASCII case and leading slashes, '\' read
   // as '/' (ShaderKey); nullptr when none is defined.
@@ -279,6 +285,9 @@ std::optional<std::string> ShaderIgnoredLine(const TShader& Shader);
 // models/players/x/glow.tga is missing, the stage is left out". Control
 // bytes in the name and in What print as '?'.
 std::string ShaderStageLine(const TShader& Shader, std::size_t Stage, std::string_view What);
+// Why a script was cut short or skipped, as its report line says it ("cut
+// short at line 40, ..."); empty for one read to its end.
+std::string ScriptEndReason(const TShaderScript& Script);
 // For a script cut short or skipped, e.g. "script pak3.pk3:scripts/x.shader:
 // cut short at line 40, shader models/x/y is never closed (3 shaders kept
 // before it)" or "script pak3.pk3:scripts/big.shader: skipped, 5000000

@@ -1,6 +1,7 @@
 #include "SkinFile.h"
 
 #include "DataFiles.h"
+#include "DataReader.h"
 #include "ImageFiles.h"
 #include "ImageKinds.h"
 #include "LoadReport.h"
@@ -18,55 +19,41 @@ bool SafeFileName(const std::string& Name) {
 }
 
 // What a skin line asks for, by the rules below: the mesh it names and the
-// texture path with its image's name; Skipped says why nothing is looked
-// up (empty when the image is). KeepsPath: the path is kept for the meshes
-// named even so (it may name a shader or say "null").
+// texture path with its image's name. KeepsPath: the path is kept for the
+// meshes named even when the line is rejected (it may name a shader or say
+// "null").
 struct TSkinLine {
-  std::string MeshName, TexturePath, ImageName, Skipped;
+  std::string MeshName, TexturePath, ImageName;
   bool KeepsPath = false;
 };
 
-TSkinLine ParseSkinLine(const std::string& Line) {
-  TSkinLine Parsed;
-  if (Line.size() < 2) {
-    Parsed.Skipped = Line.empty() ? "empty" : "too short";
-    return Parsed;
-  }
-  const int Comma = Pos(",", Line);
-  if (static_cast<std::size_t>(Comma + 1) >= Line.size()) {
-    Parsed.Skipped = Line.compare(0, 4, "tag_") == 0 ? "a tag" : "fewer than two characters after the comma";
-    return Parsed;
-  }
-  Parsed.MeshName = Comma > 0 ? Line.substr(0, static_cast<std::size_t>(Comma - 1)) : std::string();
-  if (Parsed.MeshName.compare(0, 4, "tag_") == 0) {
-    Parsed.Skipped = "a tag";
-    return Parsed;
-  }
-  Parsed.TexturePath = Comma > 0 ? Line.substr(static_cast<std::size_t>(Comma)) : Line;
-  Parsed.KeepsPath = Comma > 0;
-  const std::size_t Slash = Parsed.TexturePath.rfind('/');
-  if (Slash == std::string::npos) {
-    Parsed.Skipped = "no '/' in the texture path";
-    return Parsed;
-  }
-  Parsed.ImageName = Parsed.TexturePath.substr(Slash + 1);
-  if (!NamesImageExtension(Parsed.ImageName))
-    Parsed.Skipped = "no " + ImageExtensionList() + " image";
-  else if (!SafeFileName(Parsed.ImageName))
-    Parsed.Skipped = "the image name leaves the folder";
-  return Parsed;
+// The reader of one line: read when it names an image to look up, rejected
+// with why nothing is looked up; broken only when memory runs out.
+TReadResult ParseSkinLine(const std::string& Line, TSkinLine& Parsed) {
+  return GuardRead([&] {
+    Parsed = TSkinLine{};
+    if (Line.size() < 2) return TReadResult::Rejected(Line.empty() ? "empty" : "too short");
+    const int Comma = Pos(",", Line);
+    if (static_cast<std::size_t>(Comma + 1) >= Line.size())
+      return TReadResult::Rejected(Line.compare(0, 4, "tag_") == 0 ? "a tag"
+                                                                   : "fewer than two characters after the comma");
+    Parsed.MeshName = Comma > 0 ? Line.substr(0, static_cast<std::size_t>(Comma - 1)) : std::string();
+    if (Parsed.MeshName.compare(0, 4, "tag_") == 0) return TReadResult::Rejected("a tag");
+    Parsed.TexturePath = Comma > 0 ? Line.substr(static_cast<std::size_t>(Comma)) : Line;
+    Parsed.KeepsPath = Comma > 0;
+    if (Parsed.TexturePath.find('/') == std::string::npos) return TReadResult::Rejected("no '/' in the texture path");
+    Parsed.ImageName = LastPart(Parsed.TexturePath);
+    if (!NamesImageExtension(Parsed.ImageName)) return TReadResult::Rejected("no " + ImageExtensionList() + " image");
+    if (!SafeFileName(Parsed.ImageName)) return TReadResult::Rejected("the image name leaves the folder");
+    return TReadResult::Read();
+  });
 }
 
-// The path from the data root first, then the name in the model's folder.
-std::optional<TDataFile> FindSkinImage(const TFileScope& Scope, const TSkinLine& Parsed, bool& FromRoot) {
-  std::optional<TDataFile> Found = FindImageFromRoot(Scope, Parsed.TexturePath);
-  FromRoot = Found.has_value();
-  if (!FromRoot) Found = FindImage(Scope, Parsed.ImageName);
-  return Found;
-}
-
+// At follows the lines; InImage is set while an image is read, whose
+// failure has its own line and place.
 void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, const std::string& Path,
-              TLoadPlace& At, TLoadAhead* Ahead) {
+              TLoadPlace& At, bool& InImage, TLoadAhead* Ahead) {
+  const TLoadReport& Report = Scope.Loading().Report;
   TDataTextFile File(Scope.Files(), Skin);
   std::string Line;
   bool Empty = true;
@@ -74,8 +61,10 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     Empty = false;
     At = TLoadPlace{Path, File.LineNumber()};
     const std::string Where = "skin " + At.Describe() + ": ";
-    auto Skip = [&](const std::string& Why) { LoadReport(Where + "skipped (" + Why + ")"); };
-    const TSkinLine Parsed = ParseSkinLine(Line);
+    auto Skip = [&](const std::string& Why) { Report.Write(Where + "skipped (" + Why + ")"); };
+    TSkinLine Parsed;
+    const TReadResult Read = ParseSkinLine(Line, Parsed);
+    if (Read.IsBroken()) throw Exception(Read.Reason);
     const std::string& MeshName = Parsed.MeshName;
     const std::string& TexturePath = Parsed.TexturePath;
     const std::string& ImageName = Parsed.ImageName;
@@ -86,24 +75,24 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
     if (Parsed.KeepsPath)
       for (TMesh& Mesh : Model.Meshes)
         if (Names(Mesh)) Mesh.SkinPath = TexturePath;
-    if (!Parsed.Skipped.empty()) {
-      Skip(Parsed.Skipped);
+    if (Read.IsRejected()) {
+      Skip(Read.Reason);
       continue;
     }
     bool FromRoot = false;
-    const std::optional<TDataFile> Found = FindSkinImage(Scope, Parsed, FromRoot);
+    const std::optional<TDataFile> Found = FindNamedImage(Scope, Parsed.TexturePath, FromRoot);
     bool Matched = false;
     for (TMesh& Mesh : Model.Meshes) {
       if (!Names(Mesh)) continue;
       Matched = true;
-      LoadReport(Where + "mesh " + CharsToString(Mesh.Header.Name) + " gets " +
+      Report.Write(Where + "mesh " + CharsToString(Mesh.Header.Name) + " gets " +
                  (Found ? Scope.NameOf(*Found) : Scope.Asked(ImageName)));
       Mesh.Texture.reset();
       Mesh.Texture = std::make_unique<TGLBMP>();
       Mesh.TexturePath = TexturePath;
-      ReadFoundImage(*Mesh.Texture, Scope, Scope.Asked(ImageName), FromRoot ? TexturePath : ImageName, Found, &At,
-                     Ahead);
-      At = TLoadPlace{Path, File.LineNumber()};
+      InImage = true;
+      ReadFoundImage(*Mesh.Texture, Scope, Scope.Asked(ImageName), FromRoot ? TexturePath : ImageName, Found, Ahead);
+      InImage = false;
       Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
       Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
       Mesh.Texture->UploadTexture(true);
@@ -113,25 +102,26 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
   }
   File.Close();
   // A skin without lines gives no line of its own otherwise.
-  if (Empty) LoadReport("skin " + Path + ": empty");
+  if (Empty) Report.Write("skin " + Path + ": empty");
 }
 
 }  // namespace
 
-void LookAheadSkin(const std::string& Folder, const std::string& SkinName, TLoadAhead& Ahead) {
+void LookAheadSkin(const TLoadContext& Loading, const std::string& Folder, const std::string& SkinName,
+                   TLoadAhead& Ahead) {
   // Nothing here may fail the loading or say anything: the reading that
   // follows meets every fault again and reports it.
   try {
-    const TFileScope Scope(Folder, true);
+    const TFileScope Scope(Loading, Folder, true);
     const auto Found = Scope.Find(SkinName);
     if (!Found) return;
     TDataTextFile File(Scope.Files(), *Found);
     std::string Line;
     while (File.ReadLine(Line)) {
-      const TSkinLine Parsed = ParseSkinLine(Line);
-      if (!Parsed.Skipped.empty()) continue;
+      TSkinLine Parsed;
+      if (!ParseSkinLine(Line, Parsed)) continue;
       bool FromRoot = false;
-      if (const std::optional<TDataFile> Image = FindSkinImage(Scope, Parsed, FromRoot))
+      if (const std::optional<TDataFile> Image = FindNamedImage(Scope, Parsed.TexturePath, FromRoot))
         Ahead.AddPicture(Scope.Files(), *Image);
     }
     File.Close();
@@ -139,27 +129,30 @@ void LookAheadSkin(const std::string& Folder, const std::string& SkinName, TLoad
   }
 }
 
-void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName, TLoadPlace* Place,
+void LoadSkin(const TLoadContext& Loading, TMD3Model& Model, const std::string& Folder, const std::string& SkinName,
               TLoadAhead* Ahead) {
-  TLoadPlace Own;
-  TLoadPlace& At = Place ? *Place : Own;
-  const TFileScope Scope(Folder);
-  At = TLoadPlace{Scope.Asked(SkinName), 0};
+  const TLoadReport& Report = Loading.Report;
+  const TFileScope Scope(Loading, Folder);
   const auto Found = Scope.Find(SkinName);
   if (!Found) {
-    LoadReport("skin " + At.FileName + ": missing");
+    Report.Write("skin " + Scope.Asked(SkinName) + ": missing");
     return;
   }
   const std::string Path = Scope.NameOf(*Found);
-  At = TLoadPlace{Path, 0};
+  TLoadPlace At{Path, 0};
+  const auto Failed = [&](const std::string& Why) {
+    Report.Write("skin " + At.Describe() + ": failed (" + Why + ")");
+    return ELoadError(At, Why);
+  };
+  bool InImage = false;
   try {
-    ReadSkin(Model, Scope, *Found, Path, At, Ahead);
+    ReadSkin(Model, Scope, *Found, Path, At, InImage, Ahead);
+  } catch (const ELoadError& E) {
+    if (InImage) throw;  // an image that failed, named and reported by its reading
+    throw Failed(E.what());
   } catch (const std::bad_alloc&) {
-    LoadReport("skin " + At.Describe() + ": failed (" + EOutOfMemory().Message() + ")");
-    throw EOutOfMemory();
+    throw Failed(EOutOfMemory().Message());
   } catch (const std::exception& E) {
-    // A failing image has had its own line.
-    if (At.FileName == Path) LoadReport("skin " + At.Describe() + ": failed (" + E.what() + ")");
-    throw;
+    throw Failed(E.what());
   }
 }

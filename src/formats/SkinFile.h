@@ -9,16 +9,18 @@
 
 // The skin file SkinName of Folder (see TFileScope) onto the model: each
 // mesh named (any case) gets the picture named, looked up from the data
-// root first, then by its file name in Folder, and uploaded as a texture
-// (the GL context must be current). A missing file changes nothing. Place,
-// when given, follows the reading (the skin's line, the image being read),
-// so that a caller can say where a failure came from.
-// With Ahead, the pictures decoded ahead (see LookAheadSkin) are taken.
-void LoadSkin(TMD3Model& Model, const std::string& Folder, const std::string& SkinName, TLoadPlace* Place = nullptr,
+// root first, then by its file name in Folder (FindNamedImage), and
+// uploaded as a texture (the GL context must be current). A missing file
+// changes nothing. A failure stops the reading, the meshes before it
+// keeping their pictures, and raises ELoadError naming the skin's line or
+// the image that failed. With Ahead, the pictures decoded ahead (see
+// LookAheadSkin) are taken.
+void LoadSkin(const TLoadContext& Loading, TMD3Model& Model, const std::string& Folder, const std::string& SkinName,
               TLoadAhead* Ahead = nullptr);
 
 // Hands the images that LoadSkin of the same skin file will read to Ahead,
 // to be decoded while the loading goes on. Says nothing and fails nothing
-// (and tells the stack's OnFileFound nothing): LoadSkin meets and reports
+// (and tells the context's recording nothing): LoadSkin meets and reports
 // whatever is wrong.
-void LookAheadSkin(const std::string& Folder, const std::string& SkinName, TLoadAhead& Ahead);
+void LookAheadSkin(const TLoadContext& Loading, const std::string& Folder, const std::string& SkinName,
+                   TLoadAhead& Ahead);

@@ -26,12 +26,12 @@ TGLBMP::~TGLBMP() {
 
 std::string TGLBMP::ExtensionOf(const std::string& FileName) { return ::ExtensionOf(FileName); }
 
-bool TGLBMP::LoadFromFile(const std::string& FileName) { return LoadImage(*this, FileName); }
+TReadResult TGLBMP::LoadFromFile(const std::string& FileName) { return LoadImage(*this, FileName); }
 
-bool TGLBMP::ReadBMP(TBytes File) { return ::ReadBMP(*this, File); }
-bool TGLBMP::ReadTGA(TBytes File) { return ::ReadTGA(*this, File); }
-bool TGLBMP::ReadJPEG(TBytes File) { return ::ReadJPEG(*this, File); }
-bool TGLBMP::ReadPNG(TBytes File) { return ::ReadPNG(*this, File); }
+TReadResult TGLBMP::ReadBMP(TBytes File) { return ::ReadBMP(*this, File); }
+TReadResult TGLBMP::ReadTGA(TBytes File) { return ::ReadTGA(*this, File); }
+TReadResult TGLBMP::ReadJPEG(TBytes File) { return ::ReadJPEG(*this, File); }
+TReadResult TGLBMP::ReadPNG(TBytes File) { return ::ReadPNG(*this, File); }
 
 void TGLBMP::UploadTexture(bool Anisotropic) {
   if (Pixels.empty()) return;

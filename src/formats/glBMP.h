@@ -19,7 +19,7 @@ public:
 
   // Drops the picture, then reads the file with the reader its extension
   // chooses (".bmp", ".jpg", ".tga", ".png" in any case); see LoadImage.
-  bool LoadFromFile(const std::string& FileName);
+  TReadResult LoadFromFile(const std::string& FileName);
   // Makes the GL texture of the picture, with every mipmap level, in place
   // of the one made before; no picture, no texture. Anisotropic asks for
   // the implementation's largest anisotropy.
@@ -29,10 +29,10 @@ public:
   void SetWrap(GLenum S, GLenum T);
 
   // The readers over a file's bytes in memory.
-  bool ReadBMP(TBytes File);
-  bool ReadTGA(TBytes File);
-  bool ReadJPEG(TBytes File);
-  bool ReadPNG(TBytes File);
+  TReadResult ReadBMP(TBytes File);
+  TReadResult ReadTGA(TBytes File);
+  TReadResult ReadJPEG(TBytes File);
+  TReadResult ReadPNG(TBytes File);
 
   // The extension of a name (see ExtensionOf of the table of kinds).
   static std::string ExtensionOf(const std::string& FileName);

@@ -1,14 +1,13 @@
 #include "DataFolder.h"
 
-#include "DataFiles.h"
 #include "ImageFiles.h"
+#include "LoadContext.h"
 #include "RunTime.h"
 #include "Utf8.h"
 
 #include <SDL2/SDL.h>
 
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
 // The installed data folder from the installed program's folder, set by the
@@ -50,17 +49,14 @@ std::string WithSeparator(std::string Folder) {
   return Folder;
 }
 
-std::optional<TDataFolder>& Chosen() {
-  static std::optional<TDataFolder> Folder;
-  return Folder;
-}
-
 }  // namespace
 
 bool HoldsSampleData(const std::string& Folder) {
   std::error_code Error;
   if (!fs::is_directory(Utf8Path(Folder), Error)) return false;
-  const TFileScope Scope(WithSeparator(Folder));
+  // The folder as a data folder of its own, without a stack.
+  const TLoadContext Alone(Folder);
+  const TFileScope Scope(Alone, "");
   for (const char* Name : RoomTextureFiles)
     if (FindImage(Scope, Name)) return true;
   return fs::is_directory(Utf8Path(Folder) / "md3", Error);
@@ -122,13 +118,5 @@ std::string TDataFolder::MissingTextureLine(const std::string& File) const {
   const std::string Where = From == TFrom::Nowhere ? "in none of " + QuotedList(Looked)
                                                    : "not in the data folder " + Quoted(Folder);
   return File + ": missing (" + Where + "), " + SurfacesOf(File) + " drawn white";
-}
-
-void UseDataFolder(const TDataFolder& Folder) { Chosen() = Folder; }
-
-TDataFolder DataFolderInUse() {
-  if (Chosen()) return *Chosen();
-  std::error_code Error;
-  return {Utf8Name(fs::current_path(Error)), TDataFolder::TFrom::WorkingDirectory, {}};
 }
 

@@ -56,8 +56,3 @@ struct TDataFolder {
 // directory.
 TDataFolder ChooseDataFolder(const std::string& Given, const std::string& WorkingDirectory,
                              const std::vector<std::string>& Candidates);
-
-// The folder the run reads its data from, for the messages of start-up;
-// until one is set, the working directory at the time of the call.
-void UseDataFolder(const TDataFolder& Folder);
-TDataFolder DataFolderInUse();

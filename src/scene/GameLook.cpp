@@ -1,5 +1,6 @@
 #include "GameLook.h"
 
+#include "LookMatrix.h"
 #include "DataFiles.h"
 #include "ImportMD3.h"
 #include "LoadReport.h"
@@ -17,69 +18,6 @@
 #endif
 
 namespace {
-
-// ---------------------------------------------------------------- matrices
-
-// Column-major, as GL keeps them: row R, column C at [4 C + R].
-using TMatrix = std::array<double, 16>;
-
-constexpr TMatrix Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-TMatrix Multiply(const TMatrix& A, const TMatrix& B) {
-  TMatrix C{};
-  for (int Col = 0; Col < 4; ++Col)
-    for (int Row = 0; Row < 4; ++Row) {
-      double Sum = 0;
-      for (int K = 0; K < 4; ++K) Sum += A[std::size_t(4 * K + Row)] * B[std::size_t(4 * Col + K)];
-      C[std::size_t(4 * Col + Row)] = Sum;
-    }
-  return C;
-}
-
-// The inverse of an affine matrix (last row 0 0 0 1); the identity for one
-// that has none.
-TMatrix AffineInverse(const TMatrix& M) {
-  const double A = M[0], B = M[4], C = M[8], D = M[1], E = M[5], F = M[9], G = M[2], H = M[6], I = M[10];
-  const double Co0 = E * I - F * H, Co1 = F * G - D * I, Co2 = D * H - E * G;
-  const double Det = A * Co0 + B * Co1 + C * Co2;
-  if (!(std::abs(Det) > 0) || !std::isfinite(Det)) return Identity;
-  TMatrix R = Identity;
-  R[0] = Co0 / Det, R[4] = (C * H - B * I) / Det, R[8] = (B * F - C * E) / Det;
-  R[1] = Co1 / Det, R[5] = (A * I - C * G) / Det, R[9] = (C * D - A * F) / Det;
-  R[2] = Co2 / Det, R[6] = (B * G - A * H) / Det, R[10] = (A * E - B * D) / Det;
-  for (int Row = 0; Row < 3; ++Row)
-    R[std::size_t(12 + Row)] = -(R[std::size_t(Row)] * M[12] + R[std::size_t(4 + Row)] * M[13] +
-                                 R[std::size_t(8 + Row)] * M[14]);
-  return R;
-}
-
-TVec3 Point(const TMatrix& M, const TVec3& P) {
-  return {M[0] * P.X + M[4] * P.Y + M[8] * P.Z + M[12], M[1] * P.X + M[5] * P.Y + M[9] * P.Z + M[13],
-          M[2] * P.X + M[6] * P.Y + M[10] * P.Z + M[14]};
-}
-
-TVec3 Turned(const TMatrix& M, const TVec3& V) {
-  return {M[0] * V.X + M[4] * V.Y + M[8] * V.Z, M[1] * V.X + M[5] * V.Y + M[9] * V.Z,
-          M[2] * V.X + M[6] * V.Y + M[10] * V.Z};
-}
-
-// Turned back: by the transpose of the matrix's linear part.
-TVec3 TurnedBack(const TMatrix& M, const TVec3& V) {
-  return {M[0] * V.X + M[1] * V.Y + M[2] * V.Z, M[4] * V.X + M[5] * V.Y + M[6] * V.Z,
-          M[8] * V.X + M[9] * V.Y + M[10] * V.Z};
-}
-
-// The mirror's flip, z negated.
-TMatrix Unflipped(TMatrix M) {
-  for (int Col = 0; Col < 4; ++Col) M[std::size_t(4 * Col + 2)] = -M[std::size_t(4 * Col + 2)];
-  return M;
-}
-
-TMatrix OfFloats(const std::array<GLfloat, 16>& M) {
-  TMatrix D{};
-  for (std::size_t I = 0; I < 16; ++I) D[I] = M[I];
-  return D;
-}
 
 // ---------------------------------------------------------------- GL state
 
@@ -129,19 +67,15 @@ std::string WithoutLeadingSlashes(const std::string& Path) {
   return First == std::string::npos ? std::string() : Path.substr(First);
 }
 
-std::string LastPart(const std::string& Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
 // Finds and uploads what a mesh wears; the folder whose names the lookups
 // fall back on (the player's, the weapon's) is opened once per frame, when
 // something is to be found.
 class TResolver {
 public:
   // The images are decoded in Ahead's workers, made when there are some.
-  TResolver(TGameLookState& Look, const std::string& Folder, std::optional<TLoadAhead>& Ahead)
-      : Look_(Look), Folder_(Folder), Ahead_(Ahead) {}
+  TResolver(const TLoadContext& Loading, TGameLookState& Look, const std::string& Folder,
+            std::optional<TLoadAhead>& Ahead, const TShowFailure& Show)
+      : Loading_(Loading), Look_(Look), Folder_(Folder), Ahead_(Ahead), Show_(Show) {}
 
   // Path is what names the mesh's look (its skin line's path, a weapon
   // mesh's first shader record); SeedPicture says that the mesh's texture
@@ -153,7 +87,7 @@ public:
 
 private:
   const TFileScope& Scope() {
-    if (!Scope_) Scope_.emplace(Folder_);
+    if (!Scope_) Scope_.emplace(Loading_, Folder_);
     return *Scope_;
   }
   // The image of Path, found as Image finds it, for the workers, unless its
@@ -169,27 +103,20 @@ private:
     return Folder_ + "|" + Path + (Clamp ? "|clamp" : "|repeat") + (NoMipmaps ? "|nomipmaps" : "|mipmaps");
   }
 
+  const TLoadContext& Loading_;
   TGameLookState& Look_;
   std::string Folder_;
   std::optional<TFileScope> Scope_;
   std::optional<TFileScope> Quiet_;  // the look ahead's, which tells the watch nothing
   std::optional<TLoadAhead>& Ahead_;
+  const TShowFailure& Show_;
 };
-
-// The path from the data root first, then its name in the player's folder,
-// as the skins find their images.
-std::optional<TDataFile> FindStageImage(const TFileScope& In, const std::string& Path, bool& FromRoot) {
-  std::optional<TDataFile> Found = FindImageFromRoot(In, Path);
-  FromRoot = Found.has_value();
-  if (!Found) Found = FindImage(In, LastPart(Path));
-  return Found;
-}
 
 void TResolver::ImageAhead(const std::string& Path, bool Clamp, bool NoMipmaps) {
   if (Look_.Textures.count(KeyOf(Path, Clamp, NoMipmaps))) return;
-  if (!Quiet_) Quiet_.emplace(Folder_, true);
+  if (!Quiet_) Quiet_.emplace(Loading_, Folder_, true);
   bool FromRoot = false;
-  if (const std::optional<TDataFile> Found = FindStageImage(*Quiet_, Path, FromRoot)) {
+  if (const std::optional<TDataFile> Found = FindNamedImage(*Quiet_, Path, FromRoot)) {
     if (!Ahead_) Ahead_.emplace();
     Ahead_->AddPicture(Quiet_->Files(), *Found);
   }
@@ -214,17 +141,16 @@ const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipma
   const TFileScope& In = Scope();
   const std::string Name = LastPart(Path);
   bool FromRoot = false;
-  const std::optional<TDataFile> Found = FindStageImage(In, Path, FromRoot);
+  const std::optional<TDataFile> Found = FindNamedImage(In, Path, FromRoot);
   if (!Found) return nullptr;
   Texture = std::make_unique<TGLBMP>();
-  TLoadPlace At{In.Asked(Name), 0};
-  try {
-    ReadFoundImage(*Texture, In, In.Asked(Name), FromRoot ? Path : Name, Found, &At, Ahead_ ? &*Ahead_ : nullptr);
-  } catch (const std::exception& E) {
-    // A broken file is shown as start-up shows one (its report line is
-    // out); the stage goes on without it.
+  // A broken file is shown as start-up shows one (its report line is out);
+  // the stage goes on without it.
+  if (const std::optional<ELoadError> Failure = LoadFailure(TLoadPlace{In.Asked(Name), 0}, [&] {
+        ReadFoundImage(*Texture, In, In.Asked(Name), FromRoot ? Path : Name, Found, Ahead_ ? &*Ahead_ : nullptr);
+      })) {
     Texture->FreeImage();
-    Application.HandleException(ELoadError(At, E.what()));
+    Show_(*Failure);
   }
   Texture->WrapS = Texture->WrapT = Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   Texture->SetFilter(NoMipmaps ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
@@ -235,21 +161,22 @@ const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipma
 void TResolver::WearShader(const TShader& Shader, TMeshLook& Wear) {
   // The shader's lines once, however many meshes wear it.
   const bool Report = Look_.Reported.insert(ShaderKey(Shader.Name)).second;
+  const TLoadReport& Lines = Loading_.Report;
   if (Report) {
-    LoadReport(ShaderReportLine(Shader));
-    if (const std::optional<std::string> Ignored = ShaderIgnoredLine(Shader)) LoadReport(*Ignored);
+    Lines.Write(ShaderReportLine(Shader));
+    if (const std::optional<std::string> Ignored = ShaderIgnoredLine(Shader)) Lines.Write(*Ignored);
   }
   for (std::size_t I = 0; I < Shader.Stages.size(); ++I) {
     const TShaderStage& Stage = Shader.Stages[I];
     TLookStage Drawn{I, {}};
     const std::string Instead = I == 0 ? "white is drawn in its place" : "the stage is left out";
     if (Stage.Image == TStageImage::None && Report)
-      LoadReport(ShaderStageLine(Shader, I, "no map, clampMap or animMap, " + Instead));
+      Lines.Write(ShaderStageLine(Shader, I, "no map, clampMap or animMap, " + Instead));
     if (Stage.Image == TStageImage::Image || Stage.Image == TStageImage::Anim) {
       for (const std::string& Path : Stage.Images) {
         const TGLBMP* Texture = Image(Path, Stage.Clamp, Shader.NoMipmaps);
         if (!Usable(Texture) && Report)
-          LoadReport(ShaderStageLine(Shader, I,
+          Lines.Write(ShaderStageLine(Shader, I,
                                      "image " + Path + (Texture ? " is unreadable, " : " is missing, ") + Instead +
                                          (Stage.Image == TStageImage::Anim ? " in its turns" : "")));
         Drawn.Images.push_back(Texture);
@@ -510,11 +437,11 @@ void DrawMesh(TGameLookState& Look, const TEntry& Entry, const TMatrix& Part, co
   }
 }
 
-void LoadScripts(TGameLookState& Look) {
+void LoadScripts(TGameLookState& Look, const TLoadContext& Loading) {
   Look.Loaded = true;
-  const TFileScope Root("");
+  const TFileScope Root(Loading, "");
   Look.Library.Load(Root.Files(), [&](const TDataFile& File) { return Root.NameOf(File); });
-  for (const std::string& Line : Look.Library.ReportLines()) LoadReport(Line);
+  for (const std::string& Line : Look.Library.ReportLines()) Loading.Report.Write(Line);
 }
 
 }  // namespace
@@ -540,16 +467,16 @@ void NoteCamera(TScene& Scene) {
   if (Scene.Look == TLook::Game) glGetDoublev(GL_MODELVIEW_MATRIX, Scene.GameLook.View.data());
 }
 
-void DrawScenePlayer(TScene& Scene, bool Reflected) {
+void DrawScenePlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, const TShowFailure& Show) {
   if (Scene.Look == TLook::Game)
-    DrawGameLookPlayer(Scene, Reflected);
+    DrawGameLookPlayer(Scene, Loading, Reflected, Show);
   else {
     StepScenePlayer(Scene);
     DrawModelTree(Scene.Player.Lower);
   }
 }
 
-void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
+void DrawGameLookPlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, const TShowFailure& Show) {
   Q3Player& Player = Scene.Player;
   TGameLookState& Look = Scene.GameLook;
   const float Time = AnimationTime(Scene);
@@ -579,14 +506,14 @@ void DrawGameLookPlayer(TScene& Scene, bool Reflected) {
     // What is read here (the scripts at the first frame, the images of a
     // mesh looked at anew) is watched with the player's files.
     std::vector<std::string> Found;
-    std::optional<TRecordFiles> Record;
-    if (Scene.ViewerOptions.Watch) Record.emplace(Found);
-    if (!Look.Loaded) LoadScripts(Look);
+    std::optional<TLoadContext::TRecording> Record;
+    if (Scene.ViewerOptions.Watch) Record.emplace(Loading, Found);
+    if (!Look.Loaded) LoadScripts(Look, Loading);
     // The images of every mesh looked at anew are decoded side by side
     // first, then read in the walk's order.
     std::optional<TLoadAhead> Ahead;
-    TResolvers Resolvers{{Look, ViewerPlayerFolder(Scene.ViewerOptions), Ahead},
-                         {Look, WeaponFolder(Player.Weapon.Name), Ahead}};
+    TResolvers Resolvers{{Loading, Look, ViewerPlayerFolder(Scene.ViewerOptions), Ahead, Show},
+                         {Loading, Look, WeaponFolder(Player.Weapon.Name), Ahead, Show}};
     try {
       Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries, true);
     } catch (...) {

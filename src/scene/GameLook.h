@@ -35,6 +35,7 @@
 // is as it was before. The room and the mirror are the same in both looks.
 #pragma once
 
+#include "LoadContext.h"
 #include "Scene.h"
 
 // "seed" or "game".
@@ -53,15 +54,16 @@ void NoteCamera(TScene& Scene);
 // the animation's time, but while the viewer holds the pose) and drawn, in
 // the game look DrawGameLookPlayer. Reflected: the drawing inside the
 // mirror.
-void DrawScenePlayer(TScene& Scene, bool Reflected);
+void DrawScenePlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, const TShowFailure& Show);
 
 // Steps the parts for the frame as the seed look does, then draws the
 // player in the game look. The first frame in the game look reads the stack's
 // scripts; a mesh whose skin changed is looked at again before it is
-// drawn. Writes the load report's lines for what it uses, once each.
-// Under --watch the files that hold the scripts and images it reads are
-// watched beside the player's.
-void DrawGameLookPlayer(TScene& Scene, bool Reflected);
+// drawn. Writes the load report's lines for what it uses, once each. A
+// stage image that fails is handed to Show at once, and the stage goes on
+// without it. Under --watch the files that hold the scripts and images it
+// reads are watched beside the player's.
+void DrawGameLookPlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, const TShowFailure& Show);
 
 // Lets go of what the game look read (the scripts, the stage images' textures,
 // what each mesh wears), so that its next frame reads it all again: a

@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 #include "LoadReport.h"
+#include "PlayerFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -20,27 +21,27 @@ void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child) {
   if (const std::optional<std::size_t> Tag = TagIndex(Model, TagName)) Model.Links[*Tag] = &Child;
 }
 
-void LookAheadSkins(const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead) {
-  for (const char* Part : SkinParts) LookAheadSkin(Folder, SkinFileName(Part, Skin), Ahead);
+void LookAheadSkins(const TLoadContext& Loading, const std::string& Folder, const std::string& Skin, TLoadAhead& Ahead) {
+  for (const char* Part : PlayerParts) LookAheadSkin(Loading, Folder, SkinFileName(Part, Skin), Ahead);
 }
 
-void WearSkin(Q3Player& Player, const std::string& Folder, const std::string& Skin, TLoadPlace& At,
+void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
               TLoadAhead* Ahead) {
   std::optional<TLoadAhead> Own;
   if (!Ahead) {
     Ahead = &Own.emplace();
-    LookAheadSkins(Folder, Skin, *Ahead);
+    LookAheadSkins(Loading, Folder, Skin, *Ahead);
   }
   TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head};
-  for (std::size_t I = 0; I < SkinParts.size(); ++I)
-    LoadSkin(*Parts[I], Folder, SkinFileName(SkinParts[I], Skin), &At, Ahead);
+  for (std::size_t I = 0; I < PlayerParts.size(); ++I)
+    LoadSkin(Loading, *Parts[I], Folder, SkinFileName(PlayerParts[I], Skin), Ahead);
 }
 
 namespace {
 
 // How many of a part's drawn meshes wear a picture; the meshes skipped as
 // inconsistent are not drawn and counted apart.
-void ReportTextured(const char* Part, const TMD3Model& Model) {
+void ReportTextured(const TLoadReport& Report, const char* Part, const TMD3Model& Model) {
   std::size_t Textured = 0, Drawn = 0;
   for (const TMesh& Mesh : Model.Meshes) {
     if (!Mesh.Valid) continue;
@@ -49,59 +50,43 @@ void ReportTextured(const char* Part, const TMD3Model& Model) {
       ++Textured;
   }
   const std::size_t Skipped = Model.Meshes.size() - Drawn;
-  LoadReport(std::string(Part) + ": " + std::to_string(Textured) + " of " +
+  Report.Write(std::string(Part) + ": " + std::to_string(Textured) + " of " +
              Counted(std::int64_t(Drawn), "mesh", "meshes") + " textured" +
              (Skipped > 0 ? " (" + std::to_string(Skipped) + " skipped)" : ""));
 }
 
-constexpr std::array<const char*, 3> ModelParts = {"lower", "upper", "head"};
-
-// The model file of a part at a level of detail: PART_N.md3 where the
-// folder has it, else PART.md3 (which Report, when set, says).
-std::string ModelName(const TFileScope& Scope, const char* Part, int Level, bool Report) {
-  std::string Name = std::string(Part) + ".md3";
-  if (Level > 0) {
-    const std::string Detailed = std::string(Part) + "_" + std::to_string(Level) + ".md3";
-    if (Scope.Find(Detailed)) return Detailed;
-    if (Report) LoadReport("model " + Scope.Asked(Detailed) + ": missing, level 0 (" + Name + ") instead");
-  }
-  return Name;
-}
-
 }  // namespace
 
-void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& Skin, int Level) {
+void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
+                int Level) {
   TLoadPlace At;
   bool InAnimations = false;
-  std::optional<ELoadError> Failure;
   // The models' entries are inflated and the skins' images decoded on
   // worker threads while the loading goes on, in the order it needs them.
   TLoadAhead Ahead;
   try {
-    const TFileScope Quiet(Folder, true);
-    for (const char* Part : ModelParts)
-      if (const auto Found = Quiet.Find(ModelName(Quiet, Part, Level, false))) Ahead.Add(Quiet.Files(), *Found);
+    const TFileScope Quiet(Loading, Folder, true);
+    for (const char* Part : PlayerParts)
+      if (const auto Found = Quiet.Find(PartModelFile(Quiet, Part, Level, false))) Ahead.Add(Quiet.Files(), *Found);
   } catch (...) {
     // The loading meets it again and reports it.
   }
-  LookAheadSkins(Folder, Skin, Ahead);
-  try {
-    const TFileScope Scope(Folder);
+  LookAheadSkins(Loading, Folder, Skin, Ahead);
+  const std::optional<ELoadError> Failure = LoadFailure(At, [&] {
+    const TFileScope Scope(Loading, Folder);
     TMD3Model* const Models[] = {&Player.Lower, &Player.Upper, &Player.Head};
-    for (std::size_t I = 0; I < ModelParts.size(); ++I) {
-      const std::string Name = ModelName(Scope, ModelParts[I], Level, true);
+    for (std::size_t I = 0; I < PlayerParts.size(); ++I) {
+      const std::string Name = PartModelFile(Scope, PlayerParts[I], Level, true);
       At = TLoadPlace{Scope.Asked(Name), 0};
-      LoadModelIn(*Models[I], Scope, Name, At, &Ahead);
+      LoadModelIn(*Models[I], Scope, Name, &Ahead);
     }
-    WearSkin(Player, Folder, Skin, At, &Ahead);
+    At = TLoadPlace{Scope.Asked(SkinFileName(PlayerParts[0], Skin)), 0};
+    WearSkin(Loading, Player, Folder, Skin, &Ahead);
     InAnimations = true;
-    LoadAnimations(Player, Folder + "animation.cfg", &At);
+    At = TLoadPlace{Folder + "animation.cfg", 0};
+    LoadAnimations(Loading, Player, Folder + "animation.cfg");
     InAnimations = false;
-  } catch (const std::bad_alloc&) {
-    Failure.emplace(At, EOutOfMemory().Message());
-  } catch (const std::exception& E) {
-    Failure.emplace(At, E.what());
-  }
+  });
   // After a failure the player is assembled from what did load: the rows
   // read so far get the table's adjustment, and the parts that loaded are
   // linked, so that the drawing and the animations work on them.
@@ -114,8 +99,8 @@ void LoadPlayer(Q3Player& Player, const std::string& Folder, const std::string& 
   SetAnimation(Player, 14);
   LinkModel(Player.Lower, "tag_torso", Player.Upper);
   LinkModel(Player.Upper, "tag_head", Player.Head);
-  ReportTextured("legs", Player.Lower);
-  ReportTextured("torso", Player.Upper);
-  ReportTextured("head", Player.Head);
+  ReportTextured(Loading.Report, "legs", Player.Lower);
+  ReportTextured(Loading.Report, "torso", Player.Upper);
+  ReportTextured(Loading.Report, "head", Player.Head);
   if (Failure) throw *Failure;
 }

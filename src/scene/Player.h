@@ -44,8 +44,8 @@ struct Q3Player {
 
 // animation.cfg into the player's table (see AnimationConfig.h); a missing
 // file leaves the table and its shift as they were.
-inline void LoadAnimations(Q3Player& Player, const std::string& FileName, TLoadPlace* Place = nullptr) {
-  if (LoadAnimationRows(Player.Animations, FileName, Place))
+inline void LoadAnimations(const TLoadContext& Loading, Q3Player& Player, const std::string& FileName) {
+  if (LoadAnimationRows(Loading, Player.Animations, FileName))
     Player.LegsFrameShift = FinishAnimationTable(Player.Animations);
 }
 

@@ -25,22 +25,16 @@ void Relink(Q3Player& Player, Q3Player& Other) {
         }
 }
 
-// The last part of a file's name, for the watch's line.
-std::string LastPart(const std::string& Path) {
-  const std::size_t Cut = Path.find_last_of(PathSeparator == '/' ? "/" : "/\\");
-  return Cut == std::string::npos ? Path : Path.substr(Cut + 1);
-}
-
 }  // namespace
 
-void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene) {
+void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading) {
   const TViewerOptions& Options = Scene.ViewerOptions;
-  TRecordFiles Record(Fresh.Files);
-  LoadPlayer(Fresh.Player, ViewerPlayerFolder(Options), WornSkin(Scene), Options.LevelOfDetail);
+  const TLoadContext::TRecording Record(Loading, Fresh.Files);
+  LoadPlayer(Loading, Fresh.Player, ViewerPlayerFolder(Options), WornSkin(Scene), Options.LevelOfDetail);
   // The weapon held now, with its flash as it is.
   const TWeapon& Held = Scene.Player.Weapon;
   Fresh.Player.Weapon.FlashOn = Held.FlashOn;
-  if (!Held.Name.empty()) LoadWeapon(Fresh.Player, Held.Name);
+  if (!Held.Name.empty()) LoadWeapon(Loading, Fresh.Player, Held.Name);
 }
 
 void SwapPlayers(Q3Player& A, Q3Player& B) {
@@ -84,14 +78,14 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh) {
   ForgetGameLook(Scene.GameLook);
 }
 
-bool ReloadPlayer(TScene& Scene, const TWindowContext& Context) {
+TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context) {
   // The skins upload their images: the context must be current.
-  if (!Context.RC) return false;
+  if (!Context.RC) return {};
   ActivateContext(Context.DC, Context.RC);
   auto Fresh = std::make_unique<TFreshPlayer>();
   std::optional<ELoadError> Failure;
   try {
-    LoadFresh(*Fresh, Scene);
+    LoadFresh(*Fresh, Scene, Loading);
   } catch (const ELoadError& E) {
     Failure = E;
   } catch (const std::bad_alloc&) {
@@ -112,23 +106,22 @@ bool ReloadPlayer(TScene& Scene, const TWindowContext& Context) {
   const std::string Player = ShownPlayerFolder(Scene.ViewerOptions) + " (" + WornSkin(Scene) + ")";
   if (Failure) {
     Say("reload: " + Player + " failed, the player stays as it was");
-    Application.HandleException(*Failure);
-    return false;
+    return {*Failure};
   }
   Say("reload: " + Player + " read again");
-  return true;
+  return {};
 }
 
-void ReloadIfChanged(TScene& Scene, const TWindowContext& Context, std::uint32_t NowMs) {
-  if (!Scene.ViewerOptions.Watch) return;
+TLoadFailures ReloadIfChanged(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context, std::uint32_t NowMs) {
+  if (!Scene.ViewerOptions.Watch) return {};
   const std::vector<std::string> Changed = Scene.Viewer.Watch.Changed(NowMs);
-  if (Changed.empty()) return;
-  Say("watch: " + LastPart(Changed.front()) +
+  if (Changed.empty()) return {};
+  Say("watch: " + SplitFileName(Changed.front()).second +
       (Changed.size() > 1 ? " and " + std::to_string(Changed.size() - 1) + " more changed" : " changed"));
-  ReloadPlayer(Scene, Context);
+  return ReloadPlayer(Scene, Loading, Context);
 }
 
-void LoadWatched(TScene& Scene, const std::function<void()>& Load) {
+void LoadWatched(TScene& Scene, TLoadContext& Loading, const std::function<void()>& Load) {
   std::vector<std::string> Files;
   const auto Watch = [&] {
     if (!Scene.ViewerOptions.Watch) return;
@@ -136,7 +129,7 @@ void LoadWatched(TScene& Scene, const std::function<void()>& Load) {
     Scene.Viewer.Watch.Set(std::move(Files));
   };
   try {
-    TRecordFiles Record(Files);
+    const TLoadContext::TRecording Record(Loading, Files);
     Load();
   } catch (...) {
     Watch();

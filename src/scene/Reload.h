@@ -6,6 +6,7 @@
 // the clock), the camera and the options stay.
 #pragma once
 
+#include "LoadContext.h"
 #include "Scene.h"
 #include "Viewer.h"
 
@@ -33,9 +34,9 @@ struct TFreshPlayer {
 
 // Loads everything the scene's player is made of into Fresh (the player
 // folder, skin and level of detail of the scene, the skin worn now, the
-// weapon held now with its flash), with the GL context current. Raises
-// ELoadError naming the file that failed.
-void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene);
+// weapon held now with its flash), with the GL context current, recording
+// the files it finds. Raises ELoadError naming the file that failed.
+void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading);
 // Puts what Fresh holds into the scene, keeping the scene's pose: the rows
 // it plays (from the fresh table), each part's key frames and clock. Fresh
 // is left with the scene's old parts. What the game look read is let go
@@ -47,15 +48,15 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh);
 void SwapPlayers(Q3Player& A, Q3Player& B);
 
 // F5: the player's files read again, with the window's context (nothing
-// without one). One line on stdout; a failure is shown as start-up shows
-// one. True when the player was replaced.
-bool ReloadPlayer(TScene& Scene, const TWindowContext& Context);
+// without one). One line on stdout; a failure leaves the player as it was
+// and is given, for the form to show (as start-up shows one).
+TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context);
 // The frame loop's look at the files under --watch (nothing without it):
 // at most twice a second it compares their modification times and sizes,
-// and reloads when one changed.
-void ReloadIfChanged(TScene& Scene, const TWindowContext& Context, std::uint32_t NowMs);
+// and reloads when one changed, giving what the reload gives.
+TLoadFailures ReloadIfChanged(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context, std::uint32_t NowMs);
 
 // Start-up's loading (InitScene, with the context current): Load runs,
 // and under --watch the files it finds are watched beside those watched
 // before. What Load raises passes on.
-void LoadWatched(TScene& Scene, const std::function<void()>& Load);
+void LoadWatched(TScene& Scene, TLoadContext& Loading, const std::function<void()>& Load);

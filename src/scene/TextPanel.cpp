@@ -63,7 +63,8 @@ struct TTextPanel::TFont {
   std::unique_ptr<TTF_Font, TFontCloser> Font;
 };
 
-TTextPanel::TTextPanel(std::string FontFile, int PointSize) : FontFile_(std::move(FontFile)), PointSize_(PointSize) {}
+TTextPanel::TTextPanel(std::string FontFile, int PointSize, std::string FontName)
+    : FontFile_(std::move(FontFile)), PointSize_(PointSize), FontName_(FontName.empty() ? FontFile_ : std::move(FontName)) {}
 
 TTextPanel::~TTextPanel() {
   if (Texture_ != 0 && Context_ && SDL_GL_GetCurrentContext() == Context_) glDeleteTextures(1, &Texture_);
@@ -82,9 +83,14 @@ bool TTextPanel::FontReady() {
     if (!Font->Library.Started) {
       std::fprintf(stderr, "kelvarin: SDL2_ttf does not start, the text panel stays off (%s)\n", TTF_GetError());
     } else {
-      Font->Font.reset(TTF_OpenFont(FontFile_.c_str(), PointSize_));
+      // SDL names a file it cannot open: by the font's name, as the message
+      // names it, not by where it lies.
+      if (SDL_RWops* File = SDL_RWFromFile(FontFile_.c_str(), "rb"))
+        Font->Font.reset(TTF_OpenFontRW(File, 1, PointSize_));
+      else
+        SDL_SetError("Couldn't open %s", FontName_.c_str());
       if (!Font->Font)
-        std::fprintf(stderr, "kelvarin: %s: cannot open the font, the text panel stays off (%s)\n", FontFile_.c_str(),
+        std::fprintf(stderr, "kelvarin: %s: cannot open the font, the text panel stays off (%s)\n", FontName_.c_str(),
                      TTF_GetError());
     }
     if (Font->Font) Font_ = std::move(Font);

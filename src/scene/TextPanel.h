@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-// Where a panel looks for its font unless told otherwise: relative to the
-// working directory, which is the data folder when the program runs (the
-// build copies DejaVu Sans Mono there).
+// The panel's font in the data folder, where the build copies DejaVu Sans
+// Mono (the form opens it from there, wherever the working directory is).
 #ifdef _WIN32
 inline constexpr char TextPanelFontFile[] = "fonts\\DejaVuSansMono.ttf";
 #else
@@ -35,7 +34,8 @@ class TTextPanel {
 public:
   // Nothing is opened yet: the font (and SDL2_ttf with it) is opened on
   // the first draw or FontReady, so that a panel never shown never speaks.
-  explicit TTextPanel(std::string FontFile = TextPanelFontFile, int PointSize = 14);
+  // FontName is what the messages call the font (empty: FontFile).
+  explicit TTextPanel(std::string FontFile = TextPanelFontFile, int PointSize = 14, std::string FontName = {});
   // Deletes the texture when the context it was made in is current (else
   // it goes with that context), then closes the font and SDL2_ttf.
   ~TTextPanel();
@@ -88,6 +88,7 @@ private:
   struct TFont;
   std::string FontFile_;
   int PointSize_;
+  std::string FontName_;
   std::unique_ptr<TFont> Font_;
   bool FontTried_ = false;
   std::vector<std::string> Lines_;

@@ -4,6 +4,7 @@
 #include "DataFiles.h"
 #include "ImportMD3.h"
 #include "ModelHelpers.h"
+#include "PlayerFiles.h"
 #include "PlayerDraw.h"
 #include "RunTime.h"
 #include "Weapon.h"
@@ -149,39 +150,6 @@ void PosePlayerAt(Q3Player& Player, double Seconds) {
   PoseAt(Player.Upper.Anim, Seconds);
 }
 
-std::vector<std::string> SkinsIn(const std::string& Folder) {
-  // Through the data files, so that the skins of the packs count too.
-  const TFileScope Scope(Folder);
-  return CompleteSkins(Scope.List(), [&](const std::string& File) { return Scope.Find(File).has_value(); });
-}
-
-std::string SkinInstead(const std::string& Folder, const std::string& Skin) {
-  const std::vector<std::string> Skins = SkinsIn(Folder);
-  // Skin files are found ignoring case: "Default" is the default skin.
-  const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
-  if (Skins.empty() || std::any_of(Skins.begin(), Skins.end(), Same)) return {};
-  return Skins.front();
-}
-
-std::string PlayerChoiceError(const std::string& Folder, const std::string& Shown, bool PlayerGiven,
-                              const std::string& Skin, bool SkinGiven) {
-  if (PlayerGiven) {
-    const TFileScope Scope(Folder);
-    if (!Scope.Find("lower.md3") && !Scope.Find("upper.md3") && !Scope.Find("head.md3"))
-      return "--player: \"" + Shown + "\" holds no lower.md3, upper.md3 or head.md3";
-  }
-  if (SkinGiven) {
-    const std::vector<std::string> Skins = SkinsIn(Folder);
-    const auto Same = [&](const std::string& Name) { return LowerCase(Name) == LowerCase(Skin); };
-    if (std::none_of(Skins.begin(), Skins.end(), Same)) {
-      std::string List;
-      for (const std::string& Name : Skins) List += (List.empty() ? "" : ", ") + Name;
-      return "--skin: the player has no skin \"" + Skin + "\" (skins: " + (List.empty() ? "none" : List) + ")";
-    }
-  }
-  return {};
-}
-
 void NextLegsAnimation(TScene& Scene, int Direction) {
   const std::vector<std::int32_t>& Rows = LegsRows();
   SelectRow(Scene, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.LegsAnimation), Direction)]);
@@ -192,14 +160,14 @@ void NextTorsoAnimation(TScene& Scene, int Direction) {
   SelectRow(Scene, Rows[StepIn(Rows.size(), IndexOf(Rows, Scene.Player.TorsoAnimation), Direction)]);
 }
 
-void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context) {
+TLoadFailures NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context) {
   TViewerState& Viewer = Scene.Viewer;
   const TViewerOptions& ViewerOptions = Scene.ViewerOptions;
   const std::string Folder = ViewerPlayerFolder(ViewerOptions);
-  const std::vector<std::string> Skins = SkinsIn(Folder);
+  const std::vector<std::string> Skins = SkinsIn(Loading, Folder);
   if (Skins.empty()) {
     Say("skin: no skin in \"" + Folder + "\" has all three skin files");
-    return;
+    return {};
   }
   const std::string Current = Viewer.Skin.empty() ? ViewerOptions.Skin : Viewer.Skin;
   const auto It = std::find(Skins.begin(), Skins.end(), Current);
@@ -212,37 +180,25 @@ void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context) {
   // The skins upload their images: the context must be current.
   if (Context.RC) {
     ActivateContext(Context.DC, Context.RC);
-    const auto Wear = [&](const std::string& Skin, TLoadPlace& At) { WearSkin(Scene.Player, Folder, Skin, At); };
-    TLoadPlace At;
-    std::optional<ELoadError> Failure;
-    try {
-      Wear(Name, At);
-    } catch (const std::bad_alloc&) {
-      Failure.emplace(At, EOutOfMemory().Message());
-    } catch (const std::exception& E) {
-      Failure.emplace(At, E.what());
-    }
+    const auto Wear = [&](const std::string& Skin) {
+      return LoadFailure(TLoadPlace{Folder + SkinFileName(PlayerParts[0], Skin), 0},
+                         [&] { WearSkin(Loading, Scene.Player, Folder, Skin); });
+    };
+    const std::optional<ELoadError> Failure = Wear(Name);
     // A part that changed before the failure goes back with the others:
     // the skin worn before, all three parts of it, as it loaded then.
-    std::optional<ELoadError> Back;
-    if (Failure) {
-      TLoadPlace Again;
-      try {
-        Wear(Worn, Again);
-      } catch (const std::exception& E) {
-        Back.emplace(Again, E.what());
-      }
-    }
+    const std::optional<ELoadError> Back = Failure ? Wear(Worn) : std::nullopt;
     DeactivateContext();
     if (Failure) {
       Say("skin: " + Name + " failed to load, \"" + Worn + "\" is worn again");
-      Application.HandleException(*Failure);
-      if (Back) Application.HandleException(*Back);
-      return;
+      TLoadFailures Failures{*Failure};
+      if (Back) Failures.push_back(*Back);
+      return Failures;
     }
   }
   Viewer.WornSkin = Name;
   Say("skin: " + Name);
+  return {};
 }
 
 void TogglePause(TScene& Scene) {
@@ -595,86 +551,4 @@ void ApplyViewerOptions(TScene& Scene) {
     PosePlayerAt(Scene.Player, Options.Time);
     Scene.Viewer.PoseHeld = true;
   }
-}
-
-// ---------------------------------------------------------------- buffer views
-
-namespace {
-
-// The projection's planes (FormResize), to turn window depth back into
-// distance from the eye.
-constexpr double NearPlane = 0.1, FarPlane = 1024.0;
-
-void StencilGrey(std::vector<std::uint8_t>& Grey) {
-  for (std::uint8_t& V : Grey) V = V == 0 ? 0 : V == 1 ? 255 : 128;
-}
-
-// Linear in the distance from the eye, stretched over the nearest and the
-// farthest drawn pixel of this frame so that the room is readable: nearest
-// white, farthest dark grey, nothing drawn (the cleared far value) black.
-void DepthGrey(const std::vector<float>& Depth, std::vector<std::uint8_t>& Grey) {
-  auto Distance = [](float D) {
-    const double Z = 2.0 * D - 1.0;
-    return 2.0 * NearPlane * FarPlane / (FarPlane + NearPlane - Z * (FarPlane - NearPlane));
-  };
-  double Nearest = FarPlane, Farthest = 0;
-  for (float D : Depth)
-    if (D < 1.0f) {
-      Nearest = std::min(Nearest, Distance(D));
-      Farthest = std::max(Farthest, Distance(D));
-    }
-  const double Span = Farthest > Nearest ? Farthest - Nearest : 1.0;
-  for (std::size_t I = 0; I < Depth.size(); ++I) {
-    const double Shade = Depth[I] < 1.0f ? 32 + 223 * (Farthest - Distance(Depth[I])) / Span : 0;
-    Grey[I] = static_cast<std::uint8_t>(std::lround(Shade));
-  }
-}
-
-}  // namespace
-
-void ShowBufferView(TScene& Scene) {
-  TViewerState& Viewer = Scene.Viewer;
-  if (Viewer.View == TBufferView::Picture) return;
-  GLint Viewport[4];
-  glGetIntegerv(GL_VIEWPORT, Viewport);
-  const int X = Viewport[0], Y = Viewport[1], W = Viewport[2], H = Viewport[3];
-  if (W <= 0 || H <= 0) return;
-  std::vector<std::uint8_t>& Grey = Viewer.ViewGrey;
-  std::vector<float>& Depth = Viewer.ViewDepth;
-  const std::size_t Count = std::size_t(W) * std::size_t(H);
-  Grey.resize(Count);
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (Viewer.View == TBufferView::Stencil) {
-    glReadPixels(X, Y, W, H, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, Grey.data());
-    StencilGrey(Grey);
-  } else {
-    Depth.resize(Count);
-    glReadPixels(X, Y, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, Depth.data());
-    DepthGrey(Depth, Grey);
-  }
-  // Over the colour buffer, touching nothing the next frame relies on.
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_CLIP_PLANE0);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glPixelZoom(1, 1);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glRasterPos2f(-1, -1);
-  glDrawPixels(W, H, GL_LUMINANCE, GL_UNSIGNED_BYTE, Grey.data());
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glPopAttrib();
-  glPopClientAttrib();
 }

@@ -1,11 +1,13 @@
 // The viewer around the scene: the chosen player, skin and animations, the
-// pause, the camera offsets of the mouse and the buffer views. The main
+// pause, the camera offsets of the mouse and the buffer view chosen (shown
+// by BufferView). The main
 // form calls it at a few marked points and hands it the scene record and,
 // where it needs one, the window's GL context; it never calls the form back.
 // With no options and no new input it changes nothing of what the program
 // shows.
 #pragma once
 
+#include "LoadContext.h"
 #include "Scene.h"
 #include "Forms.h"
 #include "KeyTable.h"
@@ -70,14 +72,14 @@ void AttachViewerMouse(TForm& Form, TScene& Scene);
 // Start-up, before the keys of the command line: the overlay, the framing
 // on the player and the pose held at --time that the options ask for.
 void ApplyViewerOptions(TScene& Scene);
-// After drawing, before the picture is read or shown: replaces the colour
-// buffer by the chosen buffer view. Needs the context current.
-void ShowBufferView(TScene& Scene);
 
 // The single steps, as the keys and the mouse use them.
 void NextLegsAnimation(TScene& Scene, int Direction);  // +1 next, -1 previous
 void NextTorsoAnimation(TScene& Scene, int Direction);
-void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context);
+// The next or previous complete skin on all three parts; one line on
+// stdout. A skin that fails to load gives way to the one worn before, and
+// the load errors met are given.
+TLoadFailures NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context);
 void TogglePause(TScene& Scene);
 // One key frame on (+1) or back (-1), only while paused.
 void StepKeyFrame(TScene& Scene, int Direction);
@@ -136,16 +138,3 @@ void FacePlayerToCamera(TScene& Scene);
 // shifts the scene so that the eye stands at the nearest place inside.
 // Without mouse input it does nothing.
 void HoldEyeInRoom(const TScene& Scene);
-
-// The skins in a folder that have all three skin files, alphabetically:
-// ignoring ASCII case, ties in byte order.
-std::vector<std::string> SkinsIn(const std::string& Folder);
-// The skin a player lacking Skin wears instead: its first skin of SkinsIn;
-// empty when it has Skin, or no skin at all.
-std::string SkinInstead(const std::string& Folder, const std::string& Skin);
-// What is wrong with a chosen player or skin, checked once the stack is
-// built: a player folder (Shown as the user gave it) that holds none of
-// lower.md3, upper.md3 and head.md3, or a chosen skin that the player
-// lacks, as one line naming the option; empty when all is well.
-std::string PlayerChoiceError(const std::string& Folder, const std::string& Shown, bool PlayerGiven,
-                              const std::string& Skin, bool SkinGiven);

@@ -15,7 +15,7 @@
 // scripts, lit on the CPU, culled as the games cull).
 enum class TLook { Seed, Game };
 
-// The program's own player folder, relative to the working directory.
+// The program's own player folder, relative to the data folder.
 inline constexpr char PlayerFolder[] = {'m', 'd', '3', PathSeparator, '\0'};
 
 // A view as the camera line prints it: the scene's turn, the whole tilt

@@ -21,11 +21,6 @@ void Unlink(TMD3Model& Model, TMD3Model& Child) {
   std::replace(Model.Links.begin(), Model.Links.end(), &Child, static_cast<TMD3Model*>(nullptr));
 }
 
-std::string LastPart(const std::string& Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
 // The untextured look: one white texel, which leaves the current colour
 // as it is.
 void WearWhite(TMesh& Mesh) {
@@ -34,15 +29,6 @@ void WearWhite(TMesh& Mesh) {
   Mesh.Texture->Pixels.assign(4, 255);
   Mesh.Texture->UploadTexture(false);
   Mesh.HasTexture = true;
-}
-
-// An image of a weapon: by its path from the data root, then by its file
-// name in the weapon's folder (Scope). FromRoot says which found it.
-std::optional<TDataFile> FindWeaponImage(const TFileScope& Scope, const std::string& Path, bool& FromRoot) {
-  std::optional<TDataFile> Found = FindImage(Scope.Files(), Path);
-  FromRoot = Found.has_value();
-  if (!FromRoot) Found = FindImage(Scope, LastPart(Path));
-  return Found;
 }
 
 // The first image a shader's stages name; null when none names one.
@@ -56,16 +42,16 @@ const std::string* FirstImage(const TShader& Shader) {
 // What each mesh of a weapon's model wears: the image its first shader
 // record names ('\' read as '/'); where there is none, the first image of
 // the shader of that name. Scope is the weapon's folder; Scripts are read
-// at the first mesh that needs them; At follows the images read.
-void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<TShaderLibrary>& Scripts,
-                      TLoadPlace& At) {
+// at the first mesh that needs them.
+void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<TShaderLibrary>& Scripts) {
+  const TLoadReport& Report = Scope.Loading().Report;
   for (TMesh& Mesh : Model.Meshes) {
     const std::string Where = "weapon " + Model.FileName + ", mesh " + CharsToString(Mesh.Header.Name);
     Mesh.Texture.reset();
     Mesh.HasTexture = false;
     Mesh.TexturePath.clear();
     const auto Untextured = [&](const std::string& Why) {
-      LoadReport(Where + ": untextured (" + Why + ")");
+      Report.Write(Where + ": untextured (" + Why + ")");
       WearWhite(Mesh);
     };
     if (Mesh.Shaders.empty()) {
@@ -78,14 +64,14 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<T
       continue;
     }
     bool FromRoot = false;
-    std::optional<TDataFile> Found = FindWeaponImage(Scope, Path, FromRoot);
+    std::optional<TDataFile> Found = FindNamedImage(Scope, Path, FromRoot);
     std::string Image = Path, Note;
     if (!Found) {
       if (!Scripts) {
-        const TFileScope Root("");
+        const TFileScope Root(Scope.Loading(), "");
         Scripts.emplace();
         Scripts->Load(Root.Files(), [&](const TDataFile& File) { return Root.NameOf(File); });
-        for (const std::string& Line : Scripts->ReportLines()) LoadReport(Line);
+        for (const std::string& Line : Scripts->ReportLines()) Report.Write(Line);
       }
       const TShader* Shader = Scripts->Find(ShaderNameOfSkinPath(Path));
       if (!Shader) {
@@ -100,16 +86,16 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<T
         continue;
       }
       Image = *First;
-      Found = FindWeaponImage(Scope, Image, FromRoot);
+      Found = FindNamedImage(Scope, Image, FromRoot);
       if (!Found) {
         Untextured("the first image of shader " + Shader->Name + ", " + Image + ", is missing");
         continue;
       }
       Note = " (the first image of shader " + Shader->Name + ")";
     }
-    LoadReport(Where + " gets " + Scope.NameOf(*Found) + Note);
+    Report.Write(Where + " gets " + Scope.NameOf(*Found) + Note);
     auto Picture = std::make_unique<TGLBMP>();
-    if (!ReadFoundImage(*Picture, Scope, Image, FromRoot ? Image : LastPart(Image), Found, &At)) {
+    if (!ReadFoundImage(*Picture, Scope, Image, FromRoot ? Image : LastPart(Image), Found)) {
       WearWhite(Mesh);
       continue;
     }
@@ -136,7 +122,7 @@ void HangWeapon(Q3Player& Player) {
   if (Weapon.FlashOn) LinkModel(Weapon.Model, "tag_flash", Weapon.Flash);
 }
 
-void LoadWeapon(Q3Player& Player, const std::string& Name) {
+void LoadWeapon(const TLoadContext& Loading, Q3Player& Player, const std::string& Name) {
   TWeapon& Weapon = Player.Weapon;
   Weapon.Name.clear();
   HangWeapon(Player);
@@ -144,65 +130,57 @@ void LoadWeapon(Q3Player& Player, const std::string& Name) {
   Weapon.Barrel = TMD3Model{};
   Weapon.Flash = TMD3Model{};
   if (Name.empty()) return;
-  const TFileScope Root("");
+  const TLoadReport& Report = Loading.Report;
+  const TFileScope Root(Loading, "");
   const std::optional<TWeaponInfo> Info = FindWeapon(Root.Files(), Name);
   if (!Info) {
-    LoadReport("weapon " + Name + ": none in the data folder and the packs");
+    Report.Write("weapon " + Name + ": none in the data folder and the packs");
     return;
   }
   Weapon.Name = Info->Name;
   TLoadPlace At;
-  std::optional<ELoadError> Failure;
-  try {
-    const TFileScope Scope(WeaponFolder(Weapon.Name));
+  const std::optional<ELoadError> Failure = LoadFailure(At, [&] {
+    const TFileScope Scope(Loading, WeaponFolder(Weapon.Name));
     std::optional<TShaderLibrary> Scripts;
     for (auto [Model, Part] : {std::pair{&Weapon.Model, ""}, std::pair{&Weapon.Barrel, "barrel"},
                                std::pair{&Weapon.Flash, "flash"}}) {
       const std::string File = WeaponModelName(Weapon.Name, Part);
       At = TLoadPlace{Scope.Asked(File), 0};
-      LoadModelIn(*Model, Scope, File, At);
-      WearShaderImages(*Model, Scope, Scripts, At);
+      LoadModelIn(*Model, Scope, File);
+      WearShaderImages(*Model, Scope, Scripts);
     }
-  } catch (const std::bad_alloc&) {
-    Failure.emplace(At, EOutOfMemory().Message());
-  } catch (const std::exception& E) {
-    Failure.emplace(At, E.what());
-  }
+  });
   // What loaded is hung and drawn, as the parts of a player are.
   HangWeapon(Player);
   if (!HasTag(Player.Upper, "tag_weapon")) {
     const std::string Line = "weapon: " + Weapon.Name + " is not drawn, the torso has no tag_weapon";
-    LoadReport(Line);
+    Report.Write(Line);
     Say(Line);
   }
   for (auto [Model, Tag, Part] : {std::tuple{&Weapon.Barrel, "tag_barrel", "barrel"},
                                   std::tuple{&Weapon.Flash, "tag_flash", "flash"}})
     if (!Model->FileName.empty() && !Weapon.Model.FileName.empty() && !HasTag(Weapon.Model, Tag))
-      LoadReport("weapon " + Weapon.Name + ": the " + Part + " is not drawn, " + Weapon.Model.FileName + " has no " +
+      Report.Write("weapon " + Weapon.Name + ": the " + Part + " is not drawn, " + Weapon.Model.FileName + " has no " +
                  Tag);
   if (Failure) throw *Failure;
 }
 
-void LoadChosenWeapon(TScene& Scene) {
+void LoadChosenWeapon(TScene& Scene, const TLoadContext& Loading) {
   const TViewerOptions& Options = Scene.ViewerOptions;
   if (Options.Weapon.empty()) return;
   Scene.Player.Weapon.FlashOn = Options.Flash;
-  try {
-    LoadWeapon(Scene.Player, Options.Weapon);
-  } catch (const ELoadError& E) {
-    Application.HandleException(E);
-  }
+  LoadWeapon(Loading, Scene.Player, Options.Weapon);
 }
 
-std::vector<std::string> WeaponNames() {
-  const TFileScope Root("");
+std::vector<std::string> WeaponNames(const TLoadContext& Loading) {
+  const TFileScope Root(Loading, "");
   std::vector<std::string> Names;
   for (const TWeaponInfo& Weapon : ListWeapons(Root.Files())) Names.push_back(Weapon.Name);
   return Names;
 }
 
-void NextWeapon(TScene& Scene, int Direction, const TWindowContext& Context) {
-  const std::vector<std::string> Names = WeaponNames();
+TLoadFailures NextWeapon(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context) {
+  const std::vector<std::string> Names = WeaponNames(Loading);
   TWeapon& Weapon = Scene.Player.Weapon;
   // Place 0 is "no weapon", place I + 1 the list's weapon I.
   const auto Places = static_cast<std::ptrdiff_t>(Names.size()) + 1;
@@ -213,16 +191,16 @@ void NextWeapon(TScene& Scene, int Direction, const TWindowContext& Context) {
   const std::string Name = Place == 0 ? std::string() : Names[static_cast<std::size_t>(Place - 1)];
   Say("weapon: " + (Name.empty() ? std::string("none") : Name));
   // The images are uploaded: the context must be current.
-  if (!Context.RC) return;
+  if (!Context.RC) return {};
   ActivateContext(Context.DC, Context.RC);
-  std::optional<ELoadError> Failure;
+  TLoadFailures Failures;
   try {
-    LoadWeapon(Scene.Player, Name);
+    LoadWeapon(Loading, Scene.Player, Name);
   } catch (const ELoadError& E) {
-    Failure = E;
+    Failures.push_back(E);
   }
   DeactivateContext();
-  if (Failure) Application.HandleException(*Failure);
+  return Failures;
 }
 
 void ToggleFlash(TScene& Scene) {

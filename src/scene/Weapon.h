@@ -31,20 +31,21 @@
 // leaves the weapon loaded but not drawn, and says so in one line on stdout
 // and in the load report. A broken file stops the loading: the models read
 // before it stay and are hung, and an ELoadError names the file.
-void LoadWeapon(Q3Player& Player, const std::string& Name);
+void LoadWeapon(const TLoadContext& Loading, Q3Player& Player, const std::string& Name);
 // Hangs the loaded models at their tags: the model at the torso's
 // tag_weapon, the barrel at the model's tag_barrel, the flash at its
 // tag_flash when FlashOn; a tag that is missing leaves its child unhung.
 // Without a weapon, it takes the old one's links away.
 void HangWeapon(Q3Player& Player);
-// The weapon of the command line (with its flash), at start-up: a broken
-// file is shown as start-up shows one, and the program goes on.
-void LoadChosenWeapon(TScene& Scene);
+// The weapon of the command line (with its flash), at start-up. A broken
+// file raises LoadWeapon's ELoadError, for start-up to show.
+void LoadChosenWeapon(TScene& Scene, const TLoadContext& Loading);
 
 // The weapons of the stack by name, in the order of the list.
-std::vector<std::string> WeaponNames();
+std::vector<std::string> WeaponNames(const TLoadContext& Loading);
 // n / N: the next or previous weapon of the list, "no weapon" coming before
-// the first; prints "weapon: NAME" or "weapon: none".
-void NextWeapon(TScene& Scene, int Direction, const TWindowContext& Context);
+// the first; prints "weapon: NAME" or "weapon: none". Gives the load error
+// of a broken file, for the form to show.
+TLoadFailures NextWeapon(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context);
 // f: the flash on or off; prints "flash: on" or "flash: off".
 void ToggleFlash(TScene& Scene);

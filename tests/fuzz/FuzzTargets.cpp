@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "DataFiles.h"
+#include "PlayerFiles.h"
 #include "GameLook.h"
 #include "ImageFiles.h"
 #include "ImageKinds.h"
@@ -8,6 +9,7 @@
 #include "SampleWriters.h"
 #include "Shader.h"
 #include "ShaderEval.h"
+#include "Forms.h"
 #include "ZipDirectory.h"
 #include "glBMP.h"
 
@@ -176,25 +178,18 @@ const sample::TBytes& FixtureModelBytes() {
   return Bytes;
 }
 
-// The skin target's files on the program's own stack, SceneFiles, as a pack
+// The skin target's files on a load context of the run's own, as a pack
 // gives a player: the fixed archive, and the input as the one stored entry
-// of an archive on top of it. Emptied when the run ends, so that nothing is
-// kept from one input to the next.
+// of an archive on top of it. Nothing is kept from one input to the next.
 class TSkinStack {
 public:
   explicit TSkinStack(TInput Skin) {
-    if (!SceneFiles.Empty()) throw std::logic_error("the skin target needs the data-file stack empty");
-    try {
-      AddArchive(SceneFiles, "fixture.pk3", FixtureArchive());
-      AddArchive(SceneFiles, "input.pk3", sample::EncodeZip({{FixtureFolder + "input.skin", Copy(Skin), 0}}));
-    } catch (...) {
-      SceneFiles.Clear();
-      throw;
-    }
+    AddArchive(Loading.Files, "fixture.pk3", FixtureArchive());
+    AddArchive(Loading.Files, "input.pk3", sample::EncodeZip({{FixtureFolder + "input.skin", Copy(Skin), 0}}));
   }
-  ~TSkinStack() { SceneFiles.Clear(); }
   TSkinStack(const TSkinStack&) = delete;
   TSkinStack& operator=(const TSkinStack&) = delete;
+  TLoadContext Loading;
 };
 
 // Three copies of the fixed model joined as the program joins its player.
@@ -347,7 +342,7 @@ TOutcome RunSkin(TInput Input) {
   const TSkinStack Stack(Input);
   TMD3Model Model;
   ParseModel(Model, FixtureModelBytes(), "fixture.md3");
-  Guard(Outcome, [&] { LoadSkin(Model, FixtureFolder, "input.skin"); });
+  Guard(Outcome, [&] { LoadSkin(Stack.Loading, Model, FixtureFolder, "input.skin"); });
   CheckTextures(Model, Outcome);
   for (const TMesh& Mesh : Model.Meshes) Outcome.Pictures += Mesh.Texture && !Mesh.Texture->Pixels.empty();
   if (Outcome.Violations.empty()) {
@@ -364,7 +359,14 @@ TOutcome RunAnimations(TInput Input) {
   P.Animations = {};
   P.LegsAnimation = P.TorsoAnimation = 0;
   for (TMD3Model* M : {&P.Lower, &P.Upper, &P.Head}) M->Anim = TAnimState{};
-  Guard(Outcome, [&] { ParseAnimations(P.Animations, Input, "animation.cfg"); });
+  // The reader raises nothing: a broken file is the program's own failure
+  // outcome. The table is then finished as the player's loading finishes
+  // it, whether the file read through or not.
+  if (const TReadResult Read = ParseAnimations(P.Animations, Input, "animation.cfg"); Read.IsBroken()) {
+    Outcome.Raised = true;
+    Outcome.Message = Read.Reason;
+  }
+  P.LegsFrameShift = FinishAnimationTable(P.Animations);
   // Every row, each followed by a drawn step; then the rows that select
   // nothing, a clock that runs back (the tick count wraps) and a far time.
   float Time = 0.0f;
@@ -558,7 +560,7 @@ TOutcome RunArchive(TInput Input) {
         std::vector<std::uint8_t> Read;
         try {
           Read = Files.Read(*Found);
-        } catch (const EArchiveError&) {
+        } catch (const ELoadError&) {  // refused
           Outcome.Violations.push_back("the entry " + Path + " unpacked for a worker, refused by Read");
           return;
         }
@@ -567,13 +569,17 @@ TOutcome RunArchive(TInput Input) {
       FindImage(Files, Path);
     }
   }
-  Files.ListPlayers();
+  ListPlayers(Files);
   return Outcome;
 }
 
 TOutcome RunShader(TInput Input) {
   TOutcome Outcome;
-  const TShaderScript Script = ParseShaderScript(Input, "input.shader");
+  TShaderScript Script;
+  const TReadResult Read = ParseShaderScript(Input, "input.shader", Script);
+  if (Read.IsBroken()) Violate(Outcome, "the script is broken: " + Read.Reason);
+  if (static_cast<bool>(Read) != (Script.End == TScriptEnd::Complete))
+    Violate(Outcome, "a script read to its end that is not read, or the other way round");
   if (Script.Shaders.size() > MaxShadersPerScript || Script.Kept != Script.Shaders.size())
     Violate(Outcome, std::to_string(Script.Shaders.size()) + " shaders read, " + std::to_string(Script.Kept) + " kept");
   if ((Script.End == TScriptEnd::Complete) != !ScriptReportLine(Script).has_value())
@@ -613,33 +619,23 @@ TOutcome RunShader(TInput Input) {
 
 TOutcome RunLook(TInput Input) {
   TOutcome Outcome;
-  // The scene's stack, for this run only, as a pack gives a player: the
-  // fixed images (those the skin target's lines may name) and the input as
-  // the one script, a stored entry of an archive on top; the report's lines
-  // are checked.
+  // The scene's load context, for this run only, as a pack gives a
+  // player: the fixed images (those the skin target's lines may name) and
+  // the input as the one script, a stored entry of an archive on top; the
+  // report's lines are checked.
   class TLookStack {
   public:
     TLookStack(TInput Script, TOutcome& Outcome) {
-      if (!SceneFiles.Empty()) throw std::logic_error("the look target needs the data-file stack empty");
-      try {
-        AddArchive(SceneFiles, "fixture.pk3", FixtureArchive());
-        AddArchive(SceneFiles, "input.pk3", sample::EncodeZip({{"scripts/input.shader", Copy(Script), 0}}));
-      } catch (...) {
-        SceneFiles.Clear();
-        throw;
-      }
-      SceneFiles.Report.Enabled = true;
-      SceneFiles.Report.Sink = [&Outcome](const std::string& Line) { CheckLine(Line, Outcome); };
-    }
-    ~TLookStack() {
-      SceneFiles.Report.Enabled = false;
-      SceneFiles.Report.Sink = nullptr;
-      SceneFiles.Clear();
+      AddArchive(Loading.Files, "fixture.pk3", FixtureArchive());
+      AddArchive(Loading.Files, "input.pk3", sample::EncodeZip({{"scripts/input.shader", Copy(Script), 0}}));
+      Loading.Report.Enabled = true;
+      Loading.Report.Sink = [&Outcome](const std::string& Line) { CheckLine(Line, Outcome); };
     }
     TLookStack(const TLookStack&) = delete;
     TLookStack& operator=(const TLookStack&) = delete;
+    TLoadContext Loading;
   };
-  const TLookStack Stack(Input, Outcome);
+  TLookStack Stack(Input, Outcome);
   auto Scene = std::make_unique<TScene>();
   Scene->Look = TLook::Game;
   Scene->ViewerOptions.PlayerFolder = FixtureFolder;
@@ -649,7 +645,8 @@ TOutcome RunLook(TInput Input) {
   LinkModel(P.Upper, "tag_head", P.Head);
   // The meshes wear, in two rounds, the names the input defines, and a
   // path of each other kind.
-  const TShaderScript Script = ParseShaderScript(Input, "input.shader");
+  TShaderScript Script;
+  ParseShaderScript(Input, "input.shader", Script);
   std::vector<std::string> Paths = {"", "null", FixtureFolder + "legs.jpg", "/" + FixtureFolder + "plain",
                                     FixtureFolder + "dir.tga", FixtureFolder + "cut"};
   for (const TShader& S : Script.Shaders) Paths.push_back(S.Name + (S.Name.size() % 2 ? ".tga" : ""));
@@ -664,8 +661,10 @@ TOutcome RunLook(TInput Input) {
     for (const float Time : {0.0f, 0.37f, 1e6f}) {
       Scene->Viewer.PausedAt = Time;
       Guard(Outcome, [&] {
-        DrawGameLookPlayer(*Scene, true);
-        DrawGameLookPlayer(*Scene, false);
+        // A stage image that fails is shown as the program shows it.
+        const TShowFailure Show = [](const ELoadError& Failure) { Application.HandleException(Failure); };
+        DrawGameLookPlayer(*Scene, Stack.Loading, true, Show);
+        DrawGameLookPlayer(*Scene, Stack.Loading, false, Show);
       });
     }
   }

@@ -31,10 +31,10 @@ struct TOutcome {
 // model's own.
 TOutcome RunModel(TInput Input);
 // LoadSkin on a fixed small model, the input and the fixed images in
-// archives in memory on the program's data-file stack (SceneFiles, which
-// must be empty, and is emptied again).
+// archives in memory on the stack of a load context of the run's own.
 TOutcome RunSkin(TInput Input);
-// ParseAnimations, SetAnimation of every row and a few drawn steps.
+// ParseAnimations and the table finished as the player's loading does,
+// SetAnimation of every row and a few drawn steps.
 TOutcome RunAnimations(TInput Input);
 // The reader that the extension (".bmp", ".tga", ".jpg", ".png") chooses
 // in the table of kinds, over the input's bytes into a texture, then the

@@ -1,10 +1,15 @@
-// The main window, its handlers and the frame loop; start-up; and the
-// composition of each frame with the stencil mirror. The form owns the
-// scene record and the window's GL context.
+// The main window, its handlers and the frame loop, and start-up. The form
+// owns the scene record, the load context and the window's GL context, and
+// it shows every load error (Application.HandleException): those the
+// actions of its keys return, those start-up meets, and those a frame meets
+// (MirrorScene draws the frame).
 #pragma once
 
+#include "DataFolder.h"
 #include "Forms.h"
 #include "KeyTable.h"
+#include "LoadContext.h"
+#include "MirrorScene.h"
 #include "OpenGL12.h"
 #include "Scene.h"
 #include "TextPanel.h"
@@ -19,12 +24,17 @@ struct TWindowContext;
 // The form carries out the keys of the key table on its scene.
 class TForm1 : public TForm, private TKeyActions {
 public:
-  // The viewer's options are those the command line chose.
-  explicit TForm1(const TViewerOptions& Options = {});
+  // The viewer's options are those the command line chose; Loading is
+  // what every file is read through (none: a context of its own, without
+  // a stack, on the working directory), DataFolder where it was found.
+  explicit TForm1(const TViewerOptions& Options = {}, std::unique_ptr<TLoadContext> Loading = nullptr,
+                  TDataFolder DataFolder = {});
 
   std::unique_ptr<TApplicationEvents> ApplicationEvents1;
   std::unique_ptr<TTimer> FPSTimer;
 
+  std::unique_ptr<TLoadContext> Loading;
+  TDataFolder DataFolder;
   TScene Scene;
   // The window's contexts, made by start-up.
   HDC WindowDC = nullptr;
@@ -72,22 +82,15 @@ private:
 // The form of the framework's pattern: Application.CreateForm sets it.
 extern TForm1* Form1;
 
-// The plane z = 0 as a x + b y + c z + d >= 0, keeping z <= 0.
-extern const GLdouble MirrorClipPlane[4];
+// How the form shows a load error: as the application shows any failure,
+// on stderr and, where a box can be shown, in a message box.
+void ShowLoadFailure(const ELoadError& Failure);
 
 // Start-up: the context on the window Handle (WindowDC and RenderContext,
-// left released), the GL state, the room's textures, the player and the
-// start values of the scene.
-void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext);
+// left released), the GL state, the room's textures (a missing one named
+// as DataFolder says), the player and the start values of the scene.
+void InitScene(TScene& Scene, TLoadContext& Loading, const TDataFolder& DataFolder, HWND Handle, HDC& WindowDC,
+               HGLRC& RenderContext);
 
 // The held keys, polled once per frame.
 void ApplyHeldKeys(TScene& Scene);
-// Draws one frame into the back buffer.
-void RenderScene(TScene& Scene);
-// The direct player's place in the room, multiplied onto the current
-// matrix: its translation and scale, then its fixed turns.
-void PlaceDirectPlayer(const TScene& Scene);
-// The mirror quad in the plane z = 0.
-void DrawMirror();
-// Floor, ceiling and walls around the mirror.
-void DrawRoom(const TScene& Scene);

@@ -13,6 +13,7 @@
 #include "SampleWriters.h"
 #include "Screenshot.h"
 #include "TextPanel.h"
+#include "WindowScreenshot.h"
 #include "glBMP.h"
 #include "kelvarin_main.h"
 #include "Forms.h"

@@ -4,8 +4,8 @@
 // sized from it. Also the table that unpacks the vertices' normals.
 #pragma once
 
+#include "Picture.h"
 #include "ReadResult.h"
-#include "glBMP.h"
 
 #include <array>
 #include <bit>
@@ -119,11 +119,15 @@ struct TMesh {
   std::vector<TMD3Triangle> Triangles;
   std::vector<TMD3TexCoord> TexCoords;
   std::vector<TMD3Vertex> Vertices;
-  std::unique_ptr<TGLBMP> Texture;
-  bool HasTexture = false;
+  // The picture of the last skin line that named the mesh with an image, as
+  // it was read (without pixels when it could not be read); the scene puts
+  // its texture of it in its place (TextureOf, in glBMP). HasPicture: a skin
+  // line gave the mesh a picture.
+  std::unique_ptr<TPicture> Picture;
+  bool HasPicture = false;
   // The path of the last skin line naming the mesh, as written, whatever
   // it names (an image, a shader, "null"); empty when no line named it.
-  // TexturePath: the path of the line whose picture Texture holds.
+  // TexturePath: the path of the line whose picture Picture holds.
   std::string SkinPath;
   std::string TexturePath;
   // Set once the mesh was read completely and every triangle index lies

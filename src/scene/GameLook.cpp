@@ -131,7 +131,7 @@ void TResolver::LookAhead(const TMesh& Mesh, const std::string& Named, bool Seed
         for (const std::string& Image : Stage.Images) ImageAhead(Image, Stage.Clamp, Shader->NoMipmaps);
     return;
   }
-  if (!(SeedPicture && Path == Named && Mesh.Texture)) ImageAhead(Path, false, false);
+  if (!(SeedPicture && Path == Named && Mesh.Picture)) ImageAhead(Path, false, false);
 }
 
 const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipmaps) {
@@ -191,7 +191,7 @@ void TResolver::Resolve(const TMesh& Mesh, const std::string& Named, bool SeedPi
   Wear = TMeshLook{};
   Wear.Resolved = true;
   Wear.SkinPath = Named;
-  Wear.SkinTexture = Mesh.Texture.get();
+  Wear.SkinPicture = Mesh.Picture.get();
   const std::string Path = WithoutLeadingSlashes(Named);
   if (!Path.empty() && LowerCase(Path) == "null") {
     Wear.Hidden = true;
@@ -210,8 +210,8 @@ void TResolver::Resolve(const TMesh& Mesh, const std::string& Named, bool SeedPi
   const TGLBMP* Texture = nullptr;
   if (!Path.empty()) {
     // The seed look's picture when it was read for this very path.
-    const bool SeedRead = SeedPicture && Path == Named && Mesh.Texture;
-    Texture = SeedRead ? Mesh.Texture.get() : Image(Path, false, false);
+    const bool SeedRead = SeedPicture && Path == Named && Mesh.Picture;
+    Texture = SeedRead ? TextureOf(Mesh) : Image(Path, false, false);
   }
   if (Usable(Texture)) {
     Stage.Image = TStageImage::Image;
@@ -268,7 +268,7 @@ void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3
     const bool SeedPicture = Mesh.TexturePath == Named;
     TMeshLook& Wear = Wears[I];
     TResolver& Resolver = OfWeapon ? Resolvers.Weapon : Resolvers.Player;
-    const bool Anew = !Wear.Resolved || Wear.SkinPath != Named || Wear.SkinTexture != Mesh.Texture.get();
+    const bool Anew = !Wear.Resolved || Wear.SkinPath != Named || Wear.SkinPicture != Mesh.Picture.get();
     if (LookingAhead) {
       if (Anew) Resolver.LookAhead(Mesh, Named, SeedPicture);
       continue;

@@ -1,6 +1,7 @@
 #include "PlayerDraw.h"
 
 #include "Animation.h"
+#include "glBMP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ void DrawMeshFrames(TMD3Model& Model, std::int32_t FromFrame, std::int32_t ToFra
     const std::size_t V = static_cast<std::size_t>(Mesh.Header.NumVerts);
     const std::size_t Frames = Mesh.Vertices.size() / V;
     const std::size_t Base0 = FrameIn(Frames, FromFrame) * V, Base1 = FrameIn(Frames, ToFrame) * V;
-    if (Mesh.HasTexture && Mesh.Texture) Mesh.Texture->Bind();
+    if (const TGLBMP* Texture = Mesh.HasPicture ? TextureOf(Mesh) : nullptr) Texture->Bind();
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.1f);
     for (const TMD3Triangle& Triangle : Mesh.Triangles) {

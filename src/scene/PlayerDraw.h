@@ -3,6 +3,7 @@
 // the part they hang on.
 #pragma once
 
+#include "OpenGL12.h"
 #include "Player.h"
 
 #include <array>

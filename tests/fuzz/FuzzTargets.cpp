@@ -204,7 +204,7 @@ struct TFixturePlayer {
 
 void CheckTextures(const TMD3Model& Model, TOutcome& Outcome) {
   for (const TMesh& Mesh : Model.Meshes)
-    if (Mesh.Texture) CheckPicture(*Mesh.Texture, "skin texture of " + CharsToString(Mesh.Header.Name), Outcome);
+    if (Mesh.Picture) CheckPicture(*Mesh.Picture, "skin texture of " + CharsToString(Mesh.Header.Name), Outcome);
 }
 
 // The bytes that the model's arrays took from the file. A loader that lets
@@ -342,9 +342,9 @@ TOutcome RunSkin(TInput Input) {
   const TSkinStack Stack(Input);
   TMD3Model Model;
   ParseModel(Model, FixtureModelBytes(), "fixture.md3");
-  Guard(Outcome, [&] { LoadSkin(Stack.Loading, Model, FixtureFolder, "input.skin"); });
+  Guard(Outcome, [&] { WearSkinFile(Stack.Loading, Model, FixtureFolder, "input.skin"); });
   CheckTextures(Model, Outcome);
-  for (const TMesh& Mesh : Model.Meshes) Outcome.Pictures += Mesh.Texture && !Mesh.Texture->Pixels.empty();
+  for (const TMesh& Mesh : Model.Meshes) Outcome.Pictures += Mesh.Picture && !Mesh.Picture->Pixels.empty();
   if (Outcome.Violations.empty()) {
     Model.Anim.NextFrame = 1;
     DrawModelTree(Model);
@@ -387,7 +387,8 @@ TOutcome RunImage(TInput Input, const std::string& Extension) {
   Guard(Outcome, [&] { ReadImage(Texture, Extension, Input); });
   CheckPicture(Texture, "picture", Outcome);
   Outcome.Pictures = !Texture.Pixels.empty();
-  // What LoadSkin does with a picture, whether the reader gave true or not.
+  // What a skin's picture gets (MakeTexture), whether the reader gave true
+  // or not.
   if (Outcome.Violations.empty()) {
     Texture.SetWrap(GL_REPEAT, GL_REPEAT);
     Texture.SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);

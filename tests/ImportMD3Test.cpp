@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -79,6 +80,11 @@ TEST(LoadModel, ReadsFramesTagsAndMeshes) {
   ASSERT_EQ(Mesh.Vertices.size(), 6u);
   EXPECT_EQ(Mesh.Vertices[4].Vertex[2], 65) << "vertex 1 of frame 1";
   EXPECT_EQ(Mesh.Vertices[4].Normal[0], 1);
+  // Decoded one for one: in model units, the normal the two bytes name.
+  ASSERT_EQ(Mesh.Decoded.size(), 6u);
+  EXPECT_EQ(Mesh.Decoded[4].Position, (std::array<float, 3>{1 / 64.0f, 1 / 64.0f, 65 / 64.0f}));
+  EXPECT_EQ(Mesh.Decoded[4].Normal, NormalTable()[1][1]);
+  EXPECT_EQ(Mesh.Decoded[2].Normal, NormalTable()[0][2]) << "row, then column";
   EXPECT_FALSE(Mesh.HasPicture);
   EXPECT_EQ(Mesh.Picture, nullptr);
   EXPECT_TRUE(Mesh.Valid);

@@ -136,7 +136,7 @@ TBox PlayerBox(const Q3Player& Player, const TAnimState& Legs, const TAnimState&
           if (!Mesh.Valid) continue;
           const TKeyFrameBlend Frame(Mesh, Place.State.CurrentFrame, Place.State.CurrentFrame, 0);
           for (std::size_t K = 0; K < Frame.Vertices(); ++K) {
-            const std::array<double, 3> P = Frame.KeyPosition(K);
+            const std::array<float, 3>& P = Frame.KeyPosition(K);
             for (int Row = 0; Row < 3; ++Row) {
               const double V = M[std::size_t(Row)] * P[0] + M[std::size_t(4 + Row)] * P[1] +
                                M[std::size_t(8 + Row)] * P[2] + M[std::size_t(12 + Row)];

@@ -6,9 +6,9 @@
 #include <cmath>
 
 TKeyFrameBlend::TKeyFrameBlend(const TMesh& Mesh, std::int32_t From, std::int32_t To, double Weight)
-    : Mesh_(Mesh), Normals_(NormalTable()), Weight_(Weight) {
+    : Mesh_(Mesh), Weight_(Weight) {
   Vertices_ = static_cast<std::size_t>(Mesh.Header.NumVerts);
-  const std::size_t Frames = Mesh.Vertices.size() / Vertices_;
+  const std::size_t Frames = Mesh.Decoded.size() / Vertices_;
   From_ = FrameIn(Frames, From) * Vertices_;
   To_ = FrameIn(Frames, To) * Vertices_;
 }

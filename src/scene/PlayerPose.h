@@ -32,7 +32,8 @@ inline bool HasTagFrames(const TMD3Model& Model) {
 // not have is its frame 0), at Weight: each coordinate of a vertex's
 // position and normal is From + (To - From) x Weight, worked out in double
 // and given as T, float where it goes to GL, double where it is worked on
-// further. The mesh must be Valid and stay as it is while the blend is used.
+// further. It reads the mesh's decoded vertices (Decoded); the mesh must be
+// Valid and stay as it is while the blend is used.
 class TKeyFrameBlend {
 public:
   TKeyFrameBlend(const TMesh& Mesh, std::int32_t From, std::int32_t To, double Weight);
@@ -40,33 +41,27 @@ public:
   std::size_t Vertices() const { return Vertices_; }
   template <class T = float>
   std::array<T, 3> Position(std::size_t K) const {
-    const TMD3Vertex& A = Mesh_.Vertices[From_ + K];
-    const TMD3Vertex& B = Mesh_.Vertices[To_ + K];
-    return {Blend<T>(A.Vertex[0] / 64.0, B.Vertex[0] / 64.0), Blend<T>(A.Vertex[1] / 64.0, B.Vertex[1] / 64.0),
-            Blend<T>(A.Vertex[2] / 64.0, B.Vertex[2] / 64.0)};
+    return Blended<T>(Mesh_.Decoded[From_ + K].Position, Mesh_.Decoded[To_ + K].Position);
   }
   template <class T = float>
   std::array<T, 3> Normal(std::size_t K) const {
-    const std::array<float, 3>& A = Packed(Mesh_.Vertices[From_ + K]);
-    const std::array<float, 3>& B = Packed(Mesh_.Vertices[To_ + K]);
-    return {Blend<T>(A[0], B[0]), Blend<T>(A[1], B[1]), Blend<T>(A[2], B[2])};
+    return Blended<T>(Mesh_.Decoded[From_ + K].Normal, Mesh_.Decoded[To_ + K].Normal);
   }
   // Vertex K of the From frame itself, unblended.
-  std::array<double, 3> KeyPosition(std::size_t K) const {
-    const TMD3Vertex& A = Mesh_.Vertices[From_ + K];
-    return {A.Vertex[0] / 64.0, A.Vertex[1] / 64.0, A.Vertex[2] / 64.0};
-  }
-  const std::array<float, 3>& KeyNormal(std::size_t K) const { return Packed(Mesh_.Vertices[From_ + K]); }
+  const std::array<float, 3>& KeyPosition(std::size_t K) const { return Mesh_.Decoded[From_ + K].Position; }
+  const std::array<float, 3>& KeyNormal(std::size_t K) const { return Mesh_.Decoded[From_ + K].Normal; }
 
 private:
+  template <class T>
+  std::array<T, 3> Blended(const std::array<float, 3>& A, const std::array<float, 3>& B) const {
+    return {Blend<T>(A[0], B[0]), Blend<T>(A[1], B[1]), Blend<T>(A[2], B[2])};
+  }
   template <class T>
   T Blend(double A, double B) const {
     return static_cast<T>(A + (B - A) * Weight_);
   }
-  const std::array<float, 3>& Packed(const TMD3Vertex& V) const { return Normals_[V.Normal[0]][V.Normal[1]]; }
 
   const TMesh& Mesh_;
-  const TNormalTable& Normals_;
   std::size_t Vertices_ = 0, From_ = 0, To_ = 0;
   double Weight_ = 0;
 };

@@ -311,10 +311,16 @@ TOutcome RunModel(TInput Input) {
   // After a failure the program goes on drawing whatever was read, so the
   // drawing walk runs in every case.
   Guard(Outcome, [&] { ParseModel(Model, Input, "input.md3"); });
-  // Arrays of about twice the file's size at most (plus a fixed amount).
+  // Arrays of about twice the file's size at most (plus a fixed amount),
+  // and the vertices decoded one for one: a fixed three times their bytes.
   if (CheckIsOn("model-memory-bound") && FileBytesHeld(Model) > 2 * Input.size() + 4096)
     Outcome.Violations.push_back("the model holds " + std::to_string(FileBytesHeld(Model)) + " bytes of a " +
                                  std::to_string(Input.size()) + "-byte file");
+  for (const TMesh& Mesh : Model.Meshes)
+    if (Mesh.Decoded.size() != Mesh.Vertices.size())
+      Outcome.Violations.push_back("mesh " + CharsToString(Mesh.Header.Name) + ": " +
+                                   std::to_string(Mesh.Decoded.size()) + " vertices decoded of " +
+                                   std::to_string(Mesh.Vertices.size()));
   LinkModel(Model, "tag_torso", Child);
   LinkModel(Model, "tag_head", Child);
   if (!Model.Tags.empty()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "FramePasses.h"
 #include "KeyTable.h"
 #include "OpenGL12.h"
 #include "Scene.h"
@@ -82,8 +83,10 @@ void InitScene(TScene& Scene, HWND Handle, HDC& WindowDC, HGLRC& RenderContext);
 
 // The held keys, polled once per frame.
 void ApplyHeldKeys(TScene& Scene);
-// Draws one frame into the back buffer.
-void RenderScene(TScene& Scene);
+// Draws one frame into the back buffer. A watch (the frame explained) is
+// told of each pass (FramePasses.h) and may end the frame after one of
+// them; without one the frame is drawn whole, as ever.
+void RenderScene(TScene& Scene, TPassWatch* Watch = nullptr);
 // The direct player's place in the room, multiplied onto the current
 // matrix: its translation and scale, then its fixed turns.
 void PlaceDirectPlayer(const TScene& Scene);

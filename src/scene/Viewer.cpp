@@ -245,18 +245,32 @@ void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context) {
   Say("skin: " + Name);
 }
 
-void TogglePause(TScene& Scene) {
+void HoldClock(TScene& Scene) {
   TViewerState& Viewer = Scene.Viewer;
-  if (Viewer.Paused) {
-    // The clock goes on from where it stopped.
-    Viewer.ClockFrom = Viewer.PausedAt;
-    Viewer.ClockAt = Scene.CurrentTime;
-    Viewer.Paused = false;
-    Viewer.PoseHeld = false;
+  if (Viewer.Paused) return;
+  Viewer.PausedAt = AnimationTime(Scene);
+  Viewer.Paused = true;
+}
+
+void ReleaseClock(TScene& Scene) {
+  TViewerState& Viewer = Scene.Viewer;
+  if (!Viewer.Paused) return;
+  // The clock goes on from where it stopped.
+  Viewer.ClockFrom = Viewer.PausedAt;
+  Viewer.ClockAt = Scene.CurrentTime;
+  Viewer.Paused = false;
+  Viewer.PoseHeld = false;
+}
+
+void TogglePause(TScene& Scene) {
+  // Space takes the clock over from the frame explained: it stays as Space
+  // leaves it when the explanation ends.
+  Scene.Explain.ClockHeld = false;
+  if (Scene.Viewer.Paused) {
+    ReleaseClock(Scene);
     Say("resumed");
   } else {
-    Viewer.PausedAt = AnimationTime(Scene);
-    Viewer.Paused = true;
+    HoldClock(Scene);
     Say("paused");
   }
 }
@@ -606,7 +620,7 @@ namespace {
 constexpr double NearPlane = 0.1, FarPlane = 1024.0;
 
 void StencilGrey(std::vector<std::uint8_t>& Grey) {
-  for (std::uint8_t& V : Grey) V = V == 0 ? 0 : V == 1 ? 255 : 128;
+  for (std::uint8_t& V : Grey) V = StencilShade(V);
 }
 
 // Linear in the distance from the eye, stretched over the nearest and the

@@ -73,12 +73,19 @@ void ApplyViewerOptions(TScene& Scene);
 // After drawing, before the picture is read or shown: replaces the colour
 // buffer by the chosen buffer view. Needs the context current.
 void ShowBufferView(TScene& Scene);
+// A stencil value as the stencil view shows it: 0 black, 1 white, any
+// other value grey.
+constexpr std::uint8_t StencilShade(std::uint8_t Value) { return Value == 0 ? 0 : Value == 1 ? 255 : 128; }
 
 // The single steps, as the keys and the mouse use them.
 void NextLegsAnimation(TScene& Scene, int Direction);  // +1 next, -1 previous
 void NextTorsoAnimation(TScene& Scene, int Direction);
 void NextSkin(TScene& Scene, int Direction, const TWindowContext& Context);
 void TogglePause(TScene& Scene);
+// The pause without its line: the clock held where it stands (nothing when
+// paused already), and let go on from there (nothing when running).
+void HoldClock(TScene& Scene);
+void ReleaseClock(TScene& Scene);
 // One key frame on (+1) or back (-1), only while paused.
 void StepKeyFrame(TScene& Scene, int Direction);
 // Halves (Direction -1) or doubles (+1) the animation's speed, within its

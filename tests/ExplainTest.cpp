@@ -1,0 +1,669 @@
+// The frame explained: each pass's colour and stencil buffers against a
+// reference of the partial frame written here with the technique's own
+// numbers and GL calls, with the option keys off and each one on; over it
+// the stencil inset against the stencil buffer read back and the outline
+// against the pixels the pass changed; the caption's state lines against
+// the state each pass drew with; the state put back after the pass; the
+// keys e and E, --explain and the clock they hold.
+#include "Explain.h"
+#include "GameLookReference.h"
+#include "SampleData.h"
+#include "SampleWriters.h"
+#include "TestSupport.h"
+#include "Viewer.h"
+#include "kelvarin_main.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lookref::TRefMesh;
+using sample::TMD3Layout;
+using sample::TMD3MeshLayout;
+
+constexpr int Width = 320, Height = 240;
+
+// ---------------------------------------------------------------- the fixture player
+
+// A box from Low to High (model units), each face wound clockwise seen
+// from outside, as MD3 files wind them.
+TMD3MeshLayout Box(const std::string& Name, std::array<double, 3> L, std::array<double, 3> H) {
+  TMD3MeshLayout M;
+  M.Name = Name;
+  M.NumFrames = 1;
+  using TP = std::array<double, 3>;
+  const TP Faces[6][4] = {
+      {{H[0], L[1], L[2]}, {H[0], H[1], L[2]}, {H[0], H[1], H[2]}, {H[0], L[1], H[2]}},
+      {{L[0], H[1], L[2]}, {L[0], L[1], L[2]}, {L[0], L[1], H[2]}, {L[0], H[1], H[2]}},
+      {{H[0], H[1], L[2]}, {L[0], H[1], L[2]}, {L[0], H[1], H[2]}, {H[0], H[1], H[2]}},
+      {{L[0], L[1], L[2]}, {H[0], L[1], L[2]}, {H[0], L[1], H[2]}, {L[0], L[1], H[2]}},
+      {{L[0], L[1], H[2]}, {H[0], L[1], H[2]}, {H[0], H[1], H[2]}, {L[0], H[1], H[2]}},
+      {{L[0], H[1], L[2]}, {H[0], H[1], L[2]}, {H[0], L[1], L[2]}, {L[0], L[1], L[2]}},
+  };
+  const TP Normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (int F = 0; F < 6; ++F) {
+    const auto Base = static_cast<std::int32_t>(4 * F);
+    const auto Packed = sample::PackNormal(Normals[F][0], Normals[F][1], Normals[F][2]);
+    for (const TP& P : Faces[F])
+      M.Vertices.push_back({static_cast<std::int16_t>(std::lround(P[0] * 64)), static_cast<std::int16_t>(std::lround(P[1] * 64)),
+                            static_cast<std::int16_t>(std::lround(P[2] * 64)), {Packed[0], Packed[1]}});
+    M.TexCoords.insert(M.TexCoords.end(), {{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}});
+    M.Triangles.push_back({Base, Base + 2, Base + 1});
+    M.Triangles.push_back({Base, Base + 3, Base + 2});
+  }
+  M.NumVerts = 24;
+  return M;
+}
+
+// The legs below the model's origin, the torso on their tag_torso, the
+// head on the torso's tag_head, one box each in a flat colour of its own.
+struct TPart {
+  const char* File;
+  const char* Image;
+  TMD3MeshLayout Mesh;
+  std::array<std::uint8_t, 3> Colour;
+};
+const TPart Parts[3] = {
+    {"lower", "legs.tga", Box("l_box", {-6, -4, -22}, {6, 4, 0}), {200, 60, 40}},
+    {"upper", "torso.tga", Box("u_box", {-8, -5, 0}, {8, 5, 20}), {40, 170, 70}},
+    {"head", "head.tga", Box("h_box", {-5, -5, 0}, {5, 5, 10}), {230, 210, 50}},
+};
+const char* const TagNames[2] = {"tag_torso", "tag_head"};
+const float TagOrigins[2][3] = {{0, 0, 2}, {0, 0, 22}};
+
+// The tag's matrix as glMultMatrixf takes it: unit axes, its origin.
+std::array<GLfloat, 16> TagMatrix(int Tag) {
+  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, TagOrigins[Tag][0], TagOrigins[Tag][1], TagOrigins[Tag][2], 1};
+}
+
+std::map<std::string, TBytes> Images() {
+  std::map<std::string, TBytes> Files;
+  for (const TPart& P : Parts) {
+    sample::TPicture Picture{8, 8, TBytes(8 * 8 * 3)};
+    for (std::size_t I = 0; I < Picture.RGB.size(); I += 3) std::copy(P.Colour.begin(), P.Colour.end(), &Picture.RGB[I]);
+    Files[P.Image] = sample::EncodeTGA(Picture);
+  }
+  return Files;
+}
+
+// md3/: the three models, their default skins, the images; no
+// animation.cfg, and one frame a model: the player stands still.
+std::map<std::string, TBytes> PlayerFiles() {
+  std::map<std::string, TBytes> Files = Images();
+  for (int I = 0; I < 3; ++I) {
+    TMD3Layout Model;
+    Model.Meshes = {Parts[I].Mesh};
+    if (I < 2) {
+      sample::TMD3TagPose Tag;
+      Tag.Name = TagNames[I];
+      std::copy(std::begin(TagOrigins[I]), std::end(TagOrigins[I]), Tag.Origin);
+      Model.Tags = {{Tag}};
+    }
+    Files[std::string(Parts[I].File) + ".md3"] = sample::EncodeMD3(Model);
+    const std::string Line = Parts[I].Mesh.Name + ",models/players/box/" + Parts[I].Image + "\r\n";
+    Files[std::string(Parts[I].File) + "_default.skin"] = TBytes(Line.begin(), Line.end());
+  }
+  return Files;
+}
+
+// ---------------------------------------------------------------- the reference
+
+// The seed look: each part's box at frame 0 in its picture, the alpha test
+// on, one triangle after the other, t turned over; the torso and the head
+// on their tags.
+void SeedPlayer(lookref::TRefTextures& Textures) {
+  glPushMatrix();
+  for (int I = 0; I < 3; ++I) {
+    if (I > 0) glMultMatrixf(TagMatrix(I - 1).data());
+    const TMD3MeshLayout& Mesh = Parts[I].Mesh;
+    glBindTexture(GL_TEXTURE_2D, Textures.Get(Parts[I].Image, false, true));
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.1f);
+    for (const auto& Triangle : Mesh.Triangles) {
+      glBegin(GL_TRIANGLES);
+      for (std::int32_t K : Triangle) {
+        const TMD3MeshLayout::TVertex& V = Mesh.Vertices[std::size_t(K)];
+        glTexCoord2f(Mesh.TexCoords[std::size_t(K)][0], 1.0f - Mesh.TexCoords[std::size_t(K)][1]);
+        glVertex3f(float(V.X / 64.0), float(V.Y / 64.0), float(V.Z / 64.0));
+      }
+      glEnd();
+    }
+    glDisable(GL_ALPHA_TEST);
+  }
+  glPopMatrix();
+}
+
+// The game look: each box wears its image with the implicit shader (lit,
+// culled as the games cull), by the look's reference rendering.
+void GamePlayer(const TScene& S, lookref::TRefTextures& Textures, bool Reflected) {
+  std::vector<TRefMesh> Meshes;
+  std::vector<std::array<GLfloat, 16>> Tags;
+  for (int I = 0; I < 3; ++I) {
+    if (I > 0) Tags.push_back(TagMatrix(I - 1));
+    TRefMesh Mesh;
+    Mesh.Mesh = Parts[I].Mesh;
+    Mesh.Tags = Tags;
+    Mesh.Stages = lookref::ImplicitStages(Parts[I].Image);
+    Meshes.push_back(Mesh);
+  }
+  const lookref::TV Eye = lookref::EyeOfCamera(S.SceneRotation.y);
+  const lookref::TV Stand{S.ModelPos.x, Reflected ? 2.25f : 2.35f, S.ModelPos.z};
+  lookref::ReferencePlayer(Meshes, Textures, 0, Reflected, Stand, lookref::PlayerTurn(S.ModelYaw),
+                           Reflected ? lookref::TV{Eye.X, Eye.Y, -Eye.Z} : Eye);
+}
+
+// The room: floor, ceiling, the back wall, the front wall around the
+// mirror, the side walls, each corner's texture coordinates and place.
+void Room(const TScene& S) {
+  using TCorner = std::array<GLfloat, 5>;
+  const auto Send = [](std::initializer_list<TCorner> Corners) {
+    for (const TCorner& C : Corners) {
+      glTexCoord2f(C[0], C[1]);
+      glVertex3f(C[2], C[3], C[4]);
+    }
+  };
+  glBindTexture(GL_TEXTURE_2D, S.FloorTexture->TextureID);
+  glBegin(GL_QUADS);
+  glNormal3f(0, 1, 0);
+  Send({{0, 0, -30, 0, 0}, {5, 0, 30, 0, 0}, {5, 5, 30, 0, 60}, {0, 5, -30, 0, 60}});
+  glNormal3f(0, -1, 0);
+  Send({{0, 0, -30, 10, 0}, {5, 0, 30, 10, 0}, {5, 5, 30, 10, 60}, {0, 5, -30, 10, 60}});
+  glEnd();
+  glBindTexture(GL_TEXTURE_2D, S.WallTexture->TextureID);
+  glBegin(GL_QUADS);
+  Send({{0, 0, -30, 10, 60}, {4, 0, 30, 10, 60}, {4, -1, 30, 0, 60}, {0, -1, -30, 0, 60}});
+  Send({{0, 0, -30, 10, 0}, {2, 0, -5, 10, 0}, {2, -1, -5, 0, 0}, {0, -1, -30, 0, 0}});
+  Send({{0, 0, 5, 10, 0}, {2, 0, 30, 10, 0}, {2, -1, 30, 0, 0}, {0, -1, 5, 0, 0}});
+  Send({{0, 0, -30, 10, 0}, {4, 0, -30, 10, 60}, {4, -1, -30, 0, 60}, {0, -1, -30, 0, 0}});
+  Send({{0, 0, 30, 10, 0}, {4, 0, 30, 10, 60}, {4, -1, 30, 0, 60}, {0, -1, 30, 0, 0}});
+  glEnd();
+}
+
+// The frame as the technique composes it, up to and including pass Last
+// (0: the cleared buffers alone), from the start view turned as the scene
+// is: the mirror quad as a mask of 1s into the stencil buffer alone; the
+// player and the room scaled by -1 along z, kept to the mask and behind
+// the plane z = 0; the mirror's texture, 45 % over them; the room and the
+// player. The option switches leave out what they switch off. Every state
+// it sets is put back after it.
+void ReferenceUpTo(int Last, const TScene& S, const std::function<void(bool Reflected)>& Player) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glPolygonMode(GL_FRONT_AND_BACK, S.Wireframe ? GL_LINE : GL_FILL);
+  glTranslatef(0, -4, -25);
+  glRotatef(10, 1, 0, 0);
+  glRotatef(S.SceneRotation.y, 0, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  [&] {
+    if (Last < 1) return;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    if (S.UseStencil) glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    lookref::MirrorQuad();
+    if (Last < 2) return;
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    const GLdouble Behind[4] = {0, 0, -1, 0};
+    if (S.UseClipPlane) glEnable(GL_CLIP_PLANE0);
+    glClipPlane(GL_CLIP_PLANE0, Behind);
+    glPushMatrix();
+    lookref::PlacePlayer(S.ModelPos.x, 2.25f, -S.ModelPos.z, -0.1f, S.ModelYaw);
+    Player(true);
+    glPopMatrix();
+    if (Last < 3) return;
+    glPushMatrix();
+    glScalef(1, 1, -1);
+    if (S.ShowRoom) Room(S);
+    glPopMatrix();
+    if (Last < 4) return;
+    glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_STENCIL_TEST);
+    if (S.ShowMirrorSurface) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glColor4f(1, 1, 1, 0.45f);
+      glBindTexture(GL_TEXTURE_2D, S.MirrorTexture->TextureID);
+      lookref::MirrorQuad();
+      glDisable(GL_BLEND);
+    }
+    if (Last < 5) return;
+    if (S.ShowRoom) Room(S);
+    if (Last < 6) return;
+    glPushMatrix();
+    lookref::PlacePlayer(S.ModelPos.x, 2.35f, S.ModelPos.z, 0.1f, S.ModelYaw);
+    Player(false);
+    glPopMatrix();
+  }();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+}
+
+struct TBuffers {
+  std::vector<TRGBA> Colour;
+  std::vector<std::uint8_t> Stencil;
+};
+
+TBuffers ReadBuffers() {
+  TBuffers B{ReadFramebuffer(Width, Height), std::vector<std::uint8_t>(std::size_t(Width) * Height)};
+  glReadPixels(0, 0, Width, Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, B.Stencil.data());
+  return B;
+}
+
+// Pixels farther apart than one step in a channel (the game look's colours
+// are computed on the CPU, the reference's in double).
+std::size_t Unlike(const std::vector<TRGBA>& A, const std::vector<TRGBA>& B) {
+  std::size_t N = 0;
+  for (std::size_t I = 0; I < A.size(); ++I)
+    N += std::abs(A[I].r - B[I].r) > 1 || std::abs(A[I].g - B[I].g) > 1 || std::abs(A[I].b - B[I].b) > 1 ||
+         std::abs(A[I].a - B[I].a) > 1;
+  return N;
+}
+
+bool Inside(const TPanelRect& R, int X, int YFromTop) {
+  return X >= R.X && X < R.X + R.Width && YFromTop >= R.Y && YFromTop < R.Y + R.Height;
+}
+
+// Each test starts the program on the room's sample textures and the
+// fixture player, in a window of 320 x 240, the keys typed.
+class Explain : public ::testing::Test {
+protected:
+  void SetUp() override {
+    sample::WriteRoomTextures(Dir.Path().string());
+    for (const auto& [Name, Bytes] : PlayerFiles()) Dir.Write("md3/" + Name, Bytes);
+  }
+  // The caption's font, where the program finds it in a data folder.
+  void WithFont() const {
+    std::filesystem::create_directories(Dir.Path() / "fonts");
+    std::filesystem::copy_file(std::string(KELVARIN_TEST_DATA_DIR) + "/fonts/DejaVuSansMono.ttf",
+                               Dir.Path() / "fonts" / "DejaVuSansMono.ttf");
+  }
+  // What the start and the keys print.
+  std::string Start(const std::string& Keys, TViewerOptions Options = {}) {
+    Options.ClientWidth = Width;
+    Options.ClientHeight = Height;
+    Options.SizeChosen = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    StartProgram(Dir.Path(), Options);
+    input::Type(Keys);
+    const std::string Errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Errors, "");
+    Scene().CurrentTime = 0;
+    return testing::internal::GetCapturedStdout();
+  }
+  static std::string Typed(const std::string& Keys) {
+    testing::internal::CaptureStdout();
+    input::Type(Keys);
+    return testing::internal::GetCapturedStdout();
+  }
+  // The frame drawn up to Pass, as the window's frame draws it.
+  static void Explained(int Pass) {
+    Scene().Explain.Pass = Pass;
+    TExplanation& E = Form1->Explanation;
+    RenderScene(Scene(), E.Watch(Scene()));
+    EXPECT_TRUE(E.Explained());
+    EXPECT_EQ(E.Pass(), Pass);
+  }
+  TTempDir Dir;
+};
+
+}  // namespace
+
+// For each pass, with the option keys off and each one on (and the places
+// where the clip plane and the stencil test show), the program's colour
+// and stencil buffers after the pass are the reference's; the inset over
+// them shows the stencil buffer read back, and the outline runs along the
+// edge of what the pass changed, leaving every other pixel as drawn. The
+// data folder has no font, so that no caption covers the small window:
+// its panel stays off, as any text panel without a font does.
+TEST_F(Explain, EachPassDrawsThePartialFrameOfTheReference) {
+  for (const std::string Keys : {"", "c", "cp", "s", "srpp", "r", "m", "w", "g", "gcp", "gw"}) {
+    SCOPED_TRACE("keys \"" + Keys + "\"");
+    Start(Keys);
+    TScene& S = Scene();
+    TExplanation& E = Form1->Explanation;
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    // A whole frame first: the game look reads what it wears, and every
+    // frame after it starts from the state a frame leaves.
+    RenderScene(S);
+    lookref::TRefTextures Textures(Images());
+    const auto Player = [&](bool Reflected) {
+      if (S.Look == TLook::Game)
+        GamePlayer(S, Textures, Reflected);
+      else
+        SeedPlayer(Textures);
+    };
+    std::vector<TBuffers> Reference, Program;
+    for (int Pass = 0; Pass <= FramePassCount; ++Pass) {
+      ReferenceUpTo(Pass, S, Player);
+      Reference.push_back(ReadBuffers());
+    }
+    Program.push_back(Reference[0]);
+    for (int Pass = 1; Pass <= FramePassCount; ++Pass) {
+      SCOPED_TRACE("pass " + std::to_string(Pass));
+      Explained(Pass);
+      Program.push_back(ReadBuffers());
+      const TBuffers& Got = Program.back();
+      EXPECT_EQ(Unlike(Got.Colour, Reference[std::size_t(Pass)].Colour), 0u) << "pixels unlike the reference's";
+      EXPECT_TRUE(Got.Stencil == Reference[std::size_t(Pass)].Stencil) << "the stencil buffer";
+      EXPECT_TRUE(E.StencilAfter() == Got.Stencil);
+
+      // What the pass changed, from the frames up to the pass before and up
+      // to this one.
+      const TBuffers& Before = Program[std::size_t(Pass - 1)];
+      std::vector<std::uint8_t> Changed(Got.Colour.size());
+      std::size_t Count = 0;
+      for (std::size_t I = 0; I < Changed.size(); ++I)
+        Count += Changed[I] = std::memcmp(&Before.Colour[I], &Got.Colour[I], 4) != 0 || Before.Stencil[I] != Got.Stencil[I];
+      EXPECT_EQ(E.ChangedPixels(), Count);
+
+      testing::internal::CaptureStderr();
+      E.Draw(S, Width, Height);
+      const std::string Said = testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(Said.empty() || Said.find("cannot open the font, the text panel stays off") != std::string::npos)
+          << Said;
+      const std::vector<TRGBA> Shown = ReadFramebuffer(Width, Height);
+      const TPanelRect Inset = E.InsetRect();
+      ASSERT_EQ(Inset.Width, Width / InsetStep);
+      ASSERT_EQ(Inset.Height, Height / InsetStep);
+      std::size_t WrongInset = 0, WrongOutline = 0, Outlined = 0;
+      for (int J = 0; J < Inset.Height; ++J)
+        for (int I = 0; I < Inset.Width; ++I) {
+          const int Y = Height - 1 - (Inset.Y + Inset.Height - 1 - J);  // from the bottom
+          const TRGBA& P = Shown[std::size_t(Y) * Width + std::size_t(Inset.X + I)];
+          const std::uint8_t Shade = StencilShade(Got.Stencil[std::size_t(J * InsetStep) * Width + std::size_t(I * InsetStep)]);
+          WrongInset += P.r != Shade || P.g != Shade || P.b != Shade;
+        }
+      EXPECT_EQ(WrongInset, 0u) << "inset pixels unlike the stencil buffer";
+      const TPanelRect Framed{Inset.X - 1, Inset.Y - 1, Inset.Width + 2, Inset.Height + 2};
+      EXPECT_TRUE(E.Caption().LastRect().Empty());
+      const TRGBA Magenta{OutlineColour[0], OutlineColour[1], OutlineColour[2], 255};
+      for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) {
+          const int Top = Height - 1 - Y;
+          if (Inside(Framed, X, Top)) continue;
+          const std::size_t I = std::size_t(Y) * Width + std::size_t(X);
+          const bool Edge = (X > 0 && Changed[I - 1] != Changed[I]) || (X + 1 < Width && Changed[I + 1] != Changed[I]) ||
+                            (Y > 0 && Changed[I - Width] != Changed[I]) ||
+                            (Y + 1 < Height && Changed[I + Width] != Changed[I]);
+          Outlined += Edge;
+          WrongOutline += std::memcmp(&Shown[I], Edge ? &Magenta : &Got.Colour[I], 4) != 0;
+        }
+      EXPECT_EQ(WrongOutline, 0u) << "pixels outside the panels that are neither the outline nor as drawn";
+      EXPECT_EQ(Outlined > 0, Count > 0 && Count < Changed.size());
+    }
+    DeactivateContext();
+  }
+}
+
+// The caption's state lines say what GL holds after each pass: the masks,
+// tests, clip plane, faces, blending and the modelview that pass drew
+// with, as the option keys change them.
+TEST_F(Explain, TheCaptionSaysTheStateThePassDrewWith) {
+  struct TCase {
+    const char* Keys;
+    int Pass;
+    std::vector<std::string> Lines;
+  };
+  const std::string Mirror = "  clip plane 0: on, keeps 0 x + 0 y - 1 z + 0 >= 0 in the room";
+  const TCase Cases[] = {
+      {"", 1,
+       {"pass 1 of 6: the mirror quad into the stencil buffer", "  colour mask: off, depth mask: on",
+        "  depth test: off (GL_LESS set): no depth tested or written",
+        "  stencil test: on, GL_ALWAYS, reference 1, mask 0x1",
+        "    ops: fail GL_KEEP, depth fail GL_KEEP, pass GL_REPLACE; writes 0xff", "  clip plane 0: off",
+        "  front face: GL_CCW, culling: off", "  blending: off", "  texturing: off, polygon mode: GL_FILL",
+        "  modelview: camera alone", "    determinant > 0: not mirrored"}},
+      {"s", 1,
+       {"  stencil test: off (GL_ALWAYS, reference 1, mask 0x1 set)",
+        "s: the stencil test is off, so the quad writes no 1s: the mask stays empty."}},
+      {"w", 1, {"  texturing: off, polygon mode: GL_LINE", "w: polygons as lines: the mask is the quad's outline alone."}},
+      {"", 2,
+       {"pass 2 of 6: the reflected player", "  colour mask: on, depth mask: on", "  depth test: on, GL_LESS",
+        "  stencil test: on, GL_EQUAL, reference 1, mask 0x1",
+        "    ops: fail GL_KEEP, depth fail GL_KEEP, pass GL_KEEP; writes 0xff", Mirror,
+        "  texturing: on, polygon mode: GL_FILL", "  modelview: camera \u00d7 move (0, 2.25, -2) \u00d7 turns, scale 0.1",
+        "    determinant < 0: mirrored, the winding turns over"}},
+      {"c", 2, {"  clip plane 0: off", "c: the clip plane is off: nothing is cut at the glass."}},
+      {"g", 2,
+       {"  front face: GL_CCW, culling: off",
+        "g: the game look sets culling (turned over in the mirror), blending"}},
+      {"", 3,
+       {"pass 3 of 6: the reflected room", "  stencil test: on, GL_EQUAL, reference 1, mask 0x1", Mirror,
+        "  modelview: camera \u00d7 scale (1, 1, -1)", "    determinant < 0: mirrored, the winding turns over"}},
+      {"s", 3,
+       {"  stencil test: off (GL_EQUAL, reference 1, mask 0x1 set)",
+        "s: the stencil test is off: the reflection is not kept to the mask."}},
+      {"c", 3, {"  clip plane 0: off"}},
+      {"r", 3, {"r: the room is off: this pass draws nothing.", "Outlined: nothing, this pass changed no pixel."}},
+      {"", 4,
+       {"pass 4 of 6: the mirror surface", "  blending: on, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA",
+        "  stencil test: off (GL_EQUAL, reference 1, mask 0x1 set)", "  clip plane 0: off", "  depth test: on, GL_LESS",
+        "  modelview: camera alone", "    determinant > 0: not mirrored"}},
+      {"m", 4,
+       {"  blending: off", "m: the mirror surface is off: this pass draws nothing.",
+        "Outlined: nothing, this pass changed no pixel."}},
+      {"", 5, {"pass 5 of 6: the room", "  blending: off", "  clip plane 0: off", "  modelview: camera alone"}},
+      {"", 6,
+       {"pass 6 of 6: the player", "  modelview: camera \u00d7 move (0, 2.35, 2) \u00d7 turns, scale 0.1",
+        "    determinant > 0: not mirrored", "  stencil test: off (GL_EQUAL, reference 1, mask 0x1 set)"}},
+      {"pp", 6, {"  modelview: camera \u00d7 move (-7, 2.35, 2) \u00d7 turns, scale 0.1"}},
+  };
+  WithFont();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string("keys \"") + Case.Keys + "\", pass " + std::to_string(Case.Pass));
+    Start(Case.Keys);
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    RenderScene(Scene());
+    Explained(Case.Pass);
+    TExplanation& E = Form1->Explanation;
+    const std::vector<std::string> Lines = E.CaptionLines(Scene());
+    for (const std::string& Line : Case.Lines)
+      EXPECT_NE(std::find(Lines.begin(), Lines.end(), Line), Lines.end()) << "no line \"" << Line << "\"";
+    // The panel shows these very lines.
+    E.Draw(Scene(), Width, Height);
+    EXPECT_EQ(E.Caption().Lines(), Lines);
+    EXPECT_FALSE(E.Caption().LastRect().Empty());
+    DeactivateContext();
+  }
+}
+
+// The lines of states the program never sets: a partial colour mask,
+// culling, other stencil operations and functions, a value without a
+// name, and clip planes given under a camera that turns and moves, which
+// the lines give back in the room's coordinates.
+TEST_F(Explain, TheStateLinesTellAnyState) {
+  Start("");
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(3, -4, -25);
+  glRotatef(30, 1, 0, 0);
+  glRotatef(90, 0, 1, 0);
+  GLdouble Camera[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, Camera);
+  struct TPlane {
+    GLdouble Room[4];
+    const char* Line;
+  };
+  const TPlane Planes[] = {{{0, 0, -1, 0}, "clip plane 0: on, keeps 0 x + 0 y - 1 z + 0 >= 0 in the room"},
+                           {{1, 0, 0, -2}, "clip plane 0: on, keeps 1 x + 0 y + 0 z - 2 >= 0 in the room"},
+                           {{0, -0.5, 0.5, 1.5}, "clip plane 0: on, keeps 0 x - 0.5 y + 0.5 z + 1.5 >= 0 in the room"}};
+  for (const TPlane& Plane : Planes) {
+    glClipPlane(GL_CLIP_PLANE0, Plane.Room);
+    TPassState State = ReadPassState();
+    State.ClipPlane = GL_TRUE;
+    const std::vector<std::string> Lines = PassStateLines(State, Camera);
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), Plane.Line), Lines.end()) << Plane.Line;
+  }
+  glScalef(2, 2, 2);
+  TPassState State = ReadPassState();
+  glPopMatrix();
+  DeactivateContext();
+  State.ColourMask[0] = State.ColourMask[1] = State.ColourMask[2] = GL_TRUE;
+  State.ColourMask[3] = GL_FALSE;
+  State.CullFace = GL_TRUE;
+  State.CullFaceMode = GL_FRONT;
+  State.FrontFace = GL_CW;
+  State.StencilTest = GL_TRUE;
+  State.StencilFunc = GL_NOTEQUAL;
+  State.StencilRef = 2;
+  State.StencilValueMask = 0xFF;
+  State.StencilWriteMask = 0x0F;
+  State.StencilFail = GL_INVERT;
+  State.StencilDepthFail = 0x8507;
+  State.StencilPass = 0x1234;
+  State.Blend = GL_TRUE;
+  State.BlendSource = GL_ONE;
+  State.BlendDest = GL_ONE;
+  State.DepthMask = GL_FALSE;
+  State.DepthTest = GL_TRUE;
+  State.DepthFunc = GL_LEQUAL;
+  const std::vector<std::string> Lines = PassStateLines(State, Camera);
+  for (const char* Line : {"colour mask: red on, green on, blue on, alpha off, depth mask: off", "depth test: on, GL_LEQUAL",
+                           "stencil test: on, GL_NOTEQUAL, reference 2, mask 0xff",
+                           "  ops: fail GL_INVERT, depth fail GL_INCR_WRAP, pass 0x1234; writes 0xf",
+                           "front face: GL_CW, culling: on, GL_FRONT", "blending: on, GL_ONE, GL_ONE",
+                           "modelview: camera \u00d7 scale (2, 2, 2)", "  determinant > 0: not mirrored"})
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), Line), Lines.end()) << Line;
+}
+
+// An explained frame puts back every state its passes set: the whole
+// frame after it is the frame before it, buffers and state alike.
+TEST_F(Explain, AfterThePassTheStateIsAsTheFrameFoundIt) {
+  for (const std::string Keys : {"", "g"}) {
+    SCOPED_TRACE("keys \"" + Keys + "\"");
+    Start(Keys);
+    ActivateContext(Form1->WindowDC, Form1->RenderContext);
+    RenderScene(Scene());
+    RenderScene(Scene());
+    const TBuffers Whole = ReadBuffers();
+    GLfloat Colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, Colour);
+    for (int Pass = 1; Pass <= FramePassCount; ++Pass) {
+      SCOPED_TRACE("pass " + std::to_string(Pass));
+      Explained(Pass);
+      GLint Depth = 0;
+      glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
+      EXPECT_EQ(Depth, 1);
+      glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &Depth);
+      EXPECT_EQ(Depth, 0);
+      GLint Mode = 0;
+      glGetIntegerv(GL_MATRIX_MODE, &Mode);
+      EXPECT_EQ(Mode, GL_MODELVIEW);
+      GLfloat After[4];
+      glGetFloatv(GL_CURRENT_COLOR, After);
+      EXPECT_TRUE(std::equal(After, After + 4, Colour)) << "the colour the mirror surface set";
+      for (GLenum Cap : {GL_STENCIL_TEST, GL_CLIP_PLANE0, GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE})
+        EXPECT_FALSE(glIsEnabled(Cap)) << Cap;
+      EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+      EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+      GLboolean Mask[4];
+      glGetBooleanv(GL_COLOR_WRITEMASK, Mask);
+      EXPECT_TRUE(Mask[0] && Mask[1] && Mask[2] && Mask[3]);
+      Scene().Explain.Pass = 0;
+      EXPECT_EQ(Form1->Explanation.Watch(Scene()), nullptr);
+      RenderScene(Scene());
+      const TBuffers Again = ReadBuffers();
+      EXPECT_TRUE(Again.Colour == Whole.Colour);
+      EXPECT_TRUE(Again.Stencil == Whole.Stencil);
+    }
+    DeactivateContext();
+  }
+}
+
+// e steps on from the whole frame through the six passes and back to it,
+// E the other way; explaining holds the clock and lets it go on where it
+// held it, but leaves a clock that Space paused (before or meanwhile)
+// paused.
+TEST_F(Explain, TheKeysStepThroughThePassesAndHoldTheClock) {
+  Start("");
+  TScene& S = Scene();
+  S.CurrentTime = 2;
+  EXPECT_EQ(Typed("e"), "explain: 1 of 6, the mirror quad into the stencil buffer\n");
+  EXPECT_TRUE(S.Viewer.Paused);
+  S.CurrentTime = 7;
+  EXPECT_EQ(AnimationTime(S), 2);
+  EXPECT_EQ(Typed("eeeee"), "explain: 2 of 6, the reflected player\nexplain: 3 of 6, the reflected room\n"
+                            "explain: 4 of 6, the mirror surface\nexplain: 5 of 6, the room\n"
+                            "explain: 6 of 6, the player\n");
+  EXPECT_EQ(S.Explain.Pass, 6);
+  EXPECT_EQ(AnimationTime(S), 2);
+  EXPECT_EQ(Typed("e"), "explain: off\n");
+  EXPECT_EQ(S.Explain.Pass, 0);
+  EXPECT_FALSE(S.Viewer.Paused);
+  EXPECT_EQ(AnimationTime(S), 2) << "the clock goes on from where it was held";
+  S.CurrentTime = 8;
+  EXPECT_EQ(AnimationTime(S), 3);
+
+  EXPECT_EQ(Typed("E"), "explain: 6 of 6, the player\n");
+  EXPECT_EQ(Typed("EEEEE"), "explain: 5 of 6, the room\nexplain: 4 of 6, the mirror surface\n"
+                            "explain: 3 of 6, the reflected room\nexplain: 2 of 6, the reflected player\n"
+                            "explain: 1 of 6, the mirror quad into the stencil buffer\n");
+  EXPECT_EQ(Typed("E"), "explain: off\n");
+  EXPECT_FALSE(S.Viewer.Paused);
+
+  // Paused by Space before: it stays paused.
+  EXPECT_EQ(Typed(" eE"), "paused\nexplain: 1 of 6, the mirror quad into the stencil buffer\nexplain: off\n");
+  EXPECT_TRUE(S.Viewer.Paused);
+  EXPECT_EQ(Typed(" "), "resumed\n");
+  // Space while explaining takes the clock over: as it leaves it.
+  EXPECT_EQ(Typed("e e"), "explain: 1 of 6, the mirror quad into the stencil buffer\nresumed\n"
+                          "explain: 2 of 6, the reflected player\n");
+  EXPECT_FALSE(S.Viewer.Paused);
+  EXPECT_EQ(Typed(" EE"), "paused\nexplain: 1 of 6, the mirror quad into the stencil buffer\nexplain: off\n");
+  EXPECT_TRUE(S.Viewer.Paused);
+  // While explaining, . and , step the pose held.
+  EXPECT_EQ(Typed("e.").rfind("explain: 1 of 6, the mirror quad into the stencil buffer\nstep: ", 0), 0u);
+}
+
+// --explain starts at its pass after the keys of --keys, with its line;
+// the keys' pause stays the user's. With --backdrop there is nothing to
+// explain, and the frame is drawn whole.
+TEST_F(Explain, TheOptionStartsAtItsPass) {
+  TViewerOptions Options;
+  Options.Explain = 3;
+  EXPECT_EQ(Start("", Options), "explain: 3 of 6, the reflected room\n");
+  EXPECT_EQ(Scene().Explain.Pass, 3);
+  EXPECT_TRUE(Scene().Viewer.Paused);
+  EXPECT_EQ(Typed("eeee"), "explain: 4 of 6, the mirror surface\nexplain: 5 of 6, the room\n"
+                           "explain: 6 of 6, the player\nexplain: off\n");
+  EXPECT_FALSE(Scene().Viewer.Paused);
+
+  Options.Keys = " .";
+  EXPECT_EQ(Start("", Options).rfind("paused\nstep: ", 0), 0u);
+  EXPECT_EQ(Scene().Explain.Pass, 3);
+  EXPECT_EQ(Typed("EEE"), "explain: 2 of 6, the reflected player\n"
+                          "explain: 1 of 6, the mirror quad into the stencil buffer\nexplain: off\n");
+  EXPECT_TRUE(Scene().Viewer.Paused);
+
+  TViewerOptions Backdrop;
+  Backdrop.BackdropChosen = true;
+  Start("", Backdrop);
+  EXPECT_EQ(Typed("e"), "explain: --backdrop draws no mirror, so the frame has no passes to explain\n");
+  EXPECT_EQ(Scene().Explain.Pass, 0);
+  Scene().Explain.Pass = 2;
+  ActivateContext(Form1->WindowDC, Form1->RenderContext);
+  EXPECT_EQ(Form1->Explanation.Watch(Scene()), nullptr);
+  DeactivateContext();
+}

@@ -581,8 +581,18 @@ TEST_F(Explain, AfterThePassTheStateIsAsTheFrameFoundIt) {
       GLboolean Mask[4];
       glGetBooleanv(GL_COLOR_WRITEMASK, Mask);
       EXPECT_TRUE(Mask[0] && Mask[1] && Mask[2] && Mask[3]);
+      // A frame that raised before its pass was drawn: the next frame
+      // puts back what it saved.
+      TPassWatch* Cut = Form1->Explanation.Watch(Scene());
+      ASSERT_NE(Cut, nullptr);
+      Cut->Begins(1);
+      glPushMatrix();
       Scene().Explain.Pass = 0;
       EXPECT_EQ(Form1->Explanation.Watch(Scene()), nullptr);
+      glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &Depth);
+      EXPECT_EQ(Depth, 0);
+      glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
+      EXPECT_EQ(Depth, 1);
       RenderScene(Scene());
       const TBuffers Again = ReadBuffers();
       EXPECT_TRUE(Again.Colour == Whole.Colour);

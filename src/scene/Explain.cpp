@@ -306,7 +306,18 @@ std::vector<std::string> PassStateLines(const TPassState& S, const GLdouble Came
 
 // ---------------------------------------------------------------- the watch
 
+void TExplanation::PutBack() {
+  glMatrixMode(GL_MODELVIEW);
+  GLint Depth = StackDepth_;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
+  for (; Depth > StackDepth_; --Depth) glPopMatrix();
+  glPopAttrib();
+  Saved_ = false;
+}
+
 TPassWatch* TExplanation::Watch(const TScene& Scene) {
+  // A frame that raised before its pass was drawn left the state saved.
+  if (Saved_) PutBack();
   Explained_ = false;
   Last_ = Scene.Explain.Pass;
   if (Last_ < 1 || Last_ > FramePassCount || Scene.ViewerOptions.BackdropChosen) return nullptr;
@@ -334,6 +345,7 @@ void TExplanation::Begins(int Pass) {
     // Everything the passes set is put back after the pass explained, so
     // that the next frame starts as this one did.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
+    Saved_ = true;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &StackDepth_);
     glGetDoublev(GL_MODELVIEW_MATRIX, Camera_.data());
     glGetIntegerv(GL_VIEWPORT, Viewport_);
@@ -345,11 +357,7 @@ bool TExplanation::Drawn(int Pass) {
   if (Pass != Last_) return false;
   State_ = ReadPassState();
   ReadBuffers(ColourAfter_, StencilAfter_);
-  glMatrixMode(GL_MODELVIEW);
-  GLint Depth = StackDepth_;
-  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
-  for (; Depth > StackDepth_; --Depth) glPopMatrix();
-  glPopAttrib();
+  PutBack();
   MakeOutline();
   Explained_ = true;
   return true;

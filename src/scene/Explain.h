@@ -113,6 +113,8 @@ private:
   void Begins(int Pass) override;
   bool Drawn(int Pass) override;
   void ReadBuffers(std::vector<std::uint8_t>& Colour, std::vector<std::uint8_t>& Stencil) const;
+  // The state saved before pass 1 and the modelview stack's depth put back.
+  void PutBack();
   void MakeOutline();
   void DrawInset(int Width, int Height);
 
@@ -120,6 +122,7 @@ private:
   bool Explained_ = false;
   // Pass 1 saved every attribute and the modelview stack's depth; the
   // pass explained puts them back.
+  bool Saved_ = false;
   GLint StackDepth_ = 1;
   GLint Viewport_[4] = {};
   std::array<GLdouble, 16> Camera_{};

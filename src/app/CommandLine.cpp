@@ -385,6 +385,13 @@ std::string ApplyBackdrop(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
+std::string ApplyExplain(const std::string& Value, TCommandLine& Options) {
+  const std::optional<long long> N = Digits(Value);
+  if (!N || *N < 1 || *N > 6) return Quoted(Value) + " is no pass from 1 to 6";
+  Options.Viewer.Explain = static_cast<int>(*N);
+  return {};
+}
+
 // Sized by its rows: a row added cannot leave an empty one behind.
 const auto Table = std::to_array<TOption>({
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
@@ -435,6 +442,10 @@ const auto Table = std::to_array<TOption>({
      "no room and no mirror: the player alone before\nCOLOUR, #RRGGBB, #RGB or black, white, grey,\n"
      "red, green, blue",
      ApplyBackdrop},
+    {"--explain", nullptr, "N",
+     "the frame explained from the start at pass N,\n1 to 6, as the key e reaches it (after --keys):\n"
+     "the frame drawn up to that pass and held there",
+     ApplyExplain},
     {"--weapon", nullptr, "NAME",
      "the weapon in the hand: models/weapons2/NAME/\nNAME.md3 of the data folder and packs (any\n"
      "case) with its barrel; a NAME they lack is an\nerror",
@@ -650,6 +661,10 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
 
   // The packs are players as the games have them: shown as the games draw them.
   if (!WasGiven("--look") && !Options.Packs.empty()) Options.Viewer.Look = TLook::Game;
+
+  // The frame explained is the mirror's, which the backdrop leaves out.
+  if (WasGiven("--explain") && WasGiven("--backdrop"))
+    return TCommandLineError{"--explain: does not go with --backdrop, which draws no mirror"};
 
   // Both choose the first view; which one would win is no choice to guess.
   if (WasGiven("--camera") && WasGiven("--frame-player"))

@@ -78,6 +78,7 @@ void TForm1::FormCreate(TObject*) {
     char Key = C;
     FormKeyPress(this, Key);
   }
+  StartExplanation(Scene);  // Viewer: --explain, after the keys have set the scene up
 }
 
 void TForm1::FormKeyPress(TObject*, char& Key) {
@@ -91,6 +92,7 @@ void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, std::uint32_t) { PressKey
 TWindowContext TForm1::Context() const { return TWindowContext{WindowDC, RenderContext}; }
 void TForm1::Toggle(const TKeyPress& Press) { ToggleSwitch(Scene, Press.Row.Switch); }
 void TForm1::ChangeLook(const TKeyPress&) { NextLook(Scene); }
+void TForm1::StepExplanation(const TKeyPress& Press) { ::StepExplanation(Scene, Press.Direction); }
 void TForm1::StepLegs(const TKeyPress& Press) { NextLegsAnimation(Scene, Press.Direction); }
 void TForm1::StepTorso(const TKeyPress& Press) { NextTorsoAnimation(Scene, Press.Direction); }
 void TForm1::StepSkin(const TKeyPress& Press) { ShowLoadFailures(NextSkin(Scene, *Loading, Press.Direction, Context())); }
@@ -139,8 +141,9 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   // then waits for events instead of failing on every pass.
   if (!RenderContext) return;
   ActivateContext(WindowDC, RenderContext);
-  RenderScene(Scene, *Loading, ShowLoadFailure);
+  RenderScene(Scene, *Loading, ShowLoadFailure, Explanation.Watch(Scene));  // Viewer: up to the pass explained, when one is
   ShowBufferView(Scene);  // Viewer: the stencil or depth buffer in place of the picture, when chosen.
+  Explanation.Draw(Scene, ClientWidth(), ClientHeight());  // Viewer: what the pass explained changed, and why
   // Viewer: the overlay over the finished frame, then F12's screenshot of it.
   DrawInfoOverlay(Scene, InfoPanel, ClientWidth(), ClientHeight());
   WriteAskedScreenshot(Scene, ClientWidth(), ClientHeight());

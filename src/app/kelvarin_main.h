@@ -6,7 +6,9 @@
 #pragma once
 
 #include "DataFolder.h"
+#include "Explain.h"
 #include "Forms.h"
+#include "FramePasses.h"
 #include "KeyTable.h"
 #include "LoadContext.h"
 #include "MirrorScene.h"
@@ -43,6 +45,9 @@ public:
   std::string BaseCaption;
   // Viewer: the info overlay's panel (its font is opened when first shown).
   TTextPanel InfoPanel;
+  // Viewer: the frame explained (e, --explain): what it read of the frame,
+  // and its drawing over it.
+  TExplanation Explanation;
   // Called after each frame is drawn, before the buffers are swapped, when
   // set (the screenshot mode of the command line uses it).
   std::function<void()> AfterRenderScene;
@@ -59,6 +64,7 @@ private:
   TWindowContext Context() const;
   void Toggle(const TKeyPress& Press) override;
   void ChangeLook(const TKeyPress& Press) override;
+  void StepExplanation(const TKeyPress& Press) override;
   void StepLegs(const TKeyPress& Press) override;
   void StepTorso(const TKeyPress& Press) override;
   void StepSkin(const TKeyPress& Press) override;

@@ -6,6 +6,7 @@
 // against the pixels the pass changed; the caption's state lines against
 // the state each pass drew with; the state put back after the pass; the
 // keys e and E, --explain and the clock they hold.
+#include "BufferView.h"
 #include "Explain.h"
 #include "ExplainReference.h"
 #include "SampleData.h"

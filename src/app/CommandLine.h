@@ -41,6 +41,9 @@ struct TCommandLine {
   bool ListAnimations = false;
   bool ListWeapons = false;
   bool SkinChosen = false;  // --skin was given
+  // The packs all came as bare paths (as a file manager opens one) and no
+  // player was chosen: the player shown is the first of the packs.
+  bool FirstPackPlayer = false;
   // Options that were accepted but change nothing, one line each.
   std::vector<std::string> Notes;
 };

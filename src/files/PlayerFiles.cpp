@@ -164,6 +164,18 @@ std::string BuildStack(TLoadContext& Loading, const std::vector<std::string>& Pa
   return {};
 }
 
+std::string FirstPlayerOf(const std::vector<std::string>& Packs, std::vector<std::string>* Messages, bool* Opened) {
+  TDataFiles Files;
+  Files.OnMessage = [&](const std::string& Line) {
+    if (Messages) Messages->push_back(Line);
+  };
+  bool All = true;
+  for (const std::string& Pack : Packs) All = Files.AddPack(Pack) && All;
+  if (Opened) *Opened = All;
+  const std::vector<TPlayerInfo> Players = ListPlayers(Files);
+  return Players.empty() ? std::string() : Players.front().Name;
+}
+
 std::string PlayerChoiceError(const TLoadContext& Loading, const std::string& Folder, const std::string& Shown,
                               bool PlayerGiven, const std::string& Skin, bool SkinGiven) {
   if (PlayerGiven) {

@@ -229,6 +229,9 @@ TEST_F(Packs, StartUpStacksTheDataFolderThePacksAndThePlayer) {
     for (const std::string& S : C.Sources) Sources.push_back(Expand(S));
     const std::string Player = Build(Packs, Expand(C.PlayerFolder), C.PlayerName);
     EXPECT_EQ(Player, C.Player);
+    // What it was built from, for building it again with more.
+    EXPECT_EQ(Built->Packs, Packs);
+    EXPECT_EQ(Built->PlayerOnDisk, Expand(C.PlayerFolder));
     EXPECT_EQ(Built->Files.SourceNames(), Sources);
     const auto Lower = Built->Files.Find(Player + "lower.md3");
     EXPECT_EQ(Lower ? [&] { const TBytes B = Built->Files.Read(*Lower); return std::string(B.begin(), B.end()); }()

@@ -135,6 +135,8 @@ std::vector<std::string> PlayerListLines(const TDataFiles& Files) {
 std::string BuildStack(TLoadContext& Loading, const std::vector<std::string>& Packs, std::string& PlayerFolder,
                        const std::string& PlayerName) {
   TDataFiles& Files = Loading.Files;
+  Loading.Packs = Packs;
+  Loading.PlayerOnDisk = PlayerFolder;
   Files.Clear();
   Files.AddDataFolder(Loading.Folder());
   for (const std::string& Pack : Packs) Files.AddPack(Pack);  // a damaged one is named and skipped

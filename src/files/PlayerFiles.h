@@ -73,7 +73,8 @@ std::vector<std::string> PlayerListLines(const TDataFiles& Files);
 // models/players/NAME/ of the stack, which must hold that folder. On
 // success PlayerFolder is the data path of the player ("models/players/
 // NAME/"), or stays empty when neither was given; gives the one line that
-// says what is wrong otherwise.
+// says what is wrong otherwise. The context keeps what the stack was built
+// from (TLoadContext::Packs, PlayerOnDisk).
 std::string BuildStack(TLoadContext& Loading, const std::vector<std::string>& Packs, std::string& PlayerFolder,
                        const std::string& PlayerName);
 // The first player of packs read alone, without the data folder under

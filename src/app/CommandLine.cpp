@@ -474,15 +474,6 @@ const auto Table = std::to_array<TOption>({
     {"--version", nullptr, nullptr, "the program's version", ApplyFlag<&TCommandLine::Version>},
 });
 
-// What a bare argument opens: the option it stands for and its value, or
-// what is wrong with it; neither for an argument that names nothing of
-// these.
-struct TBarePath {
-  const char* Option = nullptr;
-  std::string Value;
-  std::string Wrong;
-};
-
 // Whether a folder holds a player's models itself (any case).
 bool HoldsPlayerModels(const fs::path& Folder) {
   std::error_code Error;
@@ -492,6 +483,8 @@ bool HoldsPlayerModels(const fs::path& Folder) {
   }
   return false;
 }
+
+}  // namespace
 
 // A .pk3 file (any case) or a folder is a pack, but a folder that holds a
 // player's models is that player; an .md3 file is the player of the folder
@@ -508,6 +501,8 @@ TBarePath OpenBarePath(const std::string& Arg) {
   if (Extension == ".PK3") return {"--pack", Arg, {}};
   return {"--player", Utf8Name(Path.parent_path()), {}};
 }
+
+namespace {
 
 const TOption* Find(std::string_view Name) {
   for (const TOption& Row : Table) {
@@ -578,7 +573,8 @@ std::string HelpText() {
                      "may also be written --option=value; relative paths are taken from where the\n"
                      "program was started. A bare FILE.pk3 or FOLDER is read as --pack (a folder of a\n"
                      "player's .md3 files as --player), a FILE.md3 as --player of its folder; packs\n"
-                     "given only bare (no --pack, no --player) show their first player.\n\n";
+                     "given only bare (no --pack, no --player) show their first player. Dropped on\n"
+                     "the window, each opens the same way, over the packs already read.\n\n";
   for (const TOption& Row : Table) {
     std::string Left = "  ";
     Left += Row.Short ? std::string(Row.Short) + ", " : std::string("    ");

@@ -65,6 +65,17 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args);
 // with, or none when the run goes on with the options.
 std::optional<int> CommandLineOutcome(const TCommandLineResult& Parsed);
 
+// What a bare path opens, on the command line and dropped on the window:
+// the option it stands for ("--pack" or "--player") and its value (a
+// player's folder for an .md3), or what is wrong with it (a .pk3 or .md3
+// that is not there); neither for a path that names nothing of these.
+struct TBarePath {
+  const char* Option = nullptr;
+  std::string Value;
+  std::string Wrong;
+};
+TBarePath OpenBarePath(const std::string& Arg);
+
 // "usage: kelvarin [--data DIR] ..."
 std::string UsageLine();
 // The whole --help text, ending in a line end.

@@ -71,6 +71,7 @@ struct TGoodCase {
   std::optional<TCameraView> Camera;
   std::optional<TColour> Backdrop;
   int Explain = 0;
+  bool FirstPackPlayer = false;
 };
 
 // The view of --camera's numbers: three, or with the centre and its lift.
@@ -212,13 +213,21 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--backdrop", "green"}, [](auto& C) { C.Backdrop = TColour{0, 128, 0}; }),
       Good({"--backdrop", "blue"}, [](auto& C) { C.Backdrop = TColour{0, 0, 255}; }),
       // a bare path opens what it is: a .pk3 in any case or a folder as
-      // --pack, a folder with a player's models or an .md3 as --player
-      Good({"packs/pak0.pk3"}, [](auto& C) { C.Packs = {"@/packs/pak0.pk3"}; }),
-      Good({"game/PAK1.PK3"}, [](auto& C) { C.Packs = {"@/game/PAK1.PK3"}; }),
-      Good({"packs"}, [](auto& C) { C.Packs = {"@/packs"}; }),
-      Good({"@/packs/"}, [](auto& C) { C.Packs = {"@/packs/"}; }),
+      // --pack, a folder with a player's models or an .md3 as --player;
+      // packs that all came bare, with no player chosen, show their first
+      Good({"packs/pak0.pk3"}, [](auto& C) { C.Packs = {"@/packs/pak0.pk3"}, C.FirstPackPlayer = true; }),
+      Good({"game/PAK1.PK3"}, [](auto& C) { C.Packs = {"@/game/PAK1.PK3"}, C.FirstPackPlayer = true; }),
+      Good({"packs"}, [](auto& C) { C.Packs = {"@/packs"}, C.FirstPackPlayer = true; }),
+      Good({"@/packs/"}, [](auto& C) { C.Packs = {"@/packs/"}, C.FirstPackPlayer = true; }),
+      Good({"packs", "game/PAK1.PK3", "--skin", "red"}, [](auto& C) {
+        C.Packs = {"@/packs", "@/game/PAK1.PK3"}, C.FirstPackPlayer = true, C.Skin = "red";
+      }),
       Good({"packs/pak0.pk3", "--pack", "game", "game/PAK1.PK3"},
            [](auto& C) { C.Packs = {"@/packs/pak0.pk3", "@/game", "@/game/PAK1.PK3"}; }),
+      Good({"packs/pak0.pk3", "--player", "robot"},
+           [](auto& C) { C.Packs = {"@/packs/pak0.pk3"}, C.PlayerName = "robot"; }),
+      Good({"packs/pak0.pk3", "--player", "players/robot"},
+           [&](auto& C) { C.Packs = {"@/packs/pak0.pk3"}, C.Player = "@" + Sep + "players" + Sep + "robot" + Sep; }),
       Good({"mine/Head.MD3"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep; }),
       Good({"@/mine/Head.MD3", "--skin", "red"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep, C.Skin = "red"; }),
       Good({"mine"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep; }),
@@ -289,6 +298,7 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_EQ(Got.Viewer.BackdropChosen, Case.Backdrop.has_value());
     EXPECT_TRUE(Got.Viewer.Backdrop == Case.Backdrop.value_or(TColour{}));
     EXPECT_EQ(Got.Viewer.Explain, Case.Explain);
+    EXPECT_EQ(Got.FirstPackPlayer, Case.FirstPackPlayer);
   }
   EXPECT_FALSE(fs::exists(Root.Path() / "shot.png")) << "the writability probe left a file behind";
   EXPECT_FALSE(fs::exists(Root.Path() / "pics" / "A.PNG")) << "the writability probe left a file behind";

@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "ImportMD3.h"
 #include "InfoOverlay.h"
+#include "OpenDropped.h"
 #include "Reload.h"
 #include "Viewer.h"
 #include "Weapon.h"
@@ -57,6 +58,7 @@ TForm1::TForm1(const TViewerOptions& Options, std::unique_ptr<TLoadContext> Cont
   OnKeyPress = [this](TObject* Sender, char& Key) { FormKeyPress(Sender, Key); };
   OnKeyDown = [this](TObject* Sender, std::uint16_t& Key, std::uint32_t Shift) { FormKeyDown(Sender, Key, Shift); };
   OnResize = [this](TObject* Sender) { FormResize(Sender); };
+  OnDropFile = [this](TObject* Sender, const std::string& FileName) { FormDropFile(Sender, FileName); };
   ApplicationEvents1 = std::make_unique<TApplicationEvents>();
   ApplicationEvents1->OnIdle = [this](TObject* Sender, bool& Done) { ApplicationEvents1Idle(Sender, Done); };
   FPSTimer = std::make_unique<TTimer>();
@@ -113,6 +115,11 @@ void TForm1::StepWeapon(const TKeyPress& Press) {
 }
 void TForm1::ToggleFlash(const TKeyPress&) { ::ToggleFlash(Scene); }
 void TForm1::CloseWindow(const TKeyPress&) { Close(); }  // as the window manager's close does
+
+// Shown as F5's failure is: the player stays as it was.
+void TForm1::FormDropFile(TObject*, const std::string& FileName) {
+  ShowLoadFailures(OpenDroppedFile(FileName, Scene, Loading, Context()));
+}
 
 void TForm1::FormResize(TObject*) {
   if (!HandleAllocated() || !WindowDC || !RenderContext) return;

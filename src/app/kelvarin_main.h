@@ -57,6 +57,9 @@ public:
   void FormKeyPress(TObject* Sender, char& Key);
   void FormKeyDown(TObject* Sender, std::uint16_t& Key, std::uint32_t Shift);
   void FormResize(TObject* Sender);
+  // A .pk3, a folder or an .md3 dropped on the window: opened as a bare
+  // path of the command line opens (OpenDropped).
+  void FormDropFile(TObject* Sender, const std::string& FileName);
   void FPSTimerTimer(TObject* Sender);
   void ApplicationEvents1Idle(TObject* Sender, bool& Done);
 

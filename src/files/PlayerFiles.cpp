@@ -28,8 +28,13 @@ bool SameSkin(const std::string& A, const std::string& B) { return LowerCase(A) 
 
 std::string PlayerModelName(std::string_view Part, int Level) {
   std::string Name(Part);
-  if (Level > 0) Name += "_" + std::to_string(Level);
-  return Name + ".md3";
+  // Appended piece by piece: GCC 12's -Wrestrict misreads `"_" + std::string` at -O3.
+  if (Level > 0) {
+    Name += '_';
+    Name += std::to_string(Level);
+  }
+  Name += ".md3";
+  return Name;
 }
 
 std::string PartModelFile(const TFileScope& Scope, std::string_view Part, int Level, bool Report) {

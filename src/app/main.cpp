@@ -20,6 +20,7 @@
 #include "Utf8.h"
 #include "Viewer.h"
 #include "WeaponFiles.h"
+#include "WindowScreenshot.h"
 #include "kelvarin_main.h"
 
 #include <algorithm>

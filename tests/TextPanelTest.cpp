@@ -39,6 +39,7 @@ void Clear(const std::array<float, 3>& Colour) {
 // The panel drawn over a cleared window.
 TPicture Drawn(TTextPanel& Panel, const std::array<float, 3>& Background = {0.5f, 0.5f, 0.5f}) {
   Clear(Background);
+  Panel.FontReady();  // the prepare step
   Panel.Draw(W, H);
   return Read();
 }
@@ -241,6 +242,7 @@ TEST(TextPanel, NothingToShowDrawsNothing) {
     TTextPanel Panel(DataFont);
     Panel.SetLines(C.Lines);
     Clear({0.5f, 0.5f, 0.5f});
+    Panel.FontReady();  // the prepare step
     Panel.Draw(C.Width, C.Height);
     EXPECT_TRUE(Read() == Plain);
     EXPECT_TRUE(Panel.LastRect().Empty());
@@ -425,6 +427,7 @@ TEST(TextPanel, EveryStateItSetsIsAsBeforeAfterItDraws) {
     // The first draw renders and uploads, the second only draws.
     for (const char* Draw : {"first draw", "second draw"}) {
       SCOPED_TRACE(Draw);
+      Panel.FontReady();  // the prepare step
       Panel.Draw(W, H);
       ASSERT_FALSE(Panel.LastRect().Empty());
       EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -458,6 +461,7 @@ TEST(TextPanel, DrawsTheSameWhateverStateTheSceneLeft) {
       for (const TStateCase& C : Cases) C.Set();
       TTextPanel Panel(DataFont, Points);
       Panel.SetLines(Lines);
+      Panel.FontReady();  // the prepare step
       Panel.Draw(W, H);
       Spoilt = Read();
     }
@@ -490,11 +494,13 @@ TEST(TextPanel, AFontThatCannotBeOpenedIsSaidOnceAndNothingIsDrawn) {
       Panel.SetLines(ThreeLines);
       for (int Frame = 0; Frame < 3; ++Frame) {
         Clear({0.5f, 0.5f, 0.5f});
+        Panel.FontReady();  // the prepare step
         Panel.Draw(W, H);
         EXPECT_TRUE(Read() == Plain);
         EXPECT_TRUE(Panel.LastRect().Empty());
       }
       Panel.SetLines({"other lines"});
+      Panel.FontReady();  // the prepare step
       Panel.Draw(W, H);
       EXPECT_FALSE(Panel.FontReady());
       EXPECT_EQ(Panel.Uploads(), 0u);
@@ -578,6 +584,7 @@ TEST(TextPanel, AFrameRateLineChangingOnceASecondRendersOncePerChange) {
   // owner would make them.
   for (int Frame = 0; Frame < 90; ++Frame) {
     Panel.SetLines({"player: robot", "frames " + std::to_string(100 + Frame / 30) + " fps"});
+    Panel.FontReady();  // the prepare step
     Panel.Draw(W, H);
     EXPECT_EQ(Panel.Uploads(), unsigned(Frame / 30 + 1)) << "frame " << Frame;
   }
@@ -589,6 +596,7 @@ TEST(TextPanel, ItsTextureEndsWithThePanel) {
   {
     TTextPanel Panel(DataFont);
     Panel.SetLines(ThreeLines);
+    Panel.FontReady();  // the prepare step
     Panel.Draw(W, H);
     Name = Panel.TextureName();
     ASSERT_NE(Name, 0u);

@@ -130,6 +130,10 @@ std::string ApplyTurntable(const std::string& Value, TCommandLine& Options) {
   return WritableFile(Value, ".webp", Options.Turntable);
 }
 
+std::string ApplySheet(const std::string& Value, TCommandLine& Options) {
+  return WritableFile(Value, ".png", Options.Sheet);
+}
+
 // Decimal digits only, so "+5", " 5" and "5 " are no numbers.
 std::optional<long long> Digits(std::string_view Text) {
   if (Text.empty() || Text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
@@ -205,6 +209,23 @@ std::string ApplySize(const std::string& Value, TCommandLine& Options) {
   Options.Viewer.ClientWidth = static_cast<int>(*W);
   Options.Viewer.ClientHeight = static_cast<int>(*H);
   Options.Viewer.SizeChosen = true;
+  return {};
+}
+
+// A cell holds the player's picture above its caption's strip; the columns
+// fit a sheet 2048 pixels wide, so no cell is wider.
+std::string ApplyCell(const std::string& Value, TCommandLine& Options) {
+  const std::size_t Cross = Value.find_first_of("xX");
+  const std::optional<long long> W = Digits(std::string_view(Value).substr(0, Cross));
+  const std::optional<long long> H =
+      Cross == std::string::npos ? std::nullopt : Digits(std::string_view(Value).substr(Cross + 1));
+  if (!W || !H) return Quoted(Value) + " is not two numbers WIDTHxHEIGHT, e.g. 192x256";
+  if (*W < MinCellWidth || *W > MaxCellWidth || *H < MinCellHeight || *H > MaxCellHeight)
+    return Quoted(Value) + ": the width must be " + std::to_string(MinCellWidth) + " to " +
+           std::to_string(MaxCellWidth) + ", the height " + std::to_string(MinCellHeight) + " to " +
+           std::to_string(MaxCellHeight);
+  Options.CellWidth = static_cast<int>(*W);
+  Options.CellHeight = static_cast<int>(*H);
   return {};
 }
 
@@ -420,6 +441,13 @@ const auto Table = std::to_array<TOption>({
      "draw N frames of the player turning once around,\nits animations playing (50 ms a frame, from\n"
      "--time), write them to FILE.webp as an animated\nWebP and end; headless without a display",
      ApplyTurntable},
+    {"--sheet", nullptr, "FILE.png",
+     "draw every skin of every player of the data\nfolder and packs (of --player alone, when given)\n"
+     "framed as z frames it, before --backdrop's colour\n(default grey), each in a cell above its caption\n"
+     "player/skin, write them to FILE.png as one\ncontact sheet at most 2048 wide and end; headless",
+     ApplySheet},
+    {"--cell", nullptr, "WxH",
+     "the size of a cell of the sheet, its caption's\nstrip included (default 192x256)", ApplyCell},
     {"--quality", nullptr, "N", "the turntable lossy at quality N, 0 to 100\n(default: lossless)", ApplyQuality},
     {"--lod", nullptr, "N", "the level of detail: 0, 1 or 2 (lower_N.md3 and\nso on where a part has it; default: 0)",
      ApplyLevelOfDetail},
@@ -681,7 +709,23 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
     Options.Viewer.TimeHeld = true;
   }
 
-  if (WasGiven("--frames") && !WasGiven("--screenshot") && !WasGiven("--turntable"))
+  // A contact sheet frames every cell itself, each on a plain background,
+  // posed as --time poses it (from 0 without it).
+  if (WasGiven("--sheet")) {
+    for (const char* Other : {"--screenshot", "--turntable", "--camera", "--explain", "--weapon"})
+      if (WasGiven(Other)) return TCommandLineError{std::string("--sheet: does not go with ") + Other};
+    for (const char* Idle : {"--keys", "--info", "--watch", "--frames", "--size", "--skin"})
+      if (WasGiven(Idle)) Options.Notes.push_back(std::string(Idle) + " has no effect with --sheet");
+    Options.Viewer.FramePlayer = true;
+    Options.Viewer.TimeHeld = true;
+    if (!WasGiven("--backdrop")) {
+      Options.Viewer.BackdropChosen = true;
+      Options.Viewer.Backdrop = SheetBackdrop;
+    }
+  }
+  if (WasGiven("--cell") && !WasGiven("--sheet")) Options.Notes.push_back("--cell has no effect without --sheet");
+
+  if (WasGiven("--frames") && !WasGiven("--screenshot") && !WasGiven("--turntable") && !WasGiven("--sheet"))
     Options.Notes.push_back("--frames has no effect without --screenshot or --turntable");
   if (WasGiven("--quality") && !WasGiven("--turntable"))
     Options.Notes.push_back("--quality has no effect without --turntable");

@@ -17,6 +17,16 @@ inline constexpr int CommandLineErrorStatus = 2;
 // The frames of a turntable without --frames: 5 degrees a frame.
 inline constexpr int TurntableDefaultFrames = 72;
 
+// A contact sheet's cell: the player's picture above the strip of its
+// caption, at most as wide as the sheet may be (2048).
+inline constexpr int SheetWidth = 2048;
+inline constexpr int SheetCaptionHeight = 40;
+inline constexpr int MinCellWidth = 32, MaxCellWidth = SheetWidth;
+inline constexpr int MinCellHeight = SheetCaptionHeight + 16, MaxCellHeight = 4096;
+// The sheet's background without --backdrop: a grey that neither light nor
+// dark skins vanish into.
+inline constexpr TColour SheetBackdrop{128, 128, 128};
+
 struct TCommandLine {
   std::string Data;        // absolute; empty: the working directory
   std::string Screenshot;  // absolute; empty: the window as usual
@@ -25,6 +35,10 @@ struct TCommandLine {
   // (none: lossless).
   std::string Turntable;
   std::optional<int> Quality;
+  // --sheet: the contact sheet's PNG (absolute; empty: none), and --cell,
+  // the size of each of its cells.
+  std::string Sheet;
+  int CellWidth = 192, CellHeight = 256;
   bool Help = false;
   bool Version = false;
   bool Verbose = false;

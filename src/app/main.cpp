@@ -11,6 +11,7 @@
 #define SDL_MAIN_HANDLED
 #include "AnimationConfig.h"
 #include "CommandLine.h"
+#include "ContactSheet.h"
 #include "DataFolder.h"
 #include "DataFiles.h"
 #include "LoadContext.h"
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
   const TCommandLine& Options = std::get<TCommandLine>(Parsed);
   // A batch run must not wait for someone to close a message box.
   Application.MessageBoxes =
-      Options.Screenshot.empty() && Options.Turntable.empty() && !Options.ListPlayers && !Options.ListAnimations &&
-      !Options.ListWeapons;
+      Options.Screenshot.empty() && Options.Turntable.empty() && Options.Sheet.empty() && !Options.ListPlayers &&
+      !Options.ListAnimations && !Options.ListWeapons;
   // What the viewer starts with; the form takes it once the stack is built.
   TViewerOptions ViewerOptions = Options.Viewer;
 
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
   try {
     Application.Initialize();
   } catch (const std::exception& E) {
-    if (Screenshot.empty()) {
+    if (Screenshot.empty() && Options.Sheet.empty()) {
       std::fprintf(stderr, "kelvarin: %s\n", E.what());
       return 1;
     }
@@ -184,6 +185,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+
+  // --sheet: every cell drawn in a context of its own, no form.
+  if (!Options.Sheet.empty()) return RunContactSheet(Options, *Loading, ViewerOptions, ChosenPlayer, PlayerGiven);
 
   int Status = 0;
   int Drawn = 0;

@@ -296,14 +296,31 @@ TLoadAhead::TJob* TLoadAhead::Claim(const TDataFile& File, bool Picture) {
     Job.State = TJob::TState::Done;
   }
   Changed_.wait(Guard, [&] { return Job.State == TJob::TState::Done; });
-  Job.State = TJob::TState::Taken;
+  // A kept picture stays done, for the next Take to copy.
+  if (!(Picture && KeepPictures_)) Job.State = TJob::TState::Taken;
   return Job.Whole ? &Job : nullptr;
+}
+
+void TLoadAhead::KeepPictures() {
+  const std::lock_guard<std::mutex> Guard(Lock_);
+  KeepPictures_ = true;
 }
 
 bool TLoadAhead::Take(const TDataFile& File, TPicture& Picture, TReadResult& Result) {
   if (!Fresh(Picture)) return false;
   TJob* Job = Claim(File, true);
   if (!Job) return false;
+  bool Keep = false;
+  {
+    const std::lock_guard<std::mutex> Guard(Lock_);
+    Keep = KeepPictures_;
+  }
+  if (Keep) {
+    // Done jobs are no worker's any more: read without the lock.
+    Picture = Job->Decoded;
+    Result = Job->Result;
+    return true;
+  }
   Picture = std::move(Job->Decoded);
   Job->Decoded = TPicture();
   Result = std::move(Job->Result);

@@ -79,6 +79,10 @@ public:
   bool Take(const TDataFile& File, TPicture& Picture, TReadResult& Result);
   // The same for an entry's bytes: nothing unless a worker inflated them.
   std::optional<std::vector<std::uint8_t>> TakeBytes(const TDataFile& File);
+  // From now on a picture stays after it is taken, and each Take of it
+  // gives a copy: a run that wears many skins sharing images (a contact
+  // sheet) reads and decodes each image once.
+  void KeepPictures();
 
 private:
   struct TJob;
@@ -96,6 +100,7 @@ private:
   std::map<std::string, std::size_t> ByKey_;
   std::size_t Started_ = 0;  // the jobs before this one no longer wait
   bool Stopping_ = false;
+  bool KeepPictures_ = false;
   std::vector<std::thread> Workers_;
 };
 

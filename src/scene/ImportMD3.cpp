@@ -64,12 +64,13 @@ void ReportTextured(const TLoadReport& Report, const char* Part, const TMD3Model
 }  // namespace
 
 void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
-                int Level) {
+                int Level, TLoadAhead* Shared) {
   TLoadPlace At;
   bool InAnimations = false;
   // The models' entries are inflated and the skins' images decoded on
   // worker threads while the loading goes on, in the order it needs them.
-  TLoadAhead Ahead;
+  std::optional<TLoadAhead> Own;
+  TLoadAhead& Ahead = Shared ? *Shared : Own.emplace();
   try {
     const TFileScope Quiet(Loading, Folder, true);
     for (const char* Part : PlayerParts)

@@ -30,8 +30,10 @@
 // message, passes on.
 // Level 1 or 2 loads lower_N.md3, upper_N.md3 and head_N.md3 where the
 // folder has them, the plain model of each part that lacks its level.
+// Shared: the look-ahead to read through (a run that loads many players,
+// whose pictures it keeps); none, one of the loading's own.
 void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
-                int Level = 0);
+                int Level = 0, TLoadAhead* Shared = nullptr);
 // The first tag of frame 0 named TagName, by its index; none in a model
 // whose tags were never read.
 std::optional<std::size_t> TagIndex(const TMD3Model& Model, const std::string& TagName);

@@ -240,6 +240,7 @@ protected:
     glClear(GL_COLOR_BUFFER_BIT);
     TTextPanel Panel((Dir.Path() / TextPanelFontFile).string(), 14, TextPanelFontFile);
     Panel.SetCorner(TPanelCorner::BottomLeft);
+    EXPECT_TRUE(Panel.FontReady());
     Panel.SetLines({Caption});
     Panel.Draw(W, H);
     std::vector<std::uint8_t> Pixels(std::size_t(W) * H * 4);

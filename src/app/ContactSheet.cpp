@@ -1,6 +1,7 @@
 #include "ContactSheet.h"
 
 #include "Forms.h"
+#include "FrameUpdate.h"
 #include "GameLook.h"
 #include "ImportMD3.h"
 #include "MirrorScene.h"
@@ -150,6 +151,7 @@ TSheet DrawSheet(TLoadContext& Loading, const std::vector<TSheetCell>& Cells, co
 
   TTextPanel Caption(Loading.OnDisk(TextPanelFontFile), 14, TextPanelFontFile);
   Caption.SetCorner(TPanelCorner::BottomLeft);
+  Caption.FontReady();
   // One record for the whole sheet, so that the game look reads its
   // scripts and stage images once; the player changes in it.
   TScene Scene(Options);
@@ -191,7 +193,10 @@ TSheet DrawSheet(TLoadContext& Loading, const std::vector<TSheetCell>& Cells, co
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else {
       StartCell(Scene, CellOptions);
-      RenderScene(Scene, Loading, ShowLoadFailure);
+      // The frame's steps, as the window's: prepare, update, draw.
+      PrepareGameLook(Scene, Loading, ShowLoadFailure);
+      UpdateScene(Scene);
+      RenderScene(Scene);
     }
     Caption.SetLines({Cell.Caption() + (Failure ? " (failed)" : "")});
     Caption.Draw(CellWidth, CellHeight);

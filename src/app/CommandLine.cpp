@@ -458,6 +458,11 @@ const auto Table = std::to_array<TOption>({
     {"--list-weapons", nullptr, nullptr,
      "list the weapons of the data folder and packs\n(name, barrel and flash, where the models come\nfrom) and end",
      ApplyFlag<&TCommandLine::ListWeapons>},
+    {"--check", nullptr, nullptr,
+     "check the players of the data folder and packs\n(or the one --player names) and the weapons,\n"
+     "drawing nothing: one line per problem, then a\nsummary; ends with status 1 when there are errors",
+     ApplyFlag<&TCommandLine::Check>},
+    {"--json", nullptr, nullptr, "with --check: one JSON document instead of the\nlines", ApplyFlag<&TCommandLine::Json>},
     {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyFlag<&TCommandLine::Verbose>},
     {"--help", "-h", nullptr, "this text", ApplyFlag<&TCommandLine::Help>},
     {"--version", nullptr, nullptr, "the program's version", ApplyFlag<&TCommandLine::Version>},
@@ -662,6 +667,15 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
     if (!WasGiven("--frames")) Options.Frames = TurntableDefaultFrames;
     Options.Viewer.TimeHeld = true;
   }
+
+  // The check reads the stack and draws nothing: of the options only those
+  // that choose what it reads go with it.
+  if (WasGiven("--json") && !WasGiven("--check")) return TCommandLineError{"--json: goes with --check only"};
+  if (WasGiven("--check"))
+    for (const TOption* Row : Given)
+      if (std::string_view Name = Row->Name; Name != "--check" && Name != "--json" && Name != "--data" &&
+                                             Name != "--pack" && Name != "--player" && Name != "--weapon")
+        return TCommandLineError{std::string(Row->Name) + ": does not go with --check"};
 
   if (WasGiven("--frames") && !WasGiven("--screenshot") && !WasGiven("--turntable"))
     Options.Notes.push_back("--frames has no effect without --screenshot or --turntable");

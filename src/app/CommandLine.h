@@ -40,6 +40,9 @@ struct TCommandLine {
   bool ListPlayers = false;
   bool ListAnimations = false;
   bool ListWeapons = false;
+  // --check, and its --json.
+  bool Check = false;
+  bool Json = false;
   bool SkinChosen = false;  // --skin was given
   // Options that were accepted but change nothing, one line each.
   std::vector<std::string> Notes;

@@ -23,6 +23,31 @@ void ShowLoadFailures(const TLoadFailures& Failures) {
   for (const ELoadError& Failure : Failures) ShowLoadFailure(Failure);
 }
 
+// What the loadings met since the frame before (start-up's, the game look's
+// first frame, a reload, a skin or weapon key), in one line on stderr:
+// nothing goes wrong silently. With --verbose the report tells it all.
+void SayLoadProblems(const TScene& Scene, TLoadContext& Loading) {
+  // In the game look a skin image that the mesh's shader stands in for is
+  // no problem: the seed look alone would wear it.
+  const auto Leave = [&](const TLoadSummary::TMet& Met) {
+    if (Scene.Look != TLook::Game || !Scene.GameLook.Loaded) return false;
+    if (Met.Kind != TLoadSummary::TKind::ImageMissing && Met.Kind != TLoadSummary::TKind::ImageUnreadable) return false;
+    const std::string Image = LowerCase(LastPart(Met.Name));
+    for (const TMD3Model* Model : {&Scene.Player.Lower, &Scene.Player.Upper, &Scene.Player.Head})
+      for (const TMesh& Mesh : Model->Meshes) {
+        const std::size_t Start = Mesh.SkinPath.find_first_not_of('/');
+        if (Start == std::string::npos || LowerCase(LastPart(Mesh.SkinPath)) != Image) continue;
+        if (Scene.GameLook.Library.Find(ShaderNameOfSkinPath(Mesh.SkinPath.substr(Start)))) return true;
+      }
+    return false;
+  };
+  const std::string Line = Loading.Report.Enabled ? std::string() : Loading.Summary.Line(Leave);
+  Loading.Summary.Clear();
+  if (Line.empty()) return;
+  std::fprintf(stderr, "kelvarin: %s (-v or --check tells which)\n", Line.c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 namespace {
@@ -147,6 +172,7 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   if (AfterRenderScene) AfterRenderScene();
   SwapBuffers(WindowDC);
   DeactivateContext();
+  SayLoadProblems(Scene, *Loading);  // Viewer: what the loading met, without -v
   ++Scene.FrameCount;
   Scene.CurrentTime = static_cast<float>(static_cast<long double>(GetTickCount()) / 1000.0L);
   Done = false;

@@ -11,6 +11,7 @@
 
 #include "DataFiles.h"
 #include "LoadReport.h"
+#include "LoadSummary.h"
 
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ public:
   TDataFiles Files;
   // The load report of --verbose.
   TLoadReport Report;
+  // The problems its lines tell of, counted whether it is on or not (the
+  // one line of a run without --verbose).
+  TLoadSummary Summary;
 
   // While it lives, every file that the context's stacks find (TDataFiles::
   // OnFileFound: the file on disk that holds it) is added to Files, the

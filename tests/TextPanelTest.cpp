@@ -621,3 +621,78 @@ TEST(TextPanel, DrawnInAnotherContextItMakesItsTextureThere) {
   EXPECT_TRUE(Pictures[0] == Pictures[2]);
   EXPECT_EQ(Panel.Uploads(), 3u);
 }
+
+// A window narrower than the lines: each line wraps at its spaces into
+// pieces that fit beside the margins (the rest indented by two), a word
+// wider than a whole line keeps its start and its end with an ellipsis
+// between; the box stays inside the window in every corner, and a line's
+// start is never lost. A wider window takes the lines as they are.
+TEST(TextPanel, LinesWiderThanTheWindowWrapOrAreShortenedNeverCutOffAtTheLeft) {
+  TGLTestContext GL(W, H);
+  const std::vector<std::string> Lines = {
+      "player: models/players/someone/, skin default, game look",
+      "reload failed: models/players/someone/a_very_long_file_name_without_a_space_in_it.md3: Versuch hinter dem "
+      "Dateiende zu lesen",
+      "ok"};
+  const std::string Ellipsis = "\xE2\x80\xA6";
+  for (const int Narrow : {120, 200}) {
+    for (const TPanelCorner Corner : {TPanelCorner::TopLeft, TPanelCorner::TopRight, TPanelCorner::BottomRight}) {
+      SCOPED_TRACE(testing::Message() << Narrow << " pixels, corner " << int(Corner));
+      TTextPanel Panel(DataFont);
+      Panel.SetCorner(Corner);
+      Panel.SetLines(Lines);
+      Clear({0.5f, 0.5f, 0.5f});
+      Panel.Draw(Narrow, H);
+      const TPanelRect R = Panel.LastRect();
+      ASSERT_FALSE(R.Empty());
+      EXPECT_GE(R.X, 8);
+      EXPECT_LE(R.X + R.Width, Narrow - 8);
+      const std::vector<std::string>& Shown = Panel.ShownLines();
+      ASSERT_GT(Shown.size(), Lines.size()) << "the long lines wrap";
+      EXPECT_EQ(Shown.front().rfind("player:", 0), 0u) << Shown.front();
+      EXPECT_EQ(Shown.back(), "ok");
+      // Every piece is a line's start or its continuation; the words come in
+      // their order, the one too long for a line shortened in its middle.
+      std::string Joined;
+      bool Shortened = false;
+      for (const std::string& Piece : Shown) {
+        const bool Continued = Piece.rfind("  ", 0) == 0;
+        const bool Starts = std::any_of(Lines.begin(), Lines.end(), [&](const std::string& L) {
+          return L.compare(0, Piece.size(), Piece) == 0 || L.rfind(Piece.substr(0, Piece.find(Ellipsis)), 0) == 0;
+        });
+        EXPECT_TRUE(Continued || Starts) << Piece;
+        if (Piece.find(Ellipsis) != std::string::npos) {
+          // A word of the lines, its start and its end.
+          const std::string Kept = Piece.substr(Continued ? 2 : 0);
+          const std::string Start = Kept.substr(0, Kept.find(Ellipsis));
+          const std::string End = Kept.substr(Kept.find(Ellipsis) + Ellipsis.size());
+          Shortened = true;
+          bool OfAWord = false;
+          for (const std::string& L : Lines)
+            for (std::size_t From = 0; From < L.size();) {
+              const std::size_t To = std::min(L.find(' ', From), L.size());
+              const std::string W = L.substr(From, To - From);
+              OfAWord = OfAWord || (W.size() > Start.size() + End.size() && W.rfind(Start, 0) == 0 &&
+                                    W.compare(W.size() - End.size(), End.size(), End) == 0);
+              From = To + 1;
+            }
+          EXPECT_TRUE(OfAWord) << "a word's start and end: " << Piece;
+        }
+        Joined += (Joined.empty() ? "" : " ") + Piece.substr(Continued ? 2 : 0);
+      }
+      EXPECT_TRUE(Shortened);
+      EXPECT_NE(Joined.find("skin default, game look"), std::string::npos) << Joined;
+      EXPECT_NE(Joined.find("Versuch hinter dem Dateiende zu lesen ok"), std::string::npos) << Joined;
+    }
+  }
+  // Wide enough, the lines are as they are.
+  TTextPanel Wide(DataFont);
+  Wide.SetLines(Lines);
+  Clear({0.5f, 0.5f, 0.5f});
+  Wide.Draw(4000, H);
+  EXPECT_EQ(Wide.ShownLines(), Lines);
+  // And laid out again when the window changes its width.
+  Wide.Draw(200, H);
+  EXPECT_GT(Wide.ShownLines().size(), Lines.size());
+  EXPECT_LE(Wide.LastRect().X + Wide.LastRect().Width, 200 - 8);
+}

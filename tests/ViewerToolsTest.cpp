@@ -221,6 +221,64 @@ TEST_F(ViewerTools, TheInfoOptionStartsWithTheOverlayOn) {
   EXPECT_EQ(Form1->InfoPanel.Lines(), InfoLines(Scene()));
 }
 
+// What shows white is named: in the seed look a mesh whose image is
+// missing or that no skin line names, in the game look a mesh whose look
+// has no image (the implicit one's missing, or a shader's first stage's).
+TEST_F(ViewerTools, TheOverlayNamesTheMeshesDrawnUntextured) {
+  fs::remove(Dir.Path() / "md3" / "visor.tga");
+  Dir.Write("md3/upper_default.skin", "u_torso,models/players/kelvarin/torso.jpg\n");
+  Start();
+  Type(" .");
+  LoopFrame();
+  std::vector<std::string> Lines = InfoLines(Scene());
+  ASSERT_GT(Lines.size(), 3u);
+  EXPECT_EQ(Lines[1], "weapon: none");
+  EXPECT_EQ(Lines[2], "untextured: torso u_arms, head h_visor");
+  EXPECT_EQ(Lines[3].rfind("legs: ", 0), 0u) << "the parts' lines follow";
+
+  Type("g");
+  LoopFrame();
+  EXPECT_EQ(InfoLines(Scene())[2], "untextured: torso u_arms, head h_visor") << "white in the game look too";
+
+  // A shader for the visor, whose stage's image is missing; one for the
+  // arms' mesh is none, as it has no skin line.
+  Dir.Write("scripts/visor.shader",
+            "models/players/kelvarin/visor\n{\n\t{\n\t\tmap models/players/kelvarin/glass.tga\n\t}\n}\n");
+  Dir.Write("md3/glass.tga", sample::EncodeTGA(sample::TPicture{4, 4, TBytes(4 * 4 * 3, 90)}));
+  Said([] { Press(VK_F5); });
+  LoopFrame();
+  EXPECT_EQ(InfoLines(Scene())[2], "untextured: torso u_arms") << "the visor wears its shader's image";
+  fs::remove(Dir.Path() / "md3" / "glass.tga");
+  Said([] { Press(VK_F5); });
+  LoopFrame();
+  EXPECT_EQ(InfoLines(Scene())[2], "untextured: torso u_arms, head h_visor") << "its first stage has no image";
+  Dir.Write("md3/upper_default.skin",
+            "u_torso,models/players/kelvarin/torso.jpg\nu_arms,models/players/kelvarin/torso.jpg\n");
+  Dir.Write("md3/glass.tga", sample::EncodeTGA(sample::TPicture{4, 4, TBytes(4 * 4 * 3, 90)}));
+  Said([] { Press(VK_F5); });
+  LoopFrame();
+  EXPECT_EQ(InfoLines(Scene())[2].rfind("legs: ", 0), 0u) << "no line when every mesh wears a picture";
+}
+
+// In a narrow window the overlay's lines wrap inside it, from their start.
+TEST_F(ViewerTools, TheOverlaysLinesFitANarrowWindow) {
+  Options.ClientWidth = 190;
+  Options.ClientHeight = 480;
+  Options.SizeChosen = true;
+  Options.Info = true;
+  Start();
+  Type(" .");
+  LoopFrame();
+  const TPanelRect R = Form1->InfoPanel.LastRect();
+  ASSERT_FALSE(R.Empty());
+  EXPECT_EQ(R.X, 8);
+  EXPECT_LE(R.X + R.Width, Form1->ClientWidth() - 8) << "inside the window";
+  const std::vector<std::string>& Shown = Form1->InfoPanel.ShownLines();
+  EXPECT_GT(Shown.size(), InfoLines(Scene()).size()) << "the long lines wrap";
+  EXPECT_EQ(Shown.front(), "player: md3/, skin") << "the first line from its start";
+  EXPECT_EQ(Shown[1], "  default, seed look");
+}
+
 TEST_F(ViewerTools, TheOverlaysLinesTellThePlayerThePartsTheClockTheSwitchesAndTheTags) {
   Start();
   Type(" .");  // paused, one key frame on: every part at its row's first frame

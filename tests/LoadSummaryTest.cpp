@@ -73,6 +73,18 @@ TEST(LoadSummary, TheReportsLinesOfProblemsEachThingOnce) {
        "1 model missing, 1 model unreadable, 1 mesh skipped, 1 skin file missing, 1 skin line naming no mesh, 1 "
        "animation.cfg missing"},
       {{*ScriptReportLine(Cut), *ScriptReportLine(Big)}, "1 script cut short, 1 script skipped"},
+      // no player at all: the room alone, as always
+      {{"model md3/lower.md3: missing", "model md3/upper.md3: missing", "model md3/head.md3: missing",
+        "skin md3/lower_default.skin: missing", "skin md3/upper_default.skin: missing",
+        "skin md3/head_default.skin: missing", "animations md3/animation.cfg: missing"},
+       ""},
+      {{"model md3/lower.md3: missing", "model md3/head.md3: missing", "animations md3/animation.cfg: missing"},
+       "2 models missing, 1 animation.cfg missing"},
+      // a skin's lines name no mesh of a model that is missing
+      {{"model md3/upper.md3: missing", "skin md3/upper_default.skin, line 3: skipped (no mesh named u_torso)",
+        "skin md3/upper_default.skin, line 4: skipped (no mesh named u_arms)",
+        "skin md3/head_default.skin, line 1: skipped (no mesh named h_haed)"},
+       "1 model missing, 1 skin line naming no mesh"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Lines.front());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -137,10 +138,37 @@ void TLoadSummary::Clear() {
 }
 
 std::string TLoadSummary::Line(const std::function<bool(const TMet&)>& Leave) const {
+  // A folder without any of the three parts' models holds no player: the
+  // room is shown alone, as it always was, and nothing of it is missing.
+  const auto FolderOf = [](const std::string& Name) { return LowerCase(Name.substr(0, Name.rfind('/') + 1)); };
+  std::set<std::string> NoPlayer;
+  for (const TMet& M : Met_) {
+    if (M.Kind != TKind::ModelMissing || LowerCase(LastPart(M.Name)) != "lower.md3") continue;
+    const std::string Folder = FolderOf(M.Name);
+    const auto Missing = [&](const char* Part) {
+      return Seen_.count({int(TKind::ModelMissing), Folder + Part}) > 0;
+    };
+    if (Missing("upper.md3") && Missing("head.md3")) NoPlayer.insert(Folder);
+  }
+  // A part's skin names meshes of its model: without the model, every line
+  // names none, which its missing model says already.
+  const auto OfMissingModel = [&](const TMet& M) {
+    const std::string Skin = LowerCase(LastPart(M.Name.substr(0, M.Name.find(", line "))));
+    const std::size_t Cut = Skin.find('_');
+    return Cut != std::string::npos &&
+           Seen_.count({int(TKind::ModelMissing), FolderOf(M.Name) + Skin.substr(0, Cut) + ".md3"}) > 0;
+  };
+  const auto Counts = [&](const TMet& M) {
+    if ((M.Kind == TKind::ModelMissing || M.Kind == TKind::SkinMissing || M.Kind == TKind::AnimationsMissing) &&
+        NoPlayer.count(FolderOf(M.Name)))
+      return false;
+    if (M.Kind == TKind::SkinLineNamesNoMesh && OfMissingModel(M)) return false;
+    return !(Leave && Leave(M));
+  };
   std::string Text;
   for (const TWords& W : Words) {
-    const auto Count = std::count_if(Met_.begin(), Met_.end(),
-                                     [&](const TMet& M) { return M.Kind == W.Kind && !(Leave && Leave(M)); });
+    const auto Count =
+        std::count_if(Met_.begin(), Met_.end(), [&](const TMet& M) { return M.Kind == W.Kind && Counts(M); });
     if (Count > 0) Text += (Text.empty() ? "" : ", ") + Counted(Count, W.One, W.Many);
   }
   return Text;

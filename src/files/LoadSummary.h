@@ -21,7 +21,10 @@
 //   script NAME: cut short ...                a script cut short
 //   script NAME: skipped ...                  a script skipped
 // The room's textures, whose missing ones have a line of their own, are
-// not counted (their names have no folder). What fails a loading (a broken
+// not counted (their names have no folder), nor a folder that holds none
+// of the three parts' models (no player: the room is shown alone, as it
+// always was) with its skins and animation.cfg, nor the lines of a
+// part's skin whose model is missing (they all name no mesh). What fails a loading (a broken
 // file) is shown as it always is, and is not counted either.
 #pragma once
 

@@ -1165,9 +1165,13 @@ TEST_F(ViewerTools, AFileThatFailsDuringAReloadLeavesThePlayerAsItWas) {
   const std::string Out = Said([] { Press(VK_F5); });
   const std::string Err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Out, "reload: md3/ (default) failed, the player stays as it was\n");
-  EXPECT_EQ(Application.ExceptionsShown, Shown + 1) << "shown as a failed file always is";
-  EXPECT_NE(Err.find("md3/upper.md3"), std::string::npos) << Err;
+  EXPECT_EQ(Application.ExceptionsShown, Shown) << "no message box: nothing waits for a click";
+  EXPECT_EQ(Err.rfind("kelvarin: md3/upper.md3: ", 0), 0u) << Err;
   EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+  // Why, in the caption and the overlay, until a reading again works.
+  const std::string Why = Err.substr(10, Err.size() - 11);
+  EXPECT_EQ(Form1->Caption(), "Kelvarin - Beispielprogramm - reload failed: " + Why);
+  EXPECT_EQ(InfoLines(Scene()).front(), "reload failed: " + Why);
   EXPECT_FALSE(ContextIsCurrent());
   ASSERT_EQ(P.Upper.Meshes.size(), 2u);
   EXPECT_EQ(P.Upper.Meshes[0].Texture->TextureID, Texture);
@@ -1177,6 +1181,11 @@ TEST_F(ViewerTools, AFileThatFailsDuringAReloadLeavesThePlayerAsItWas) {
   EXPECT_TRUE(glIsTexture(Texture)) << "the player's textures live on";
   DeactivateContext();
   EXPECT_EQ(DrawFrame().Colour, Before.Colour);
+
+  Dir.Write("md3/upper.md3", Upper);
+  EXPECT_EQ(Said([] { Press(VK_F5); }), "reload: md3/ (default) read again\n");
+  EXPECT_EQ(Form1->Caption(), "Kelvarin - Beispielprogramm") << "the failure is gone with a reading that works";
+  EXPECT_EQ(InfoLines(Scene()).front().rfind("player: ", 0), 0u);
 }
 
 TEST_F(ViewerTools, F5ReadsTheWeaponAgainAndKeepsItInTheHand) {
@@ -1200,7 +1209,8 @@ TEST_F(ViewerTools, F5ReadsTheWeaponAgainAndKeepsItInTheHand) {
   const std::string File = Dir.File("models/weapons2/machinegun/machinegun.md3");
   Dir.Write("models/weapons2/machinegun/machinegun.md3", sample::EncodeMD3(Gun));
   fs::last_write_time(File, fs::last_write_time(File) + std::chrono::seconds(2));
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 5000); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 5000); }), "") << "read once it stood still";
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 5300); }),
             "watch: machinegun.md3 changed\nreload: md3/ (default) read again\n");
   EXPECT_EQ(Weapon.Name, "machinegun");
   EXPECT_TRUE(Weapon.FlashOn);
@@ -1272,7 +1282,8 @@ TEST_F(ViewerTools, AReloadReadsTheGameLooksScriptsAndStageImagesAgain) {
   Dir.Write("md3/plate.tga", FlatTGA(0, 0, 255));
   Dir.Write("scripts/torso.shader", TorsoShader("map models/players/kelvarin/plate\n\t\trgbGen identity"));
   LaterStamp(Dir.File("scripts/torso.shader"), 2);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 20000); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 20000); }), "");
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 20300); }),
             "watch: torso.shader changed\nreload: md3/ (default) read again\n");
   const TFrame Plate = DrawFrame();
   EXPECT_LT(PixelsOf(Plate, Green), PixelsOf(Reloaded, Green) / 20);
@@ -1281,12 +1292,35 @@ TEST_F(ViewerTools, AReloadReadsTheGameLooksScriptsAndStageImagesAgain) {
   // And the stage's picture once the game look has read it: yellow.
   Dir.Write("md3/plate.tga", FlatTGA(255, 255, 0));
   LaterStamp(Dir.File("md3/plate.tga"), 4);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 21000); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 21000); }), "");
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 21300); }),
             "watch: plate.tga changed\nreload: md3/ (default) read again\n");
   const TFrame Repainted = DrawFrame();
   EXPECT_LT(PixelsOf(Repainted, Blue), PixelsOf(Plate, Blue) / 20);
   EXPECT_GT(PixelsOf(Repainted, Yellow), 300u);
   EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 22000); }), "") << "each change told once";
+}
+
+// The frame after a reload reads the game look's stage images again: one
+// that is broken then is told as the reload's failure, without a box.
+TEST_F(ViewerTools, AStageImageBrokenAtTheFrameAfterAReloadOpensNoBox) {
+  Dir.Write("scripts/torso.shader", TorsoShader("map models/players/kelvarin/plate\n\t\trgbGen identity"));
+  Dir.Write("md3/plate.tga", FlatTGA(0, 0, 255));
+  Options.Look = TLook::Game;
+  Start();
+  Type(" .");
+  LoopFrame();
+  const int Shown = Application.ExceptionsShown;
+  Dir.Write("md3/plate.tga", TBytes(10, 0));  // ends inside the TGA header
+  EXPECT_EQ(Said([] { Press(VK_F5); }), "reload: md3/ (default) read again\n");
+  testing::internal::CaptureStderr();
+  LoopFrame();
+  const std::string Err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Application.ExceptionsShown, Shown) << "no message box";
+  EXPECT_EQ(Err.rfind("kelvarin: md3/plate.tga: ", 0), 0u) << Err;
+  EXPECT_NE(Form1->Caption().find(" - reload failed: md3/plate.tga: "), std::string::npos) << Form1->Caption();
+  EXPECT_EQ(InfoLines(Scene()).front().rfind("reload failed: md3/plate.tga: ", 0), 0u) << "and the overlay";
+  EXPECT_FALSE(Scene().Viewer.ReloadFrame) << "the frames after it are frames as ever";
 }
 
 // Added to the watch, a file's stamp is taken then; those watched before
@@ -1300,9 +1334,11 @@ TEST(FileWatch, AddingFilesKeepsTheStampsOfThoseWatched) {
   Dir.Write("a", "changed");
   Watch.Add({Dir.File("b"), Dir.File("a"), Dir.File("b")});
   EXPECT_EQ(Watch.Paths(), (std::vector<std::string>{Dir.File("a"), Dir.File("b")}));
-  EXPECT_EQ(Watch.Changed(1000), std::vector<std::string>{Dir.File("a")});
+  EXPECT_TRUE(Watch.Changed(1000).empty());
+  EXPECT_EQ(Watch.Changed(1300), std::vector<std::string>{Dir.File("a")});
   Dir.Write("b", "changed too");
-  EXPECT_EQ(Watch.Changed(2000), std::vector<std::string>{Dir.File("b")});
+  EXPECT_TRUE(Watch.Changed(2000).empty());
+  EXPECT_EQ(Watch.Changed(2300), std::vector<std::string>{Dir.File("b")});
 }
 
 TEST_F(ViewerTools, FunctionKeysReachTheFormOncePerPress) {
@@ -1336,7 +1372,7 @@ TEST(SwapPlayers, ExchangesThePartsAndKeepsEachRecordsLinksInside) {
 
 // ---------------------------------------------------------------- --watch
 
-TEST(FileWatch, TellsEachChangeOnceAndLooksAtMostTwiceASecond) {
+TEST(FileWatch, TellsEachChangeOnceItStoodStillAndLooksAtMostTwiceASecond) {
   TTempDir Dir;
   const std::string A = Dir.Write("a.md3", "aaaa"), B = Dir.Write("b.tga", "bbbb"), Gone = Dir.File("gone.jpg");
   TFileWatch Watch;
@@ -1353,16 +1389,34 @@ TEST(FileWatch, TellsEachChangeOnceAndLooksAtMostTwiceASecond) {
   } Steps[] = {
       {1100, [&] { fs::last_write_time(A, Later); }, {}, 1},  // too soon: not looked at
       {1499, [] {}, {}, 1},
-      {1500, [] {}, {A}, 2},                                   // half a second on: seen
-      {2000, [] {}, {}, 3},                                    // and told once
-      {2600, [&] { Dir.Write("b.tga", "bbbbbb"); fs::last_write_time(B, Later); }, {B}, 4},  // a new size
-      {3100, [&] { Dir.Write("gone.jpg", "here"); }, {Gone}, 5},                             // a file that came
-      {3600, [&] { fs::remove(A); }, {A}, 6},                                                // and one that went
-      {4100, [] {}, {}, 7},
-      // The millisecond clock wraps: still half a second from the last look.
-      {0xFFFFFF00u, [] {}, {}, 8},
-      {0xFFFFFF00u + 200, [] {}, {}, 8},
-      {0xFFFFFF00u + 500, [&] { fs::remove(B); }, {B}, 9},
+      {1500, [] {}, {}, 2},                                    // half a second on: seen, and waits
+      {1550, [] {}, {}, 2},                                    // while it waits, a look every 100 ms
+      {1650, [] {}, {}, 3},
+      {1799, [] {}, {}, 4},                                    // still for 299 ms: not yet
+      {1900, [] {}, {A}, 5},                                   // still for 300 ms or more: told
+      {2300, [] {}, {}, 5},                                    // nothing waits: twice a second again
+      {2400, [] {}, {}, 6},                                    // and told once
+      // A file being written: each look that finds it changed again waits
+      // anew.
+      {2900, [&] { Dir.Write("b.tga", "bbbbbb"); fs::last_write_time(B, Later); }, {}, 7},
+      {3000, [&] { Dir.Write("b.tga", "bbbbbbbb"); }, {}, 8},
+      {3200, [] {}, {}, 9},
+      {3300, [] {}, {B}, 10},
+      {3800, [&] { Dir.Write("gone.jpg", "here"); }, {}, 11},  // a file that came
+      {4100, [] {}, {Gone}, 12},
+      {4600, [&] { fs::remove(A); }, {}, 13},                  // and one that went
+      {4900, [] {}, {A}, 14},
+      // Gone for a moment, back as it was: nothing to tell.
+      {5400, [&] { fs::rename(Gone, Gone + ".away"); }, {}, 15},
+      {5500, [&] { fs::rename(Gone + ".away", Gone); }, {}, 16},
+      {5800, [] {}, {}, 16},
+      {6000, [] {}, {}, 17},
+      // The millisecond clock wraps: still half a second from the last look,
+      // and 300 ms of standing still across the wrap.
+      {0xFFFFFF00u, [] {}, {}, 18},
+      {0xFFFFFF00u + 200, [] {}, {}, 18},
+      {0xFFFFFF00u + 500, [&] { fs::remove(B); }, {}, 19},
+      {0xFFFFFF00u + 800, [] {}, {B}, 20},
   };
   for (const TStep& S : Steps) {
     S.Change();
@@ -1387,23 +1441,84 @@ TEST_F(ViewerTools, WatchKnowsThePlayersFilesAndReadsThemAgainWhenOneChanges) {
   fs::last_write_time(Dir.File("md3/torso.jpg"), fs::last_write_time(Dir.File("md3/torso.jpg")) + std::chrono::seconds(3));
   EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 10200); }), "") << "looked at twice a second at most";
   EXPECT_EQ(TorsoTextureWidth(), 128);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 10500); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 10500); }), "") << "seen: read once it stood still";
+  EXPECT_EQ(TorsoTextureWidth(), 128);
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 10800); }),
             "watch: torso.jpg changed\nreload: md3/ (default) read again\n");
   EXPECT_EQ(TorsoTextureWidth(), 32);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 11000); }), "") << "once";
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 11400); }), "") << "once";
 
   // A failure keeps both sets of files watched: saved again, the file is
   // read again.
   const TBytes Upper = SquareTorso(20);
   Dir.Write("md3/upper.md3", TBytes(Upper.begin(), Upper.begin() + 120));
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 12000); }), "");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 11500); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 12300); }),
             "watch: upper.md3 changed\nreload: md3/ (default) failed, the player stays as it was\n");
   testing::internal::GetCapturedStderr();
   Dir.Write("md3/upper.md3", Upper);
-  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 12000); }),
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 12900); }), "");
+  EXPECT_EQ(Said([] { ReloadIfChanged(Scene(), Loading(), Context(), 13200); }),
             "watch: upper.md3 changed\nreload: md3/ (default) read again\n");
   EXPECT_EQ(Scene().Player.Upper.Meshes.size(), 1u);
+}
+
+// An artist saving a model under --watch is never stopped: a model
+// written half-way fails its reading without a message box, the caption
+// and the overlay say why until the whole file is read; a model that is
+// written again before it stood still is read once, whole.
+TEST_F(ViewerTools, AModelWrittenHalfWayThenWholeIsReadWholeAndNoBoxOpens) {
+  Options.Watch = true;
+  Start();
+  Type(" .");
+  LoopFrame();
+  const int Shown = Application.ExceptionsShown;
+  // The frame loop as it runs, with the watch on its clock, until a reload
+  // has said its line (10 s at most).
+  const auto FramesUntilReload = [] {
+    const std::uint32_t Start = GetTickCount();
+    std::string Out;
+    while (Out.find("reload: ") == std::string::npos && GetTickCount() - Start < 10000) {
+      Out += Said([] { LoopFrame(); });
+      SDL_Delay(20);
+    }
+    return Out;
+  };
+  const TBytes Upper = SquareTorso(20);
+  Dir.Write("md3/upper.md3", TBytes(Upper.begin(), Upper.begin() + 120));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(FramesUntilReload(), "watch: upper.md3 changed\nreload: md3/ (default) failed, the player stays as it was\n");
+  const std::string Err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Application.ExceptionsShown, Shown) << "no message box";
+  ASSERT_EQ(Err.rfind("kelvarin: md3/upper.md3: ", 0), 0u) << Err;
+  EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+  const std::string Why = Err.substr(10, Err.size() - 11);
+  EXPECT_NE(Form1->Caption().find(" - reload failed: " + Why), std::string::npos) << Form1->Caption();
+  EXPECT_EQ(InfoLines(Scene()).front(), "reload failed: " + Why);
+  EXPECT_EQ(Scene().Player.Upper.Meshes.size(), 2u) << "the player stays as it was";
+
+  Dir.Write("md3/upper.md3", Upper);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(FramesUntilReload(), "watch: upper.md3 changed\nreload: md3/ (default) read again\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Form1->Caption().find("reload failed"), std::string::npos) << Form1->Caption();
+  EXPECT_EQ(InfoLines(Scene()).front().rfind("player: ", 0), 0u);
+  EXPECT_EQ(Scene().Player.Upper.Meshes.size(), 1u);
+
+  // Half-way, then whole before it stood still for 300 ms: read once, whole
+  // (the watch's clock given, well after the frames' last look).
+  const std::uint32_t T = GetTickCount() + 1000;
+  Dir.Write("md3/upper.md3", TBytes(Upper.begin(), Upper.begin() + 120));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Said([&] { ReloadIfChanged(Scene(), Loading(), Context(), T); }), "") << "seen half-way";
+  Dir.Write("md3/upper.md3", SquareTorso(30));
+  EXPECT_EQ(Said([&] { ReloadIfChanged(Scene(), Loading(), Context(), T + 100); }), "") << "changed again";
+  EXPECT_EQ(Said([&] { ReloadIfChanged(Scene(), Loading(), Context(), T + 300); }), "") << "still for 200 ms";
+  EXPECT_EQ(Said([&] { ReloadIfChanged(Scene(), Loading(), Context(), T + 400); }),
+            "watch: upper.md3 changed\nreload: md3/ (default) read again\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the half-way file was never read";
+  EXPECT_EQ(Application.ExceptionsShown, Shown);
 }
 
 TEST_F(ViewerTools, WithoutWatchNothingIsLookedAt) {

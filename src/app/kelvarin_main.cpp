@@ -126,7 +126,7 @@ void TForm1::ToggleInfo(const TKeyPress&) { ::ToggleInfo(Scene); }
 void TForm1::StepHelpers(const TKeyPress&) { NextHelpers(Scene); }
 void TForm1::FramePlayer(const TKeyPress&) { Scene.Viewer.FramePending = true; }  // framed in the next frame
 void TForm1::FaceCamera(const TKeyPress&) { Scene.Viewer.FacePending = true; }  // turned in the next frame
-void TForm1::ReadPlayerAgain(const TKeyPress&) { ShowLoadFailures(ReloadPlayer(Scene, *Loading, Context())); }
+void TForm1::ReadPlayerAgain(const TKeyPress&) { TellReloadFailures(ReloadPlayer(Scene, *Loading, Context())); }
 void TForm1::TakeScreenshot(const TKeyPress&) { Scene.Viewer.ScreenshotWanted = true; }  // written after the next frame is drawn
 void TForm1::StepBufferView(const TKeyPress&) { NextBufferView(Scene); }
 void TForm1::StepPlace(const TKeyPress&) { NextPlace(Scene); }
@@ -154,9 +154,35 @@ void TForm1::FormResize(TObject*) {
 }
 
 void TForm1::FPSTimerTimer(TObject*) {
-  SetCaption(BaseCaption + " [" + std::to_string(Scene.FrameCount) + "fps]");
   Scene.Viewer.FramesPerSecond = Scene.FrameCount;  // Viewer: for the overlay.
   Scene.FrameCount = 0;
+  ShowCaption();
+}
+
+void TForm1::ShowCaption() {
+  std::string Text = BaseCaption;
+  if (Scene.Viewer.FramesPerSecond >= 0) Text += " [" + std::to_string(Scene.Viewer.FramesPerSecond) + "fps]";
+  // Viewer: a failed reading again, until one works.
+  if (!Scene.Viewer.ReloadFailed.empty()) Text += " - reload failed: " + Scene.Viewer.ReloadFailed;
+  SetCaption(Text);
+}
+
+// A reading again that fails (F5, --watch) stops nobody: its line goes to
+// stderr as a shown failure's does, the caption and the overlay tell why
+// until a reading again works, and no box waits for a click while the
+// artist goes on saving.
+void TForm1::TellReloadFailures(const TLoadFailures& Failures) {
+  for (const ELoadError& Failure : Failures) TellReloadFailure(Failure);
+  if (Failures.empty() && CaptionFailure != Scene.Viewer.ReloadFailed) ShowCaption();
+  CaptionFailure = Scene.Viewer.ReloadFailed;
+}
+
+void TForm1::TellReloadFailure(const ELoadError& Failure) {
+  std::fprintf(stderr, "%s: %s\n", Application.Title.c_str(), Failure.what());
+  std::fflush(stderr);
+  Scene.Viewer.ReloadFailed = Failure.what();
+  CaptionFailure = Scene.Viewer.ReloadFailed;
+  ShowCaption();
 }
 
 void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
@@ -164,7 +190,15 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   // then waits for events instead of failing on every pass.
   if (!RenderContext) return;
   ActivateContext(WindowDC, RenderContext);
-  RenderScene(Scene, *Loading, ShowLoadFailure);
+  // The frame after a reading again reads the game look's files again:
+  // what fails there is told as the reload's failures are.
+  RenderScene(Scene, *Loading, [this](const ELoadError& Failure) {
+    if (Scene.Viewer.ReloadFrame)
+      TellReloadFailure(Failure);
+    else
+      ShowLoadFailure(Failure);
+  });
+  Scene.Viewer.ReloadFrame = false;
   ShowBufferView(Scene);  // Viewer: the stencil or depth buffer in place of the picture, when chosen.
   // Viewer: the overlay over the finished frame, then F12's screenshot of it.
   DrawInfoOverlay(Scene, InfoPanel, ClientWidth(), ClientHeight());
@@ -177,7 +211,7 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   Scene.CurrentTime = static_cast<float>(static_cast<long double>(GetTickCount()) / 1000.0L);
   Done = false;
   ApplyHeldKeys(Scene);
-  ShowLoadFailures(ReloadIfChanged(Scene, *Loading, Context(), GetTickCount()));  // Viewer: --watch
+  TellReloadFailures(ReloadIfChanged(Scene, *Loading, Context(), GetTickCount()));  // Viewer: --watch
 }
 
 void ApplyHeldKeys(TScene& Scene) {

@@ -41,6 +41,8 @@ public:
   HGLRC RenderContext = nullptr;
   // The caption without the frame rate.
   std::string BaseCaption;
+  // The reload failure the caption shows (empty: none).
+  std::string CaptionFailure;
   // Viewer: the info overlay's panel (its font is opened when first shown).
   TTextPanel InfoPanel;
   // Called after each frame is drawn, before the buffers are swapped, when
@@ -57,6 +59,11 @@ public:
 
 private:
   TWindowContext Context() const;
+  // The caption: the base, the frame rate once measured, a reload's failure.
+  void ShowCaption();
+  // What F5 and --watch met, told without a message box.
+  void TellReloadFailures(const TLoadFailures& Failures);
+  void TellReloadFailure(const ELoadError& Failure);
   void Toggle(const TKeyPress& Press) override;
   void ChangeLook(const TKeyPress& Press) override;
   void StepLegs(const TKeyPress& Press) override;

@@ -80,6 +80,8 @@ std::vector<std::string> InfoLines(const TScene& Scene) {
   const TViewerState& Viewer = Scene.Viewer;
   const Q3Player& Player = Scene.Player;
   std::vector<std::string> Lines;
+  // Until a reading again works, why the last one failed, first.
+  if (!Viewer.ReloadFailed.empty()) Lines.push_back("reload failed: " + Viewer.ReloadFailed);
   Lines.push_back("player: " + ShownPlayerFolder(Scene.ViewerOptions) + ", skin " + WornSkin(Scene) + ", " +
                   LookName(Scene.Look) + " look");
   const TWeapon& Weapon = Player.Weapon;

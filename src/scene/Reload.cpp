@@ -105,9 +105,12 @@ TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowCo
   DeactivateContext();
   const std::string Player = ShownPlayerFolder(Scene.ViewerOptions) + " (" + WornSkin(Scene) + ")";
   if (Failure) {
+    Scene.Viewer.ReloadFailed = Failure->what();
     Say("reload: " + Player + " failed, the player stays as it was");
     return {*Failure};
   }
+  Scene.Viewer.ReloadFailed.clear();
+  Scene.Viewer.ReloadFrame = true;
   Say("reload: " + Player + " read again");
   return {};
 }

@@ -48,12 +48,14 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh);
 void SwapPlayers(Q3Player& A, Q3Player& B);
 
 // F5: the player's files read again, with the window's context (nothing
-// without one). One line on stdout; a failure leaves the player as it was
-// and is given, for the form to show (as start-up shows one).
+// without one). One line on stdout; a failure leaves the player as it was,
+// is kept in the viewer's state (ReloadFailed, until a reload works) and is
+// given, for the form to tell without stopping the artist.
 TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context);
 // The frame loop's look at the files under --watch (nothing without it):
 // at most twice a second it compares their modification times and sizes,
-// and reloads when one changed, giving what the reload gives.
+// and reloads once a changed one has stood still (TFileWatch), giving what
+// the reload gives.
 TLoadFailures ReloadIfChanged(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context, std::uint32_t NowMs);
 
 // Start-up's loading (InitScene, with the context current): Load runs,

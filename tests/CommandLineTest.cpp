@@ -71,6 +71,8 @@ struct TGoodCase {
   std::optional<TCameraView> Camera;
   std::optional<TColour> Backdrop;
   bool Check = false, Json = false;
+  int Explain = 0;
+  bool FirstPackPlayer = false;
 };
 
 // The view of --camera's numbers: three, or with the centre and its lift.
@@ -195,6 +197,10 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--camera", "-360,-80,29,-1e6,1e6,0,-4"}, [](auto& C) { C.Camera = View(-360, -80, 29, -1e6f, 1e6f, 0, -4); }),
       Good({"--camera", "360,80,5"}, [](auto& C) { C.Camera = View(360, 80, 5); }),
       Good({"--camera", "325,10,25", "--keys", "z"}, [](auto& C) { C.Camera = View(325, 10, 25), C.Keys = "z"; }),
+      // the frame explained
+      Good({"--explain", "1"}, [](auto& C) { C.Explain = 1; }),
+      Good({"--explain=6"}, [](auto& C) { C.Explain = 6; }),
+      Good({"--explain", "03", "--keys", "s"}, [](auto& C) { C.Explain = 3, C.Keys = "s"; }),
       // the backdrop: #RRGGBB, #RGB, a few names, in any case
       Good({"--backdrop", "#204060"}, [](auto& C) { C.Backdrop = TColour{0x20, 0x40, 0x60}; }),
       Good({"--backdrop=#FfA0c3"}, [](auto& C) { C.Backdrop = TColour{0xFF, 0xA0, 0xC3}; }),
@@ -208,13 +214,21 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
       Good({"--backdrop", "green"}, [](auto& C) { C.Backdrop = TColour{0, 128, 0}; }),
       Good({"--backdrop", "blue"}, [](auto& C) { C.Backdrop = TColour{0, 0, 255}; }),
       // a bare path opens what it is: a .pk3 in any case or a folder as
-      // --pack, a folder with a player's models or an .md3 as --player
-      Good({"packs/pak0.pk3"}, [](auto& C) { C.Packs = {"@/packs/pak0.pk3"}; }),
-      Good({"game/PAK1.PK3"}, [](auto& C) { C.Packs = {"@/game/PAK1.PK3"}; }),
-      Good({"packs"}, [](auto& C) { C.Packs = {"@/packs"}; }),
-      Good({"@/packs/"}, [](auto& C) { C.Packs = {"@/packs/"}; }),
+      // --pack, a folder with a player's models or an .md3 as --player;
+      // packs that all came bare, with no player chosen, show their first
+      Good({"packs/pak0.pk3"}, [](auto& C) { C.Packs = {"@/packs/pak0.pk3"}, C.FirstPackPlayer = true; }),
+      Good({"game/PAK1.PK3"}, [](auto& C) { C.Packs = {"@/game/PAK1.PK3"}, C.FirstPackPlayer = true; }),
+      Good({"packs"}, [](auto& C) { C.Packs = {"@/packs"}, C.FirstPackPlayer = true; }),
+      Good({"@/packs/"}, [](auto& C) { C.Packs = {"@/packs/"}, C.FirstPackPlayer = true; }),
+      Good({"packs", "game/PAK1.PK3", "--skin", "red"}, [](auto& C) {
+        C.Packs = {"@/packs", "@/game/PAK1.PK3"}, C.FirstPackPlayer = true, C.Skin = "red";
+      }),
       Good({"packs/pak0.pk3", "--pack", "game", "game/PAK1.PK3"},
            [](auto& C) { C.Packs = {"@/packs/pak0.pk3", "@/game", "@/game/PAK1.PK3"}; }),
+      Good({"packs/pak0.pk3", "--player", "robot"},
+           [](auto& C) { C.Packs = {"@/packs/pak0.pk3"}, C.PlayerName = "robot"; }),
+      Good({"packs/pak0.pk3", "--player", "players/robot"},
+           [&](auto& C) { C.Packs = {"@/packs/pak0.pk3"}, C.Player = "@" + Sep + "players" + Sep + "robot" + Sep; }),
       Good({"mine/Head.MD3"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep; }),
       Good({"@/mine/Head.MD3", "--skin", "red"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep, C.Skin = "red"; }),
       Good({"mine"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep; }),
@@ -291,6 +305,8 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_TRUE(Got.Viewer.Backdrop == Case.Backdrop.value_or(TColour{}));
     EXPECT_EQ(Got.Check, Case.Check);
     EXPECT_EQ(Got.Json, Case.Json);
+    EXPECT_EQ(Got.Viewer.Explain, Case.Explain);
+    EXPECT_EQ(Got.FirstPackPlayer, Case.FirstPackPlayer);
   }
   EXPECT_FALSE(fs::exists(Root.Path() / "shot.png")) << "the writability probe left a file behind";
   EXPECT_FALSE(fs::exists(Root.Path() / "pics" / "A.PNG")) << "the writability probe left a file behind";
@@ -465,6 +481,18 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--screenshot", "shot.png", "--check"}, "--screenshot: does not go with --check"},
       {{"--check", "--list-players"}, "--list-players: does not go with --check"},
       {{"--check", "--check"}, "--check: given twice"},
+      // the frame explained
+      {{"--explain", "0"}, "--explain: \"0\" is no pass from 1 to 6"},
+      {{"--explain", "7"}, "--explain: \"7\" is no pass from 1 to 6"},
+      {{"--explain", "-1"}, "--explain: \"-1\" is no pass from 1 to 6"},
+      {{"--explain", "+2"}, "--explain: \"+2\" is no pass from 1 to 6"},
+      {{"--explain", "two"}, "--explain: \"two\" is no pass from 1 to 6"},
+      {{"--explain", "99999999999999999999"}, "--explain: \"99999999999999999999\" is no pass from 1 to 6"},
+      {{"--explain="}, "--explain: the value is empty"},
+      {{"--explain"}, "--explain: needs a value (N)"},
+      {{"--explain", "2", "--explain", "3"}, "--explain: given twice"},
+      {{"--explain", "2", "--backdrop", "white"}, "--explain: does not go with --backdrop, which draws no mirror"},
+      {{"--backdrop=#000", "--explain=2"}, "--explain: does not go with --backdrop, which draws no mirror"},
       // the backdrop
       {{"--backdrop", "#12345"}, "--backdrop: \"#12345\" is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue"},
       {{"--backdrop", "#1234567"},
@@ -557,7 +585,7 @@ TEST_F(CommandLine, UsageHelpAndParserAgree) {
   for (const char* Expected : {"--data", "--player", "--skin", "--legs", "--torso", "--keys", "--size", "--screenshot",
                                "--frames", "--verbose", "-v", "--help", "-h", "--version", "--pack", "--lod",
                                "--list-players", "--weapon", "--flash", "--list-weapons", "--list-animations",
-                               "--info", "--frame-player", "--watch"})
+                               "--info", "--frame-player", "--watch", "--explain"})
     EXPECT_TRUE(Names.count(Expected)) << Expected << " is missing from " << Usage;
   EXPECT_NE(Help.find("--option=value"), std::string::npos);
 }

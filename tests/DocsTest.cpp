@@ -11,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -174,6 +175,38 @@ TEST(Docs, EveryRelativeLinkResolves) {
     }
   }
   EXPECT_GT(Checked, 10u) << "the documents link each other and their pictures";
+}
+
+// The technique's document shows the six passes of the frame explained,
+// in their order, each a picture of the window's default size, and the
+// gallery script makes them with --explain.
+TEST(Docs, TheTechniqueShowsTheSixPassesTheGalleryMakes) {
+  const std::vector<std::string> Lines = LinesOf(Root / "docs" / "technique.md");
+  const auto Section = std::find(Lines.begin(), Lines.end(), "## The frame taken apart");
+  ASSERT_NE(Section, Lines.end());
+  const std::regex Picture(R"(^!\[[^\]]+\]\((explain-[0-9]+\.png)\)$)");
+  std::vector<std::string> Shown;
+  for (auto It = Section; It != Lines.end(); ++It) {
+    std::smatch Match;
+    if (std::regex_match(*It, Match, Picture)) Shown.push_back(Match[1]);
+  }
+  EXPECT_EQ(Shown, (std::vector<std::string>{"explain-1.png", "explain-2.png", "explain-3.png", "explain-4.png",
+                                             "explain-5.png", "explain-6.png"}));
+  for (const std::string& Name : Shown) {
+    std::ifstream In(Root / "docs" / Name, std::ios::binary);
+    unsigned char Head[24] = {};
+    In.read(reinterpret_cast<char*>(Head), sizeof Head);
+    ASSERT_TRUE(In) << Name;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Head + 1), 3), "PNG") << Name;
+    const auto Big = [&](int At) { return Head[At] << 24 | Head[At + 1] << 16 | Head[At + 2] << 8 | Head[At + 3]; };
+    EXPECT_EQ(Big(16), 808) << Name;
+    EXPECT_EQ(Big(20), 634) << Name;
+  }
+  std::ifstream Script(Root / "scripts" / "gallery");
+  const std::string Gallery((std::istreambuf_iterator<char>(Script)), std::istreambuf_iterator<char>());
+  EXPECT_NE(Gallery.find("--explain \"$pass\""), std::string::npos);
+  EXPECT_NE(Gallery.find("docs/explain-$pass.png"), std::string::npos);
+  EXPECT_NE(Gallery.find("for pass in 1 2 3 4 5 6"), std::string::npos);
 }
 
 }  // namespace

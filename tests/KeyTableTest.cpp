@@ -24,6 +24,7 @@ public:
   std::vector<TCall> Calls;
   void Toggle(const TKeyPress& P) override { Note(&TKeyActions::Toggle, P); }
   void ChangeLook(const TKeyPress& P) override { Note(&TKeyActions::ChangeLook, P); }
+  void StepExplanation(const TKeyPress& P) override { Note(&TKeyActions::StepExplanation, P); }
   void StepLegs(const TKeyPress& P) override { Note(&TKeyActions::StepLegs, P); }
   void StepTorso(const TKeyPress& P) override { Note(&TKeyActions::StepTorso, P); }
   void StepSkin(const TKeyPress& P) override { Note(&TKeyActions::StepSkin, P); }
@@ -64,6 +65,8 @@ const TExpected Expected[] = {
     {TKeyKind::Typed, 'm', &TKeyActions::Toggle, 1, "mirror surface"},
     {TKeyKind::Typed, 'w', &TKeyActions::Toggle, 1, "wireframe"},
     {TKeyKind::Typed, 'g', &TKeyActions::ChangeLook, 1, nullptr},
+    {TKeyKind::Typed, 'e', &TKeyActions::StepExplanation, 1, nullptr},
+    {TKeyKind::Typed, 'E', &TKeyActions::StepExplanation, -1, nullptr},
     {TKeyKind::Typed, 'l', &TKeyActions::StepLegs, 1, nullptr},
     {TKeyKind::Typed, 'L', &TKeyActions::StepLegs, -1, nullptr},
     {TKeyKind::Typed, 't', &TKeyActions::StepTorso, 1, nullptr},
@@ -157,7 +160,7 @@ TEST(KeyTable, TheHelpAndTheManPageListEveryRow) {
   const std::string Help = HelpText();
   EXPECT_EQ(HelpEntries(Help, "Keys ("), Keys);
   EXPECT_EQ(HelpEntries(Help, "Mouse:"), Mouse);
-  EXPECT_EQ(Keys, (std::vector<std::string>{"c", "s", "r", "m", "w", "g", "Left / Right (held)", "Up / Down (held)",
+  EXPECT_EQ(Keys, (std::vector<std::string>{"c", "s", "r", "m", "w", "g", "e / E", "Left / Right (held)", "Up / Down (held)",
                                             "Home / End (held)", "Page Down / Page Up (held)", "l / L", "t / T",
                                             "k / K", "Space", ". / ,", "[ / ]", "i", "x", "z", "h", "F5", "F12", "b",
                                             "p", "0", "n / N", "f", "Escape"}));

@@ -229,6 +229,9 @@ TEST_F(Packs, StartUpStacksTheDataFolderThePacksAndThePlayer) {
     for (const std::string& S : C.Sources) Sources.push_back(Expand(S));
     const std::string Player = Build(Packs, Expand(C.PlayerFolder), C.PlayerName);
     EXPECT_EQ(Player, C.Player);
+    // What it was built from, for building it again with more.
+    EXPECT_EQ(Built->Packs, Packs);
+    EXPECT_EQ(Built->PlayerOnDisk, Expand(C.PlayerFolder));
     EXPECT_EQ(Built->Files.SourceNames(), Sources);
     const auto Lower = Built->Files.Find(Player + "lower.md3");
     EXPECT_EQ(Lower ? [&] { const TBytes B = Built->Files.Read(*Lower); return std::string(B.begin(), B.end()); }()
@@ -242,6 +245,54 @@ TEST_F(Packs, StartUpStacksTheDataFolderThePacksAndThePlayer) {
   std::string Folder;
   EXPECT_EQ(BuildStack(*NewContext(Dir.Path()), {Dir.File("a.pk3")}, Folder, "nobody"),
             "--player: no player \"nobody\" in the data folder and the packs (no models/players/nobody/)");
+}
+
+// The first player of packs read alone, as --list-players orders them:
+// across the packs by name, never one of the data folder; a damaged
+// archive alone cannot be read, one inside a folder is skipped, said both
+// times.
+TEST_F(Packs, TheFirstPlayerOfPacksReadAlone) {
+  TMembers Pak0 = SamplePlayerIn("models/players/kel/");
+  for (auto& Member : SamplePlayerIn("models/players/Robot/")) Pak0.push_back(Member);
+  WriteZip(Dir.File("game/pak0.pk3"), Pak0);
+  WriteZip(Dir.File("game/pak1-patch.pk3"), {{"models/players/kel/head.md3", SamplePlayerFiles()["head.md3"]},
+                                             {"models/players/aaa/head.md3", SamplePlayerFiles()["head.md3"]}});
+  WriteZip(Dir.File("patch.pk3"), {{"models/players/kel/head.md3", SamplePlayerFiles()["head.md3"]}});
+  WriteZip(Dir.File("zed.pk3"), SamplePlayerIn("models/players/zed/"));
+  WriteZip(Dir.File("Abe.pk3"), SamplePlayerIn("models/players/Abe/"));
+  Dir.Write("models/players/aardvark/lower.md3", SamplePlayerFiles()["lower.md3"]);  // the data folder's
+  Dir.Write("broken.pk3", std::string("PK not really"));
+  Dir.Write("damaged/broken.pk3", std::string("PK not really"));
+  WriteZip(Dir.File("damaged/pak0.pk3"), SamplePlayerIn("models/players/kel/"));
+  struct Case {
+    std::vector<std::string> Packs;
+    std::string First;
+    bool Opened;
+    std::size_t Messages;
+  } Cases[] = {
+      {{"game"}, "kel", true, 0},                // a player with a head alone is none
+      {{"zed.pk3"}, "zed", true, 0},
+      {{"zed.pk3", "game"}, "kel", true, 0},     // by name, not by the packs' order
+      {{"game", "Abe.pk3"}, "Abe", true, 0},     // ignoring case, spelled as the pack does
+      {{"patch.pk3"}, "", true, 0},              // no player of its own; the data folder's does not count
+      {{"broken.pk3"}, "", false, 1},
+      {{"damaged"}, "kel", true, 1},
+  };
+  for (const Case& C : Cases) {
+    std::vector<std::string> Packs;
+    for (const std::string& Pack : C.Packs) Packs.push_back(Dir.File(Pack));
+    SCOPED_TRACE(C.Packs.front());
+    std::vector<std::string> Messages;
+    bool Opened = !C.Opened;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FirstPlayerOf(Packs, &Messages, &Opened), C.First);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the lines are given, not printed";
+    EXPECT_EQ(Opened, C.Opened);
+    ASSERT_EQ(Messages.size(), C.Messages);
+    if (!Messages.empty()) {
+      EXPECT_NE(Messages[0].find("broken.pk3"), std::string::npos) << Messages[0];
+    }
+  }
 }
 
 // ---------------------------------------------------------------- skins

@@ -27,7 +27,11 @@ A bare path opens what it is, as a file manager opens a file with the
 program: a \fI.pk3\fR file or a folder as \fB\-\-pack\fR (a folder that holds
 a player's \fIlower.md3\fR, \fIupper.md3\fR or \fIhead.md3\fR as
 \fB\-\-player\fR), an \fI.md3\fR file as \fB\-\-player\fR of the folder that
-holds it.
+holds it. Packs given bare alone, without \fB\-\-pack\fR and \fB\-\-player\fR,
+show their first player (as \fB\-\-list\-players\fR lists it). A file dropped
+on the window from a file manager opens the same way: a pack goes on top of
+the packs read and its first player is shown, an \fI.md3\fR file or a
+player's folder shows that player.
 )";
 
 const char* const Keys = R"(.SH KEYS

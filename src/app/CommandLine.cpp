@@ -385,6 +385,13 @@ std::string ApplyBackdrop(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
+std::string ApplyExplain(const std::string& Value, TCommandLine& Options) {
+  const std::optional<long long> N = Digits(Value);
+  if (!N || *N < 1 || *N > 6) return Quoted(Value) + " is no pass from 1 to 6";
+  Options.Viewer.Explain = static_cast<int>(*N);
+  return {};
+}
+
 // Sized by its rows: a row added cannot leave an empty one behind.
 const auto Table = std::to_array<TOption>({
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
@@ -435,6 +442,10 @@ const auto Table = std::to_array<TOption>({
      "no room and no mirror: the player alone before\nCOLOUR, #RRGGBB, #RGB or black, white, grey,\n"
      "red, green, blue",
      ApplyBackdrop},
+    {"--explain", nullptr, "N",
+     "the frame explained from the start at pass N,\n1 to 6, as the key e reaches it (after --keys):\n"
+     "the frame drawn up to that pass and held there",
+     ApplyExplain},
     {"--weapon", nullptr, "NAME",
      "the weapon in the hand: models/weapons2/NAME/\nNAME.md3 of the data folder and packs (any\n"
      "case) with its barrel; a NAME they lack is an\nerror",
@@ -468,15 +479,6 @@ const auto Table = std::to_array<TOption>({
     {"--version", nullptr, nullptr, "the program's version", ApplyFlag<&TCommandLine::Version>},
 });
 
-// What a bare argument opens: the option it stands for and its value, or
-// what is wrong with it; neither for an argument that names nothing of
-// these.
-struct TBarePath {
-  const char* Option = nullptr;
-  std::string Value;
-  std::string Wrong;
-};
-
 // Whether a folder holds a player's models itself (any case).
 bool HoldsPlayerModels(const fs::path& Folder) {
   std::error_code Error;
@@ -486,6 +488,8 @@ bool HoldsPlayerModels(const fs::path& Folder) {
   }
   return false;
 }
+
+}  // namespace
 
 // A .pk3 file (any case) or a folder is a pack, but a folder that holds a
 // player's models is that player; an .md3 file is the player of the folder
@@ -502,6 +506,8 @@ TBarePath OpenBarePath(const std::string& Arg) {
   if (Extension == ".PK3") return {"--pack", Arg, {}};
   return {"--player", Utf8Name(Path.parent_path()), {}};
 }
+
+namespace {
 
 const TOption* Find(std::string_view Name) {
   for (const TOption& Row : Table) {
@@ -571,7 +577,9 @@ std::string HelpText() {
                      "else the data installed or built beside the program. Every option with a value\n"
                      "may also be written --option=value; relative paths are taken from where the\n"
                      "program was started. A bare FILE.pk3 or FOLDER is read as --pack (a folder of a\n"
-                     "player's .md3 files as --player), a FILE.md3 as --player of its folder.\n\n";
+                     "player's .md3 files as --player), a FILE.md3 as --player of its folder; packs\n"
+                     "given only bare (no --pack, no --player) show their first player. Dropped on\n"
+                     "the window, each opens the same way, over the packs already read.\n\n";
   for (const TOption& Row : Table) {
     std::string Left = "  ";
     Left += Row.Short ? std::string(Row.Short) + ", " : std::string("    ");
@@ -595,13 +603,14 @@ std::string HelpText() {
 TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
   TCommandLine Options;
   std::vector<const TOption*> Given;
+  bool PackOption = false;  // --pack itself, not a bare path
   auto WasGiven = [&](std::string_view Name) {
     return std::find(Given.begin(), Given.end(), &RowNamed(Name)) != Given.end();
   };
   for (std::size_t I = 0; I < Args.size(); ++I) {
     const std::string& Arg = Args[I];
     std::string Name = Arg, Value;
-    bool HasValue = false;
+    bool HasValue = false, IsBare = false;
     if (Arg.rfind("--", 0) == 0) {
       if (const std::size_t Equals = Arg.find('='); Equals != std::string::npos) {
         Name = Arg.substr(0, Equals);
@@ -616,9 +625,11 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
       Name = Bare.Option;
       Value = Bare.Value;
       HasValue = true;
+      IsBare = true;
     }
     const TOption* Row = Find(Name);
     if (!Row) return TCommandLineError{"unknown option " + Quoted(Name), true};
+    if (Row == &RowNamed("--pack") && !IsBare) PackOption = true;
     const std::string Label = Row->Name;
     if (!Row->Repeatable && std::find(Given.begin(), Given.end(), Row) != Given.end())
       return TCommandLineError{Label + ": given twice"};
@@ -653,8 +664,15 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
     return TCommandLineError{"--player: " + ExistingFolder(Options.PlayerName, Folder)};
   }
 
+  // A pack opened as a file manager opens it shows a player of its own.
+  Options.FirstPackPlayer = !Options.Packs.empty() && !PackOption && !WasGiven("--player");
+
   // The packs are players as the games have them: shown as the games draw them.
   if (!WasGiven("--look") && !Options.Packs.empty()) Options.Viewer.Look = TLook::Game;
+
+  // The frame explained is the mirror's, which the backdrop leaves out.
+  if (WasGiven("--explain") && WasGiven("--backdrop"))
+    return TCommandLineError{"--explain: does not go with --backdrop, which draws no mirror"};
 
   // Both choose the first view; which one would win is no choice to guess.
   if (WasGiven("--camera") && WasGiven("--frame-player"))

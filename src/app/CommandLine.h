@@ -44,6 +44,9 @@ struct TCommandLine {
   bool Check = false;
   bool Json = false;
   bool SkinChosen = false;  // --skin was given
+  // The packs all came as bare paths (as a file manager opens one) and no
+  // player was chosen: the player shown is the first of the packs.
+  bool FirstPackPlayer = false;
   // Options that were accepted but change nothing, one line each.
   std::vector<std::string> Notes;
 };
@@ -64,6 +67,17 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args);
 // the notes of options that change nothing (on stderr). The status to end
 // with, or none when the run goes on with the options.
 std::optional<int> CommandLineOutcome(const TCommandLineResult& Parsed);
+
+// What a bare path opens, on the command line and dropped on the window:
+// the option it stands for ("--pack" or "--player") and its value (a
+// player's folder for an .md3), or what is wrong with it (a .pk3 or .md3
+// that is not there); neither for a path that names nothing of these.
+struct TBarePath {
+  const char* Option = nullptr;
+  std::string Value;
+  std::string Wrong;
+};
+TBarePath OpenBarePath(const std::string& Arg);
 
 // "usage: kelvarin [--data DIR] ..."
 std::string UsageLine();

@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "ImportMD3.h"
 #include "InfoOverlay.h"
+#include "OpenDropped.h"
 #include "Reload.h"
 #include "Viewer.h"
 #include "Weapon.h"
@@ -82,6 +83,7 @@ TForm1::TForm1(const TViewerOptions& Options, std::unique_ptr<TLoadContext> Cont
   OnKeyPress = [this](TObject* Sender, char& Key) { FormKeyPress(Sender, Key); };
   OnKeyDown = [this](TObject* Sender, std::uint16_t& Key, std::uint32_t Shift) { FormKeyDown(Sender, Key, Shift); };
   OnResize = [this](TObject* Sender) { FormResize(Sender); };
+  OnDropFile = [this](TObject* Sender, const std::string& FileName) { FormDropFile(Sender, FileName); };
   ApplicationEvents1 = std::make_unique<TApplicationEvents>();
   ApplicationEvents1->OnIdle = [this](TObject* Sender, bool& Done) { ApplicationEvents1Idle(Sender, Done); };
   FPSTimer = std::make_unique<TTimer>();
@@ -103,6 +105,7 @@ void TForm1::FormCreate(TObject*) {
     char Key = C;
     FormKeyPress(this, Key);
   }
+  StartExplanation(Scene);  // Viewer: --explain, after the keys have set the scene up
 }
 
 void TForm1::FormKeyPress(TObject*, char& Key) {
@@ -116,6 +119,7 @@ void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, std::uint32_t) { PressKey
 TWindowContext TForm1::Context() const { return TWindowContext{WindowDC, RenderContext}; }
 void TForm1::Toggle(const TKeyPress& Press) { ToggleSwitch(Scene, Press.Row.Switch); }
 void TForm1::ChangeLook(const TKeyPress&) { NextLook(Scene); }
+void TForm1::StepExplanation(const TKeyPress& Press) { ::StepExplanation(Scene, Press.Direction); }
 void TForm1::StepLegs(const TKeyPress& Press) { NextLegsAnimation(Scene, Press.Direction); }
 void TForm1::StepTorso(const TKeyPress& Press) { NextTorsoAnimation(Scene, Press.Direction); }
 void TForm1::StepSkin(const TKeyPress& Press) { ShowLoadFailures(NextSkin(Scene, *Loading, Press.Direction, Context())); }
@@ -136,6 +140,11 @@ void TForm1::StepWeapon(const TKeyPress& Press) {
 }
 void TForm1::ToggleFlash(const TKeyPress&) { ::ToggleFlash(Scene); }
 void TForm1::CloseWindow(const TKeyPress&) { Close(); }  // as the window manager's close does
+
+// Shown as F5's failure is: the player stays as it was.
+void TForm1::FormDropFile(TObject*, const std::string& FileName) {
+  ShowLoadFailures(OpenDroppedFile(FileName, Scene, Loading, Context()));
+}
 
 void TForm1::FormResize(TObject*) {
   if (!HandleAllocated() || !WindowDC || !RenderContext) return;
@@ -191,15 +200,20 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   if (!RenderContext) return;
   ActivateContext(WindowDC, RenderContext);
   // The frame after a reading again reads the game look's files again:
-  // what fails there is told as the reload's failures are.
-  RenderScene(Scene, *Loading, [this](const ELoadError& Failure) {
-    if (Scene.Viewer.ReloadFrame)
-      TellReloadFailure(Failure);
-    else
-      ShowLoadFailure(Failure);
-  });
+  // what fails there is told as the reload's failures are. Up to the pass
+  // explained, when one is.
+  RenderScene(
+      Scene, *Loading,
+      [this](const ELoadError& Failure) {
+        if (Scene.Viewer.ReloadFrame)
+          TellReloadFailure(Failure);
+        else
+          ShowLoadFailure(Failure);
+      },
+      Explanation.Watch(Scene));
   Scene.Viewer.ReloadFrame = false;
   ShowBufferView(Scene);  // Viewer: the stencil or depth buffer in place of the picture, when chosen.
+  Explanation.Draw(Scene, ClientWidth(), ClientHeight());  // Viewer: what the pass explained changed, and why
   // Viewer: the overlay over the finished frame, then F12's screenshot of it.
   DrawInfoOverlay(Scene, InfoPanel, ClientWidth(), ClientHeight());
   WriteAskedScreenshot(Scene, ClientWidth(), ClientHeight());

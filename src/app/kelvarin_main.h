@@ -6,7 +6,9 @@
 #pragma once
 
 #include "DataFolder.h"
+#include "Explain.h"
 #include "Forms.h"
+#include "FramePasses.h"
 #include "KeyTable.h"
 #include "LoadContext.h"
 #include "MirrorScene.h"
@@ -45,6 +47,9 @@ public:
   std::string CaptionFailure;
   // Viewer: the info overlay's panel (its font is opened when first shown).
   TTextPanel InfoPanel;
+  // Viewer: the frame explained (e, --explain): what it read of the frame,
+  // and its drawing over it.
+  TExplanation Explanation;
   // Called after each frame is drawn, before the buffers are swapped, when
   // set (the screenshot mode of the command line uses it).
   std::function<void()> AfterRenderScene;
@@ -54,6 +59,9 @@ public:
   void FormKeyPress(TObject* Sender, char& Key);
   void FormKeyDown(TObject* Sender, std::uint16_t& Key, std::uint32_t Shift);
   void FormResize(TObject* Sender);
+  // A .pk3, a folder or an .md3 dropped on the window: opened as a bare
+  // path of the command line opens (OpenDropped).
+  void FormDropFile(TObject* Sender, const std::string& FileName);
   void FPSTimerTimer(TObject* Sender);
   void ApplicationEvents1Idle(TObject* Sender, bool& Done);
 
@@ -66,6 +74,7 @@ private:
   void TellReloadFailure(const ELoadError& Failure);
   void Toggle(const TKeyPress& Press) override;
   void ChangeLook(const TKeyPress& Press) override;
+  void StepExplanation(const TKeyPress& Press) override;
   void StepLegs(const TKeyPress& Press) override;
   void StepTorso(const TKeyPress& Press) override;
   void StepSkin(const TKeyPress& Press) override;

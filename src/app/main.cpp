@@ -123,6 +123,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
     return CommandLineErrorStatus;
   }
+  // A pack opened as a file manager opens it shows its first player; a
+  // pack without one, the data folder's. Said once the run goes on.
+  std::string PlayerLine;
+  if (Options.FirstPackPlayer) {
+    const char* const Packs = Options.Packs.size() == 1 ? "pack" : "packs";
+    if (const std::string First = FirstPlayerOf(Options.Packs); !First.empty()) {
+      PlayerFolder = std::string(PlayersFolder) + First + "/";
+      PlayerLine = "player: " + First + " (the first of the " + Packs + ")";
+    } else {
+      PlayerLine = "player: " + ShownPlayerFolder(ViewerOptions) + " (the " + Packs + " hold" +
+                   (Options.Packs.size() == 1 ? "s" : "") + " no player)";
+    }
+  }
   ViewerOptions.PlayerFolder = PlayerFolder;
   // The player folder every check below and the viewer read.
   const std::string ChosenPlayer = ViewerPlayerFolder(ViewerOptions);
@@ -162,6 +175,10 @@ int main(int argc, char** argv) {
     Check.Packs = !Options.Packs.empty();
     Check.Weapon = ViewerOptions.Weapon;
     return CheckPacksAndSay(*Loading, Check, Options.Json);
+  }
+  if (!PlayerLine.empty()) {
+    std::printf("%s\n", PlayerLine.c_str());
+    std::fflush(stdout);
   }
   // A player without a "default" skin wears its first one.
   if (!Options.SkinChosen) {

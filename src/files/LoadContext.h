@@ -44,6 +44,11 @@ public:
   // The problems its lines tell of, counted whether it is on or not (the
   // one line of a run without --verbose).
   TLoadSummary Summary;
+  // What BuildStack built Files from: the packs in their order, and the
+  // player folder given by its path on disk (empty: none), so that the
+  // stack can be built again with more (a file dropped on the window).
+  std::vector<std::string> Packs;
+  std::string PlayerOnDisk;
 
   // While it lives, every file that the context's stacks find (TDataFiles::
   // OnFileFound: the file on disk that holds it) is added to Files, the

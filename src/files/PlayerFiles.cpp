@@ -28,8 +28,13 @@ bool SameSkin(const std::string& A, const std::string& B) { return LowerCase(A) 
 
 std::string PlayerModelName(std::string_view Part, int Level) {
   std::string Name(Part);
-  if (Level > 0) Name += "_" + std::to_string(Level);
-  return Name + ".md3";
+  // Appended piece by piece: GCC 12's -Wrestrict misreads `"_" + std::string` at -O3.
+  if (Level > 0) {
+    Name += '_';
+    Name += std::to_string(Level);
+  }
+  Name += ".md3";
+  return Name;
 }
 
 std::string PartModelFile(const TFileScope& Scope, std::string_view Part, int Level, bool Report) {
@@ -135,6 +140,8 @@ std::vector<std::string> PlayerListLines(const TDataFiles& Files) {
 std::string BuildStack(TLoadContext& Loading, const std::vector<std::string>& Packs, std::string& PlayerFolder,
                        const std::string& PlayerName) {
   TDataFiles& Files = Loading.Files;
+  Loading.Packs = Packs;
+  Loading.PlayerOnDisk = PlayerFolder;
   Files.Clear();
   Files.AddDataFolder(Loading.Folder());
   for (const std::string& Pack : Packs) Files.AddPack(Pack);  // a damaged one is named and skipped
@@ -162,6 +169,18 @@ std::string BuildStack(TLoadContext& Loading, const std::vector<std::string>& Pa
     PlayerFolder = Folder + "/";
   }
   return {};
+}
+
+std::string FirstPlayerOf(const std::vector<std::string>& Packs, std::vector<std::string>* Messages, bool* Opened) {
+  TDataFiles Files;
+  Files.OnMessage = [&](const std::string& Line) {
+    if (Messages) Messages->push_back(Line);
+  };
+  bool All = true;
+  for (const std::string& Pack : Packs) All = Files.AddPack(Pack) && All;
+  if (Opened) *Opened = All;
+  const std::vector<TPlayerInfo> Players = ListPlayers(Files);
+  return Players.empty() ? std::string() : Players.front().Name;
 }
 
 std::string PlayerChoiceError(const TLoadContext& Loading, const std::string& Folder, const std::string& Shown,

@@ -73,9 +73,17 @@ std::vector<std::string> PlayerListLines(const TDataFiles& Files);
 // models/players/NAME/ of the stack, which must hold that folder. On
 // success PlayerFolder is the data path of the player ("models/players/
 // NAME/"), or stays empty when neither was given; gives the one line that
-// says what is wrong otherwise.
+// says what is wrong otherwise. The context keeps what the stack was built
+// from (TLoadContext::Packs, PlayerOnDisk).
 std::string BuildStack(TLoadContext& Loading, const std::vector<std::string>& Packs, std::string& PlayerFolder,
                        const std::string& PlayerName);
+// The first player of packs read alone, without the data folder under
+// them (as ListPlayers orders the players: what --list-players lists
+// first of them); empty when they hold none. Messages gets the stack's
+// lines about them (a damaged archive), Opened whether every pack could be
+// read as one (a damaged archive alone, or a path that is no pack, cannot).
+std::string FirstPlayerOf(const std::vector<std::string>& Packs, std::vector<std::string>* Messages = nullptr,
+                          bool* Opened = nullptr);
 // What is wrong with a chosen player or skin, checked once the stack is
 // built: a player folder (Shown as the user gave it) that holds none of the
 // three parts' models, or a chosen skin that the player lacks, as one line

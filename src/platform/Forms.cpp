@@ -323,6 +323,9 @@ void TForm::HandleEvent(const SDL_Event& Event) {
         OnMouseWheel(this, ShiftOf(Buttons), Notches * WheelDelta, X, Y, Handled);
       }
       break;
+    case SDL_DROPFILE:
+      if (Event.drop.file && OnDropFile) OnDropFile(this, Event.drop.file);
+      break;
     default:
       break;
   }
@@ -399,6 +402,8 @@ void TApplication::Initialize(bool AllowHeadless) {
   }
 #endif
   SDL_StartTextInput();
+  // Files dropped from a file manager arrive as events (SDL's default, made sure of).
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   Initialized_ = true;
 }
 
@@ -421,6 +426,11 @@ void TApplication::RemoveIdleHandler(TApplicationEvents* Events) {
 }
 
 void TApplication::Dispatch(const SDL_Event& Event) {
+  // A drop's name is the receiver's to free, whoever handles it.
+  struct TDropName {
+    char* File;
+    ~TDropName() { SDL_free(File); }
+  } const Dropped{Event.type == SDL_DROPFILE || Event.type == SDL_DROPTEXT ? Event.drop.file : nullptr};
   try {
     if (Event.type == TimerEventType()) {
       TTimer* Timer = nullptr;
@@ -444,7 +454,10 @@ void TApplication::Dispatch(const SDL_Event& Event) {
     else if (Event.type == SDL_MOUSEBUTTONDOWN || Event.type == SDL_MOUSEBUTTONUP) Window = Event.button.windowID;
     else if (Event.type == SDL_MOUSEMOTION) Window = Event.motion.windowID;
     else if (Event.type == SDL_MOUSEWHEEL) Window = Event.wheel.windowID;
+    else if (Event.type == SDL_DROPFILE) Window = Event.drop.windowID;
     else return;
+    // A drop that names no window goes to the main one.
+    if (Event.type == SDL_DROPFILE && Window == 0 && MainForm_) Window = MainForm_->WindowID();
     for (auto& Form : Forms_)
       if (Form->HandleAllocated() && Form->WindowID() == Window) Form->HandleEvent(Event);
   } catch (const std::exception& E) {

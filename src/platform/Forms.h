@@ -36,6 +36,8 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, std::uint32_t Shift)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+// A file dropped on the window (from a file manager): its path, UTF-8.
+using TDropFileEvent = std::function<void(TObject* Sender, const std::string& FileName)>;
 
 // The mouse, in the framework's terms: the button of a press or release,
 // and the modifier keys and buttons held (a set of flags), positions in
@@ -94,6 +96,9 @@ public:
   // A double click of the left button: after its OnMouseDown, whose Shift
   // then holds ssDouble.
   TNotifyEvent OnDblClick;
+  // A file or folder dragged from a file manager and dropped on the window,
+  // once for each when several are dropped at once.
+  TDropFileEvent OnDropFile;
 
   // Asks the window to close, as the window manager's close button does:
   // the request arrives through the event queue.

@@ -15,7 +15,7 @@ namespace {
 constexpr double NearPlane = 0.1, FarPlane = 1024.0;
 
 void StencilGrey(std::vector<std::uint8_t>& Grey) {
-  for (std::uint8_t& V : Grey) V = V == 0 ? 0 : V == 1 ? 255 : 128;
+  for (std::uint8_t& V : Grey) V = StencilShade(V);
 }
 
 // Linear in the distance from the eye, stretched over the nearest and the

@@ -39,6 +39,7 @@ public:
   virtual ~TKeyActions() = default;
   virtual void Toggle(const TKeyPress& Press) = 0;  // the row's switch
   virtual void ChangeLook(const TKeyPress& Press) = 0;
+  virtual void StepExplanation(const TKeyPress& Press) = 0;
   virtual void StepLegs(const TKeyPress& Press) = 0;
   virtual void StepTorso(const TKeyPress& Press) = 0;
   virtual void StepSkin(const TKeyPress& Press) = 0;
@@ -112,6 +113,11 @@ inline constexpr TKeyRow KeyTable[] = {
     KeyRows::Switch('w', TSwitch::Wireframe, "wireframe"),
     KeyRows::Typed({'g'}, "the player's look: the game look (its shader\nscripts, lit and culled as the games draw it)\n"
                    "or the seed look", &TKeyActions::ChangeLook),
+    KeyRows::Pair({'e'}, {'E', nullptr, -1},
+                  "the frame explained: drawn up to the next /\nprevious of its six passes and held there, what\n"
+                  "the pass changed outlined, the stencil buffer\nand the GL state it drew with; past the last\n"
+                  "or before the first, the whole frame again",
+                  &TKeyActions::StepExplanation),
     KeyRows::Held({VK_LEFT, "Left"}, {VK_RIGHT, "Right"}, "move the player along x"),
     KeyRows::Held({VK_UP, "Up"}, {VK_DOWN, "Down"}, "move the player along z, Up toward the mirror"),
     KeyRows::Held({VK_HOME, "Home"}, {VK_END, "End"}, "turn the player"),

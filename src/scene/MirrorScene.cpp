@@ -106,7 +106,7 @@ void DrawOnBackdrop(TScene& Scene, TLoadContext& Loading, const TShowFailure& Sh
 
 }  // namespace
 
-void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show) {
+void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show, TPassWatch* Watch) {
   // Camera and clear.
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -132,9 +132,16 @@ void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show)
     return;
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // Viewer: e, the frame explained: each pass told to the watch before it
+  // draws and right after, and the frame ended after the pass it asks for.
+  const auto Begins = [Watch](int Pass) {
+    if (Watch) Watch->Begins(Pass);
+  };
+  const auto Ends = [Watch](int Pass) { return Watch && Watch->Drawn(Pass); };
 
   // The mirror quad into the stencil buffer as a mask of 1s; colour and
   // depth stay untouched.
+  Begins(1);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   if (Scene.UseStencil) glEnable(GL_STENCIL_TEST);
   glStencilFunc(GL_ALWAYS, 1, 1);
@@ -142,6 +149,8 @@ void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show)
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
   DrawMirror();
+  if (Ends(1)) return;
+  Begins(2);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -158,31 +167,40 @@ void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show)
   glScalef(0.1f, 0.1f, -0.1f);
   PlacePlayer(Scene);
   DrawScenePlayer(Scene, Loading, true, Show);  // Viewer: CurrentTime until paused; in the look chosen
+  if (Ends(2)) return;
   glPopMatrix();
+  Begins(3);
   glPushMatrix();
   glScalef(1, 1, -1);
   if (Scene.ShowRoom) DrawRoom(Scene);
+  if (Ends(3)) return;
   glPopMatrix();
   glDisable(GL_CLIP_PLANE0);
   glDisable(GL_STENCIL_TEST);
 
   // The translucent mirror surface: 45 % texture over the reflection. The
   // colour is never set back.
+  Begins(4);
   if (Scene.ShowMirrorSurface) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 1, 0.45f);
     BindTexture(Scene.MirrorTexture);
     DrawMirror();
-    glDisable(GL_BLEND);
   }
+  if (Ends(4)) return;
+  glDisable(GL_BLEND);
 
   // The direct world.
+  Begins(5);
   if (Scene.ShowRoom) DrawRoom(Scene);
+  if (Ends(5)) return;
+  Begins(6);
   glPushMatrix();
   glEnable(GL_TEXTURE_2D);
   PlaceDirectPlayer(Scene);
   DrawScenePlayer(Scene, Loading, false, Show);  // Viewer: CurrentTime until paused; in the look chosen
+  if (Ends(6)) return;
   DrawHelpers(Scene);  // Viewer: x; in the direct drawing only
   glPopMatrix();
 }

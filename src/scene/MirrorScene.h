@@ -4,6 +4,7 @@
 // themselves; and the room's and the mirror's geometry.
 #pragma once
 
+#include "FramePasses.h"
 #include "LoadContext.h"
 #include "LoadReport.h"
 #include "OpenGL12.h"
@@ -14,8 +15,10 @@ extern const GLdouble MirrorClipPlane[4];
 
 // Draws one frame into the back buffer. The game look reads what it needs
 // through Loading as it draws; a file of it that fails is handed to Show at
-// once (the drawing goes on without it).
-void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show);
+// once (the drawing goes on without it). A watch (the frame explained) is
+// told of each pass (FramePasses.h) and may end the frame after one of
+// them; without one the frame is drawn whole, as ever.
+void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show, TPassWatch* Watch = nullptr);
 // The direct player's place in the room, multiplied onto the current
 // matrix: its translation and scale, then its fixed turns.
 void PlaceDirectPlayer(const TScene& Scene);

@@ -28,9 +28,14 @@ void Relink(Q3Player& Player, Q3Player& Other) {
 }  // namespace
 
 void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading) {
+  LoadFresh(Fresh, Scene, Loading, ViewerPlayerFolder(Scene.ViewerOptions), WornSkin(Scene));
+}
+
+void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading, const std::string& Folder,
+               const std::string& Skin) {
   const TViewerOptions& Options = Scene.ViewerOptions;
   const TLoadContext::TRecording Record(Loading, Fresh.Files);
-  LoadPlayer(Loading, Fresh.Player, ViewerPlayerFolder(Options), WornSkin(Scene), Options.LevelOfDetail);
+  LoadPlayer(Loading, Fresh.Player, Folder, Skin, Options.LevelOfDetail);
   // The weapon held now, with its flash as it is.
   const TWeapon& Held = Scene.Player.Weapon;
   Fresh.Player.Weapon.FlashOn = Held.FlashOn;
@@ -113,6 +118,50 @@ TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowCo
   Scene.Viewer.ReloadFrame = true;
   Say("reload: " + Player + " read again");
   return {};
+}
+
+bool OpenFresh(TScene& Scene, TLoadContext& Loading, const std::string& Folder, const std::string& Skin,
+               const TWindowContext& Context, std::optional<ELoadError>& Failure) {
+  Failure.reset();
+  if (!Context.RC) return false;
+  ActivateContext(Context.DC, Context.RC);
+  auto Fresh = std::make_unique<TFreshPlayer>();
+  TViewerOptions Opened = Scene.ViewerOptions;
+  Opened.PlayerFolder = Folder;
+  try {
+    LoadFresh(*Fresh, Scene, Loading, ViewerPlayerFolder(Opened), Skin);
+  } catch (const ELoadError& E) {
+    Failure = E;
+  } catch (const std::bad_alloc&) {
+    Failure.emplace(TLoadPlace{}, EOutOfMemory().Message());
+  }
+  if (!Failure) {
+    Q3Player& Old = Scene.Player;
+    Q3Player& New = Fresh->Player;
+    // The rows played now, from their start in the new player's table,
+    // and the clock where it stands: the old key frames are another
+    // player's.
+    SetAnimation(New, static_cast<std::uint32_t>(Old.LegsAnimation));
+    SetAnimation(New, static_cast<std::uint32_t>(Old.TorsoAnimation));
+    if (Scene.Viewer.PoseHeld) {
+      PosePlayerAt(New, Scene.ViewerOptions.Time);
+    } else {
+      New.Lower.Anim.LastTime = Old.Lower.Anim.LastTime;
+      New.Upper.Anim.LastTime = Old.Upper.Anim.LastTime;
+    }
+    SwapPlayers(Old, New);
+    ForgetGameLook(Scene.GameLook);
+    Scene.ViewerOptions.PlayerFolder = Folder;
+    Scene.ViewerOptions.Skin = Skin;
+    Scene.Viewer.Skin.clear();
+    Scene.Viewer.WornSkin.clear();
+    if (Scene.ViewerOptions.Watch) Scene.Viewer.Watch.Set(std::move(Fresh->Files));
+  }
+  // The textures of what is let go (the old player, or the fresh one that
+  // failed) are deleted in their context.
+  Fresh.reset();
+  DeactivateContext();
+  return !Failure;
 }
 
 TLoadFailures ReloadIfChanged(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context, std::uint32_t NowMs) {

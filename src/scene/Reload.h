@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct TFreshPlayer {
 // weapon held now with its flash), with the GL context current, recording
 // the files it finds. Raises ELoadError naming the file that failed.
 void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading);
+// The same for another player: the player folder Folder in Skin.
+void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading, const std::string& Folder,
+               const std::string& Skin);
 // Puts what Fresh holds into the scene, keeping the scene's pose: the rows
 // it plays (from the fresh table), each part's key frames and clock. Fresh
 // is left with the scene's old parts. What the game look read is let go
@@ -52,6 +56,21 @@ void SwapPlayers(Q3Player& A, Q3Player& B);
 // is kept in the viewer's state (ReloadFailed, until a reload works) and is
 // given, for the form to tell without stopping the artist.
 TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context);
+// Another player opened in place of the scene's (a file dropped on the
+// window): the player folder Folder (as TViewerOptions::PlayerFolder names
+// it; empty: the data folder's md3/) in Skin, read through Loading (a
+// context of its own, whose stack holds it) into a fresh record, as F5
+// reads the scene's own, with the weapon held now where that stack has it.
+// Only once all of it has loaded is it swapped in, keeping the rows played,
+// each from its start (under --time, at the pose of that time), and the
+// clock; the scene's options then name Folder and Skin, what the game look
+// read is let go, and --watch watches the files it was read from. True
+// then; false, with the failure given, when a file failed, and the scene
+// stays as it was. Nothing without the window's context (false, no
+// failure).
+bool OpenFresh(TScene& Scene, TLoadContext& Loading, const std::string& Folder, const std::string& Skin,
+               const TWindowContext& Context, std::optional<ELoadError>& Failure);
+
 // The frame loop's look at the files under --watch (nothing without it):
 // at most twice a second it compares their modification times and sizes,
 // and reloads once a changed one has stood still (TFileWatch), giving what

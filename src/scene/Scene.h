@@ -4,6 +4,7 @@
 // draws or changes the scene is given it. A new record is a clean start.
 #pragma once
 
+#include "ExplainState.h"
 #include "FileWatch.h"
 #include "GameLookState.h"
 #include "Player.h"
@@ -134,6 +135,8 @@ struct TScene {
   // How the player is drawn (g switches), and what the game look keeps.
   TLook Look = TLook::Seed;
   TGameLookState GameLook;
+  // The frame explained (e, E, --explain).
+  TExplainState Explain;
 };
 
 // The skin the player wears: the one k/K put on, else the option's.

@@ -201,18 +201,32 @@ TLoadFailures NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction
   return {};
 }
 
-void TogglePause(TScene& Scene) {
+void HoldClock(TScene& Scene) {
   TViewerState& Viewer = Scene.Viewer;
-  if (Viewer.Paused) {
-    // The clock goes on from where it stopped.
-    Viewer.ClockFrom = Viewer.PausedAt;
-    Viewer.ClockAt = Scene.CurrentTime;
-    Viewer.Paused = false;
-    Viewer.PoseHeld = false;
+  if (Viewer.Paused) return;
+  Viewer.PausedAt = AnimationTime(Scene);
+  Viewer.Paused = true;
+}
+
+void ReleaseClock(TScene& Scene) {
+  TViewerState& Viewer = Scene.Viewer;
+  if (!Viewer.Paused) return;
+  // The clock goes on from where it stopped.
+  Viewer.ClockFrom = Viewer.PausedAt;
+  Viewer.ClockAt = Scene.CurrentTime;
+  Viewer.Paused = false;
+  Viewer.PoseHeld = false;
+}
+
+void TogglePause(TScene& Scene) {
+  // Space takes the clock over from the frame explained: it stays as Space
+  // leaves it when the explanation ends.
+  Scene.Explain.ClockHeld = false;
+  if (Scene.Viewer.Paused) {
+    ReleaseClock(Scene);
     Say("resumed");
   } else {
-    Viewer.PausedAt = AnimationTime(Scene);
-    Viewer.Paused = true;
+    HoldClock(Scene);
     Say("paused");
   }
 }

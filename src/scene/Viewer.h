@@ -81,6 +81,10 @@ void NextTorsoAnimation(TScene& Scene, int Direction);
 // the load errors met are given.
 TLoadFailures NextSkin(TScene& Scene, const TLoadContext& Loading, int Direction, const TWindowContext& Context);
 void TogglePause(TScene& Scene);
+// The pause without its line: the clock held where it stands (nothing when
+// paused already), and let go on from there (nothing when running).
+void HoldClock(TScene& Scene);
+void ReleaseClock(TScene& Scene);
 // One key frame on (+1) or back (-1), only while paused.
 void StepKeyFrame(TScene& Scene, int Direction);
 // Halves (Direction -1) or doubles (+1) the animation's speed, within its

@@ -74,6 +74,9 @@ struct TViewerOptions {
   // --backdrop: no room and no mirror, the player alone before this colour.
   bool BackdropChosen = false;
   TColour Backdrop;
+  // --explain: the pass of the frame to explain from the start, 1 to 6 (0:
+  // none), as the key e reaches it.
+  int Explain = 0;
 };
 
 // The player folder to load, ending in a path separator: the option's, or

@@ -1519,6 +1519,13 @@ TEST_F(ViewerTools, AModelWrittenHalfWayThenWholeIsReadWholeAndNoBoxOpens) {
             "watch: upper.md3 changed\nreload: md3/ (default) read again\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the half-way file was never read";
   EXPECT_EQ(Application.ExceptionsShown, Shown);
+  // The whole of the last file: its head tag stands at the top of its square.
+  const auto HeadHeight = [] {
+    for (const TMD3Tag& Tag : Scene().Player.Upper.Tags)
+      if (std::string(Tag.Name) == "tag_head") return Tag.Origin[2];
+    return -1.0f;
+  };
+  EXPECT_EQ(HeadHeight(), 30.0f);
 }
 
 TEST_F(ViewerTools, WithoutWatchNothingIsLookedAt) {

@@ -141,9 +141,10 @@ void TForm1::StepWeapon(const TKeyPress& Press) {
 void TForm1::ToggleFlash(const TKeyPress&) { ::ToggleFlash(Scene); }
 void TForm1::CloseWindow(const TKeyPress&) { Close(); }  // as the window manager's close does
 
-// Shown as F5's failure is: the player stays as it was.
+// Told as F5's failure is, without a box: the player stays as it was, and
+// the caption and the overlay say why until a reading works.
 void TForm1::FormDropFile(TObject*, const std::string& FileName) {
-  ShowLoadFailures(OpenDroppedFile(FileName, Scene, Loading, Context()));
+  TellReloadFailures(OpenDroppedFile(FileName, Scene, Loading, Context()));
 }
 
 void TForm1::FormResize(TObject*) {

@@ -64,7 +64,8 @@ TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowCo
 // Only once all of it has loaded is it swapped in, keeping the rows played,
 // each from its start (under --time, at the pose of that time), and the
 // clock; the scene's options then name Folder and Skin, what the game look
-// read is let go, and --watch watches the files it was read from. True
+// read is let go, --watch watches the files it was read from, and a
+// reload's failure told before is gone (ReloadFailed, ReloadFrame). True
 // then; false, with the failure given, when a file failed, and the scene
 // stays as it was. Nothing without the window's context (false, no
 // failure).

@@ -260,6 +260,11 @@ const std::vector<TCase>& Cases() {
       {"a skin line naming a mesh the model lacks, which leaves the mesh bare",
        [](TFixture& F) { F[P + "head_default.skin"] = Bytes("h_haed,models/players/p/skin.tga\n"); },
        {{"unknown-mesh", Pak + P + "head_default.skin", 1}, {"unnamed-mesh", Pak + P + "head_default.skin", 0}}},
+      {"a skin line naming a mesh the model lacks beside one dressing every mesh: a leftover",
+       [](TFixture& F) {
+         F[P + "head_default.skin"] = Bytes("h_hed,models/players/p/skin.tga\nh_head,models/players/p/skin.tga\n");
+       },
+       {{"stray-mesh-line", Pak + P + "head_default.skin", 1}}},
       {"a skin image missing",
        [](TFixture& F) { F[P + "upper_red.skin"] = Bytes("tag_head,\nu_torso,models/players/p/gone.tga\n"); },
        {{"missing-image", Pak + P + "upper_red.skin", 2}}},

@@ -35,6 +35,26 @@ void CheckSkin(TCheckLog& Log, TLookCheck& Looks, const TFileScope& Scope, const
       ReadChecked(Log, Scope, *Found, "unreadable-skin", "the meshes it dresses stay bare");
   if (!Bytes) return;
   std::vector<bool> Named(Model ? Model->Meshes.size() : 0, false);
+  // The lines naming a mesh the model lacks, told once the whole skin is
+  // read: only then is it known whether a mesh stays bare.
+  struct TUnknown {
+    TCheckAt At;
+    std::string Mesh;
+  };
+  std::vector<TUnknown> Unknown;
+  const auto TellUnknown = [&] {
+    bool AllDressed = true;
+    for (std::size_t I = 0; I < Named.size(); ++I)
+      if (!Named[I] && Model->Meshes[I].Valid) AllDressed = false;
+    for (const TUnknown& U : Unknown) {
+      const std::string Lacks = "names mesh " + U.Mesh + ", which " + LastPart(Model->FileName) + " lacks (meshes: " +
+                                Listed(ModelMeshNames(*Model));
+      if (AllDressed)
+        Log.Add("stray-mesh-line", U.At, Lacks + "; every mesh is dressed by another line: the line dresses nothing)");
+      else
+        Log.Add("unknown-mesh", U.At, Lacks + "; a misspelt name leaves the intended mesh bare)");
+    }
+  };
   std::int32_t Number = 0;
   try {
     TLineReader<TByteReader> Lines(*Bytes);
@@ -55,10 +75,7 @@ void CheckSkin(TCheckLog& Log, TLookCheck& Looks, const TFileScope& Scope, const
       const std::string Wanted = UpperCase(Parsed.MeshName);
       for (std::size_t I = 0; I < Named.size(); ++I)
         if (UpperCase(CharsToString(Model->Meshes[I].Header.Name)) == Wanted) Named[I] = Any = true;
-      if (Model && !Any)
-        Log.Add("unknown-mesh", At,
-                "names mesh " + Parsed.MeshName + ", which " + LastPart(Model->FileName) + " lacks (meshes: " +
-                    Listed(ModelMeshNames(*Model)) + "; a misspelt name leaves the intended mesh bare)");
+      if (Model && !Any) Unknown.push_back({At, Parsed.MeshName});
       if (NoPath) {
         Log.Add("unnamed-mesh", At, "gives mesh " + Parsed.MeshName + " no path (it wears nothing from the skin)");
         continue;
@@ -66,12 +83,15 @@ void CheckSkin(TCheckLog& Log, TLookCheck& Looks, const TFileScope& Scope, const
       Looks.CheckWorn(Scope, Parsed.TexturePath, At, Parsed.MeshName, static_cast<bool>(Read));
     }
   } catch (const std::bad_alloc&) {
+    TellUnknown();
     Log.Add("unreadable-skin", {Path, Number}, "cannot be read: " + EOutOfMemory().Message() + " (the meshes it dresses stay bare)");
     return;
   } catch (const std::exception& E) {
+    TellUnknown();
     Log.Add("unreadable-skin", {Path, Number}, std::string("cannot be read: ") + E.what() + " (the meshes it dresses stay bare)");
     return;
   }
+  TellUnknown();
   for (std::size_t I = 0; I < Named.size(); ++I)
     if (!Named[I] && Model->Meshes[I].Valid)
       Log.Add("unnamed-mesh", {Path, 0},

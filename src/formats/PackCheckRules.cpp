@@ -30,6 +30,9 @@ constexpr auto Rules = std::to_array<TCheckRule>({
     {"lod-mismatch", Error, "a level-of-detail model whose meshes, tags or frames differ from level 0's"},
     {"unreadable-skin", Error, "a skin file that cannot be read"},
     {"unknown-mesh", Error, "a skin line that names a mesh the model lacks (a misspelt name leaves the intended mesh bare)"},
+    {"stray-mesh-line", Warning,
+     "a skin line that names a mesh the model lacks while every mesh is dressed by another line (a leftover: it dresses "
+     "nothing)"},
     {"missing-image", Error,
      "a skin line's, a weapon mesh's or a shader stage's image that is missing (and no shader of the path's name)"},
     {"unreadable-image", Error, "an image that the readers refuse or that is broken"},

@@ -8,6 +8,7 @@
 #include "TextPanel.h"
 #include "kelvarin_main.h"
 
+#include "WindowScreenshot.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -5,6 +5,7 @@
 #include "ImportMD3.h"
 #include "SampleWriters.h"
 
+#include "glBMP.h"
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -111,7 +112,8 @@ void BM_LoadSkinnedPlayer(benchmark::State& State) {
     for (TMD3Model* Part : {&Loaded->Lower, &Loaded->Upper, &Loaded->Head})
       for (const TMesh& Mesh : Part->Meshes) {
         ++Meshes;
-        Textured += Mesh.Texture && Mesh.Texture->Width == 512 && Mesh.Texture->TextureID != 0;
+        const TGLBMP* Texture = TextureOf(Mesh);
+        Textured += Texture && Texture->Width == 512 && Texture->TextureID != 0;
       }
     Loaded.reset();
     State.ResumeTiming();

@@ -3,6 +3,7 @@
 #include "ReadJPEG.h"
 #include "ReadTGA.h"
 #include "SampleWriters.h"
+#include "WindowScreenshot.h"
 
 #include <benchmark/benchmark.h>
 

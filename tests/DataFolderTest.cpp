@@ -158,8 +158,8 @@ TEST(DataFolder, TheProgramReadsItsDataFolderStartedElsewhere) {
   EXPECT_NE(Scene().WallTexture->TextureID, 0u);
   EXPECT_NE(Scene().MirrorTexture->TextureID, 0u);
   ASSERT_FALSE(Scene().Player.Upper.Meshes.empty());
-  EXPECT_TRUE(Scene().Player.Upper.Meshes[0].HasTexture);
-  EXPECT_NE(Scene().Player.Upper.Meshes[0].Texture->TextureID, 0u);
+  EXPECT_TRUE(Scene().Player.Upper.Meshes[0].HasPicture);
+  EXPECT_NE(TextureOf(Scene().Player.Upper.Meshes[0])->TextureID, 0u);
   if (fs::exists(Data / TextPanelFontFile)) {
     EXPECT_TRUE(Form1->InfoPanel.FontReady());
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -79,8 +80,13 @@ TEST(LoadModel, ReadsFramesTagsAndMeshes) {
   ASSERT_EQ(Mesh.Vertices.size(), 6u);
   EXPECT_EQ(Mesh.Vertices[4].Vertex[2], 65) << "vertex 1 of frame 1";
   EXPECT_EQ(Mesh.Vertices[4].Normal[0], 1);
-  EXPECT_FALSE(Mesh.HasTexture);
-  EXPECT_EQ(Mesh.Texture, nullptr);
+  // Decoded one for one: in model units, the normal the two bytes name.
+  ASSERT_EQ(Mesh.Decoded.size(), 6u);
+  EXPECT_EQ(Mesh.Decoded[4].Position, (std::array<float, 3>{1 / 64.0f, 1 / 64.0f, 65 / 64.0f}));
+  EXPECT_EQ(Mesh.Decoded[4].Normal, NormalTable()[1][1]);
+  EXPECT_EQ(Mesh.Decoded[2].Normal, NormalTable()[0][2]) << "row, then column";
+  EXPECT_FALSE(Mesh.HasPicture);
+  EXPECT_EQ(Mesh.Picture, nullptr);
   EXPECT_TRUE(Mesh.Valid);
 }
 
@@ -493,12 +499,12 @@ protected:
   }
   std::vector<bool> Textured(const std::string& Skin) {
     for (TMesh& M : Model.Meshes) {
-      M.Texture.reset();
-      M.HasTexture = false;
+      M.Picture.reset();
+      M.HasPicture = false;
     }
     LoadSkin(OnDisk(), Model, Folder, Dir.Write("s.skin", Skin).substr(Folder.size()));
     std::vector<bool> Result;
-    for (const TMesh& M : Model.Meshes) Result.push_back(M.HasTexture);
+    for (const TMesh& M : Model.Meshes) Result.push_back(M.HasPicture);
     return Result;
   }
 };
@@ -531,31 +537,31 @@ TEST_F(Skins, LinesMatchMeshesByNameIgnoringCase) {
 }
 
 TEST_F(Skins, EachMatchingMeshGetsItsOwnTextureFromTheFolder) {
-  LoadSkin(OnDisk(), Model, Folder, Dir.Write("s.skin", std::string("h_head,models/players/x/head.tga\n")).substr(Folder.size()));
-  ASSERT_NE(Model.Meshes[0].Texture, nullptr);
-  ASSERT_NE(Model.Meshes[1].Texture, nullptr);
-  EXPECT_NE(Model.Meshes[0].Texture.get(), Model.Meshes[1].Texture.get());
-  EXPECT_NE(Model.Meshes[0].Texture->TextureID, 0u);
-  EXPECT_NE(Model.Meshes[0].Texture->TextureID, Model.Meshes[1].Texture->TextureID);
-  EXPECT_EQ(Model.Meshes[0].Texture->Width, 2);
+  WearSkinFile(OnDisk(), Model, Folder, Dir.Write("s.skin", std::string("h_head,models/players/x/head.tga\n")).substr(Folder.size()));
+  ASSERT_NE(Model.Meshes[0].Picture, nullptr);
+  ASSERT_NE(Model.Meshes[1].Picture, nullptr);
+  EXPECT_NE(Model.Meshes[0].Picture.get(), Model.Meshes[1].Picture.get());
+  EXPECT_NE(TextureOf(Model.Meshes[0])->TextureID, 0u);
+  EXPECT_NE(TextureOf(Model.Meshes[0])->TextureID, TextureOf(Model.Meshes[1])->TextureID);
+  EXPECT_EQ(Model.Meshes[0].Picture->Width, 2);
   GLfloat Anisotropy = 0, Maximum = 0;
   glGetFloatv(0x84FF, &Maximum);
-  Model.Meshes[0].Texture->Bind();
+  TextureOf(Model.Meshes[0])->Bind();
   glGetTexParameterfv(GL_TEXTURE_2D, 0x84FE, &Anisotropy);
   EXPECT_EQ(Anisotropy, Maximum) << "skins upload with anisotropic filtering";
 
   // A later line for the same mesh replaces the texture; a missing image
   // still marks the mesh as textured.
-  const GLuint First = Model.Meshes[0].Texture->TextureID;
-  LoadSkin(OnDisk(), Model, Folder, Dir.Write("t.skin", std::string("h_head,p/missing.jpg\n")).substr(Folder.size()));
-  EXPECT_TRUE(Model.Meshes[0].HasTexture);
-  EXPECT_EQ(Model.Meshes[0].Texture->TextureID, 0u);
+  const GLuint First = TextureOf(Model.Meshes[0])->TextureID;
+  WearSkinFile(OnDisk(), Model, Folder, Dir.Write("t.skin", std::string("h_head,p/missing.jpg\n")).substr(Folder.size()));
+  EXPECT_TRUE(Model.Meshes[0].HasPicture);
+  EXPECT_EQ(TextureOf(Model.Meshes[0])->TextureID, 0u);
   EXPECT_FALSE(glIsTexture(First)) << "the replaced texture object is deleted";
 }
 
 TEST_F(Skins, AMissingSkinFileChangesNothing) {
   LoadSkin(OnDisk(), Model, Folder, "no.skin");
-  for (const TMesh& M : Model.Meshes) EXPECT_FALSE(M.HasTexture);
+  for (const TMesh& M : Model.Meshes) EXPECT_FALSE(M.HasPicture);
 }
 
 // ---------------------------------------------------------------- animation.cfg
@@ -983,12 +989,12 @@ TEST(LoadPlayerTest, TheSamplePlayer) {
     EXPECT_FALSE(M->Meshes.empty());
     for (const TMesh& Mesh : M->Meshes) {
       EXPECT_TRUE(Mesh.Valid);
-      EXPECT_TRUE(Mesh.HasTexture) << CharsToString(Mesh.Header.Name);
-      ASSERT_NE(Mesh.Texture, nullptr);
-      EXPECT_NE(Mesh.Texture->TextureID, 0u) << CharsToString(Mesh.Header.Name);
+      EXPECT_TRUE(Mesh.HasPicture) << CharsToString(Mesh.Header.Name);
+      ASSERT_NE(Mesh.Picture, nullptr);
+      EXPECT_NE(TextureOf(Mesh)->TextureID, 0u) << CharsToString(Mesh.Header.Name);
     }
   }
-  EXPECT_EQ(P.Head.Meshes[1].Texture->BitsPerPixel, 32) << "the visor is a TGA with alpha";
+  EXPECT_EQ(P.Head.Meshes[1].Picture->BitsPerPixel, 32) << "the visor is a TGA with alpha";
   ASSERT_EQ(P.Lower.Links.size(), 1u);
   EXPECT_EQ(P.Lower.Links[0], &P.Upper);
   ASSERT_EQ(P.Upper.Links.size(), 2u);

@@ -110,16 +110,17 @@ std::vector<TTextureFacts> TexturesOf(Q3Player& Player) {
   for (TMD3Model* Part : {&Player.Lower, &Player.Upper, &Player.Head})
     for (const TMesh& Mesh : Part->Meshes) {
       TTextureFacts F;
-      F.HasTexture = Mesh.HasTexture;
-      if (const TGLBMP* T = Mesh.Texture.get()) {
+      F.HasTexture = Mesh.HasPicture;
+      if (const TPicture* T = Mesh.Picture.get()) {
+        const TGLBMP* Texture = TextureOf(Mesh);
         F.Made = true;
-        F.Uploaded = T->TextureID != 0;
+        F.Uploaded = Texture && Texture->TextureID != 0;
         F.Width = T->Width, F.Height = T->Height, F.BitsPerPixel = T->BitsPerPixel;
         F.FileBitsPerPixel = T->FileBitsPerPixel, F.ImageSize = T->ImageSize;
         F.FailReason = T->FailReason;
         F.Pixels = T->Pixels;
         if (F.Uploaded) {
-          glBindTexture(GL_TEXTURE_2D, T->TextureID);
+          glBindTexture(GL_TEXTURE_2D, Texture->TextureID);
           F.Level0 = Texels(0);
           F.Level1 = Texels(1);
         }
@@ -161,11 +162,11 @@ TLoading SerialLoading(TLoadContext& Loading) {
     LoadModelIn(Player.Upper, Scope, "upper.md3");
     LoadModelIn(Player.Head, Scope, "head.md3");
     for (const char* Part : PlayerParts)
-      LoadSkin(Loading,
-               *(Part == PlayerParts[0]   ? &Player.Lower
-                 : Part == PlayerParts[1] ? &Player.Upper
-                                        : &Player.Head),
-               Folder, SkinFileName(Part, "default"));
+      WearSkinFile(Loading,
+                   *(Part == PlayerParts[0]   ? &Player.Lower
+                     : Part == PlayerParts[1] ? &Player.Upper
+                                            : &Player.Head),
+                   Folder, SkinFileName(Part, "default"));
   });
 }
 

@@ -8,6 +8,7 @@
 #include "SampleData.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
+#include "glBMP.h"
 #include "kelvarin_main.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TMembers PlayerIn(const std::string& Folder, int TorsoWidth, const std::string& 
 // The width of the image the torso wears; -1 for none.
 int TorsoWidth() {
   for (const TMesh& Mesh : Scene().Player.Upper.Meshes)
-    if (CharsToString(Mesh.Header.Name) == "u_torso") return Mesh.Texture ? Mesh.Texture->Width : -1;
+    if (CharsToString(Mesh.Header.Name) == "u_torso") return TextureOf(Mesh) ? TextureOf(Mesh)->Width : -1;
   return -2;
 }
 
@@ -216,7 +217,7 @@ TEST_F(OpenDropped, WhatCannotBeOpenedOrFailsChangesNothing) {
   DrawFrame();  // after the first frame every one is drawn in the mirror's colour
   const TFrame Before = DrawFrame();
   const TLoadContext* Context = &Loading();
-  const GLuint Texture = Scene().Player.Upper.Meshes[0].Texture->TextureID;
+  const GLuint Texture = TextureOf(Scene().Player.Upper.Meshes[0])->TextureID;
   struct Case {
     std::string Dropped;
     std::string Out;  // "@" for the dropped file's path, "%" for the test's folder
@@ -253,7 +254,7 @@ TEST_F(OpenDropped, WhatCannotBeOpenedOrFailsChangesNothing) {
     EXPECT_EQ(&Loading(), Context);
     EXPECT_TRUE(Loading().Packs.empty());
     EXPECT_EQ(Scene().ViewerOptions.PlayerFolder, "");
-    EXPECT_EQ(Scene().Player.Upper.Meshes[0].Texture->TextureID, Texture);
+    EXPECT_EQ(TextureOf(Scene().Player.Upper.Meshes[0])->TextureID, Texture);
     EXPECT_EQ(Scene().Player.Lower.Links[0], &Scene().Player.Upper);
     EXPECT_FALSE(ContextIsCurrent());
     EXPECT_EQ(DrawFrame().Colour, Before.Colour);

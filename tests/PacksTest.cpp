@@ -56,7 +56,7 @@ TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end());
 // The width of the picture a mesh of the model wears; -1 for none.
 int WidthOf(const TMD3Model& Model, const std::string& Mesh) {
   for (const TMesh& M : Model.Meshes)
-    if (CharsToString(M.Header.Name) == Mesh) return M.Texture && !M.Texture->Pixels.empty() ? M.Texture->Width : -1;
+    if (CharsToString(M.Header.Name) == Mesh) return M.Picture && !M.Picture->Pixels.empty() ? M.Picture->Width : -1;
   return -2;
 }
 

@@ -316,11 +316,12 @@ TEST_F(Drawing, TexturesAlphaTestAndActiveUnit) {
   EXPECT_NEAR(Ref, 0.1f, 1e-6);
 
   TMesh& Mesh = Player.Lower.Meshes[0];
-  Mesh.Texture = std::make_unique<TGLBMP>();
-  Mesh.Texture->Width = Mesh.Texture->Height = 1;
-  Mesh.Texture->Pixels = {9, 9, 9, 255};
-  Mesh.Texture->UploadTexture(false);
-  Mesh.HasTexture = true;
+  auto Texture = std::make_unique<TGLBMP>();
+  Texture->Width = Texture->Height = 1;
+  Texture->Pixels = {9, 9, 9, 255};
+  Texture->UploadTexture(false);
+  Mesh.Picture = std::move(Texture);
+  Mesh.HasPicture = true;
   Other.Bind();
   OpenGL12::glActiveTextureARB(0x84C1);
   DrawMeshes(Player.Lower);
@@ -328,17 +329,18 @@ TEST_F(Drawing, TexturesAlphaTestAndActiveUnit) {
   glGetIntegerv(0x84E0 /* GL_ACTIVE_TEXTURE */, &Unit);
   EXPECT_EQ(Unit, 0x84C0) << "texture unit 0 is selected on every DrawMeshes";
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
-  EXPECT_EQ(Bound, GLint(Mesh.Texture->TextureID));
+  EXPECT_EQ(Bound, GLint(TextureOf(Mesh)->TextureID));
 }
 
 TEST_F(Drawing, ATexelOfAlphaPoint2FailsTheTestUnderTheMirrorColour) {
   TMesh& Mesh = Player.Lower.Meshes[0];
-  Mesh.Texture = std::make_unique<TGLBMP>();
-  Mesh.Texture->Width = Mesh.Texture->Height = 1;
-  Mesh.Texture->Pixels = {250, 250, 250, 51};  // alpha 0.2
-  Mesh.Texture->SetFilter(GL_NEAREST, GL_NEAREST);
-  Mesh.Texture->UploadTexture(false);
-  Mesh.HasTexture = true;
+  auto Texture = std::make_unique<TGLBMP>();
+  Texture->Width = Texture->Height = 1;
+  Texture->Pixels = {250, 250, 250, 51};  // alpha 0.2
+  Texture->SetFilter(GL_NEAREST, GL_NEAREST);
+  Texture->UploadTexture(false);
+  Mesh.Picture = std::move(Texture);
+  Mesh.HasPicture = true;
   Player.Lower.Links.assign(Player.Lower.Links.size(), nullptr);
   auto Drawn = [&](float Alpha) {
     glMatrixMode(GL_PROJECTION);

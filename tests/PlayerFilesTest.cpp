@@ -118,22 +118,22 @@ TEST(ImageLookup, TheNameThenOtherCaseThenTheOtherExtensions) {
     LoadModel(OnDisk(), Model, Dir.Write("head.md3", sample::EncodeMD3(S)));
     TLoadContext Loading;
     TReportCapture Report(Loading);
-    LoadSkin(Loading, Model, Folder, Dir.Write("head.skin", "h_head,models/players/x/" + C.Asked + "\r\n").substr(Folder.size()));
+    WearSkinFile(Loading, Model, Folder, Dir.Write("head.skin", "h_head,models/players/x/" + C.Asked + "\r\n").substr(Folder.size()));
     const TMesh& M = Model.Meshes[0];
-    ASSERT_NE(M.Texture, nullptr);
-    EXPECT_TRUE(M.HasTexture);
+    ASSERT_NE(M.Picture, nullptr);
+    EXPECT_TRUE(M.HasPicture);
     ASSERT_EQ(Report.Lines.size(), 2u) << Joined(Report.Lines);
     if (C.Found.empty()) {
-      EXPECT_EQ(M.Texture->TextureID, 0u) << "untextured";
-      EXPECT_TRUE(M.Texture->Pixels.empty());
+      EXPECT_EQ(TextureOf(M)->TextureID, 0u) << "untextured";
+      EXPECT_TRUE(M.Picture->Pixels.empty());
       EXPECT_EQ(Report.Lines[1], "image " + Folder + C.Asked + ": missing");
       continue;
     }
     EXPECT_EQ(Report.Lines[0], "skin " + Folder + "head.skin, line 1: mesh h_head gets " + Folder + C.Found);
     EXPECT_EQ(Report.Lines[1].rfind("image " + Folder + C.Found, 0), 0u) << Report.Lines[1];
     if (UpperCase(TGLBMP::ExtensionOf(C.Found)) != ".PNG") {  // every reader but PNG's is there
-      EXPECT_EQ(M.Texture->Width, int(Index) + 1) << "read from " << C.Found;
-      EXPECT_NE(M.Texture->TextureID, 0u);
+      EXPECT_EQ(M.Picture->Width, int(Index) + 1) << "read from " << C.Found;
+      EXPECT_NE(TextureOf(M)->TextureID, 0u);
     }
   }
 }
@@ -149,10 +149,10 @@ TEST(ImageLookup, SkinsNamePngAndBmpImagesToo) {
   TMD3Model Model;
   LoadModel(OnDisk(), Model, Dir.Write("m.md3", sample::EncodeMD3(S)));
   LoadSkin(OnDisk(), Model, Folder, Dir.Write("m.skin", std::string("m_a,x/A.BMP\nm_b,x/b.png\nm_c,x/c.gif\n")).substr(Folder.size()));
-  EXPECT_TRUE(Model.Meshes[0].HasTexture);
-  EXPECT_EQ(Model.Meshes[0].Texture->Width, 5);
-  EXPECT_TRUE(Model.Meshes[1].HasTexture) << "a PNG name passes the skin rule";
-  EXPECT_FALSE(Model.Meshes[2].HasTexture);
+  EXPECT_TRUE(Model.Meshes[0].HasPicture);
+  EXPECT_EQ(Model.Meshes[0].Picture->Width, 5);
+  EXPECT_TRUE(Model.Meshes[1].HasPicture) << "a PNG name passes the skin rule";
+  EXPECT_FALSE(Model.Meshes[2].HasPicture);
 }
 
 TEST(ImageLookup, RoomTexturesInOtherCaseOrWithAnotherExtension) {
@@ -224,8 +224,8 @@ TEST(LoadReportTest, EveryFileAndWhatBecameOfIt) {
       "image " + Folder + "belt.jpg for \"belt.tga\": found with another extension, 16 x 2, 24 bits",
       S + "5: mesh l_cape gets " + Folder + "cape.tga",
       "image " + Folder + "cape.tga: rejected (" +
-          (Player.Lower.Meshes[2].Texture->FailReason.empty() ? "not readable"
-                                                               : Player.Lower.Meshes[2].Texture->FailReason) +
+          (Player.Lower.Meshes[2].Picture->FailReason.empty() ? "not readable"
+                                                               : Player.Lower.Meshes[2].Picture->FailReason) +
           ")",
       S + "6: skipped (no mesh named l_none)",
       S + "7: skipped (no '/' in the texture path)",
@@ -309,7 +309,7 @@ TEST(LoadReportTest, EmptySkinsFailingImagesDepthsAndSkippedMeshes) {
     TReportCapture Report(Loading);
     LoadSkin(Loading, Model, Folder, "head_default.skin");
     EXPECT_EQ(Joined(Report.Lines), "skin " + Folder + "head_default.skin: empty\n");
-    EXPECT_FALSE(Model.Meshes[0].HasTexture);
+    EXPECT_FALSE(Model.Meshes[0].HasPicture);
   }
   // An image whose reading raises keeps what was found for which name.
   Dir.Write("wall.tga", std::string());
@@ -366,6 +366,6 @@ TEST(LoadReportTest, MeshesSkippedAsInconsistentAreNotCountedAsTextured) {
   TReportCapture Report(Loading);
   LoadPlayer(Loading, Player, Folder, "default");
   ASSERT_GE(Report.Lines.size(), 1u);
-  EXPECT_TRUE(Player.Head.Meshes[0].HasTexture) << "the skin named it";
+  EXPECT_TRUE(Player.Head.Meshes[0].HasPicture) << "the skin named it";
   EXPECT_EQ(Report.Lines.back(), "head: 1 of 1 mesh textured (1 skipped)") << Joined(Report.Lines);
 }

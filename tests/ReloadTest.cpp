@@ -105,7 +105,7 @@ TEST_F(ViewerTools, AFileThatFailsDuringAReloadLeavesThePlayerAsItWas) {
   DrawFrame();  // after the first frame every one is drawn in the mirror's colour
   const TFrame Before = DrawFrame();
   const Q3Player& P = Scene().Player;
-  const GLuint Texture = P.Upper.Meshes[0].Texture->TextureID;
+  const GLuint Texture = TextureOf(P.Upper.Meshes[0])->TextureID;
   const std::size_t Vertices = P.Upper.Meshes[0].Vertices.size();
 
   // A cut-off model, and a changed image before it that must not show.
@@ -126,7 +126,7 @@ TEST_F(ViewerTools, AFileThatFailsDuringAReloadLeavesThePlayerAsItWas) {
   EXPECT_EQ(InfoLines(Scene()).front(), "reload failed: " + Why);
   EXPECT_FALSE(ContextIsCurrent());
   ASSERT_EQ(P.Upper.Meshes.size(), 2u);
-  EXPECT_EQ(P.Upper.Meshes[0].Texture->TextureID, Texture);
+  EXPECT_EQ(TextureOf(P.Upper.Meshes[0])->TextureID, Texture);
   EXPECT_EQ(P.Upper.Meshes[0].Vertices.size(), Vertices);
   EXPECT_EQ(P.Lower.Links[0], &Scene().Player.Upper);
   ActivateContext(Form1->WindowDC, Form1->RenderContext);

@@ -348,7 +348,7 @@ TEST(Robustness, StartUpWithABrokenPlayerFileKeepsTheRoomTheOptionsAndTheCaption
     const Q3Player& Player = S.Player;
     ASSERT_FALSE(Player.Lower.Meshes.empty());
     EXPECT_TRUE(Player.Lower.Meshes[0].Valid);
-    EXPECT_EQ(Player.Lower.Meshes[0].HasTexture, C.LegsTextured);
+    EXPECT_EQ(Player.Lower.Meshes[0].HasPicture, C.LegsTextured);
     EXPECT_EQ(Player.Lower.Links[0], &Player.Upper);
     EXPECT_EQ(Player.LegsAnimation, 22);
     EXPECT_EQ(Player.TorsoAnimation, 11);

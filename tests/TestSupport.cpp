@@ -45,7 +45,7 @@ void ForgetProgram() {
     S.FloorTexture.reset();
     S.WallTexture.reset();
     for (TMD3Model* Part : {&S.Player.Lower, &S.Player.Upper, &S.Player.Head})
-      for (TMesh& Mesh : Part->Meshes) Mesh.Texture.reset();
+      for (TMesh& Mesh : Part->Meshes) Mesh.Picture.reset();
     DeactivateContext();
     DestroyContext(RC);
     Form1->RenderContext = nullptr;

@@ -58,7 +58,7 @@ protected:
   void Start() { StartProgram(Dir.Path(), Options); }
   int TorsoTextureWidth() {
     for (const TMesh& Mesh : Scene().Player.Upper.Meshes)
-      if (CharsToString(Mesh.Header.Name) == "u_torso") return Mesh.Texture ? Mesh.Texture->Width : -1;
+      if (CharsToString(Mesh.Header.Name) == "u_torso") return Mesh.Picture ? Mesh.Picture->Width : -1;
     return -2;
   }
 };

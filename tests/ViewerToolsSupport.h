@@ -102,7 +102,7 @@ protected:
 
 inline int TorsoTextureWidth() {
   for (const TMesh& Mesh : Scene().Player.Upper.Meshes)
-    if (CharsToString(Mesh.Header.Name) == "u_torso") return Mesh.Texture ? Mesh.Texture->Width : -1;
+    if (CharsToString(Mesh.Header.Name) == "u_torso") return Mesh.Picture ? Mesh.Picture->Width : -1;
   return -2;
 }
 

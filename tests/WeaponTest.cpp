@@ -499,12 +499,12 @@ TEST_F(Weapons, EachMeshWearsWhatItsFirstShaderRecordFinds) {
   for (std::size_t I = 0; I < std::size(Cases); ++I) {
     const TMesh& M = Weapon.Model.Meshes[I];
     ASSERT_EQ(CharsToString(M.Header.Name), Cases[I].Mesh);
-    const bool White = M.Texture && M.Texture->Width == 1 && M.Texture->Height == 1 &&
-                       M.Texture->Pixels == std::vector<std::uint8_t>(4, 255);
+    const bool White = M.Picture && M.Picture->Width == 1 && M.Picture->Height == 1 &&
+                       M.Picture->Pixels == std::vector<std::uint8_t>(4, 255);
     if (Cases[I].Width == 0)
       EXPECT_TRUE(White) << Cases[I].Mesh << ": untextured";
     else
-      EXPECT_EQ(M.Texture ? M.Texture->Width : -1, Cases[I].Width) << Cases[I].Mesh;
+      EXPECT_EQ(M.Picture ? M.Picture->Width : -1, Cases[I].Width) << Cases[I].Mesh;
     EXPECT_TRUE(Report.Has(Mesh + Cases[I].Line)) << Mesh + Cases[I].Line << "\n" << Report.All();
   }
   for (const std::string& Line : std::vector<std::string>{

@@ -9,7 +9,11 @@
 #    give their load errors, and the form and the program entry (src/app)
 #    show them (Application.HandleException);
 #  - no global data-file stack: everything is read through the load context
-#    that the entry builds and the form owns.
+#    that the entry builds and the form owns;
+#  - the formats layer reads bytes into plain records: none of its objects
+#    calls GL or GLU or the platform's GL binding (OpenGL12), and none of its
+#    headers includes a GL header, itself or through the project's headers
+#    it includes (read from the sources beside this script).
 # Usage: layers.sh LIBRARY.a|OBJECT.o...
 set -euo pipefail
 
@@ -88,6 +92,48 @@ if awk '$2 == "D" && $4 == "SceneFiles"' "$work/symbols" | grep -q .; then
   status=1
 fi
 
+# GL in the formats layer: a GL or GLU function its objects take, or
+# anything of the platform's GL binding.
+formats_gl=$({
+  awk '$2 == "U" && $1 ~ /^libkelvarin_formats\// && $4 ~ /^glu?[A-Z]/ { print $1, $4 }' "$work/symbols"
+  awk '$1 ~ /^libkelvarin_formats\// && $2 ~ /\/OpenGL12$/ { print $1, $4 }' "$work/edges"
+} | sort -u | while read -r unit name; do echo "  $unit uses $(printf '%s\n' "$name" | c++filt)"; done)
+if [ -n "$formats_gl" ]; then
+  echo "layers: objects of the formats layer that use GL:"
+  printf '%s\n' "$formats_gl"
+  status=1
+fi
+# Its headers, each with the project's headers it includes, on and on (a
+# quoted name is looked up in the layer folders; anything else is a system
+# header): none may be a GL header.
+src=$(cd "$(dirname "$0")/../src" && pwd)
+gl_header='^(OpenGL12\.h|GL/.*|OpenGL/.*|SDL_opengl.*\.h)$'
+includes_of() { sed -n -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/p' "$1"; }
+header_gl=$(for header in "$src"/formats/*.h; do
+  seen=" " todo=("$header")
+  while [ ${#todo[@]} -gt 0 ]; do
+    file=${todo[0]} todo=("${todo[@]:1}")
+    for name in $(includes_of "$file"); do
+      if [[ "$name" =~ $gl_header ]]; then
+        echo "  $(basename "$header") includes $name$([ "$file" = "$header" ] || echo " (through $(basename "$file"))")"
+        continue
+      fi
+      for layer in formats files platform; do
+        next="$src/$layer/$name"
+        if [ -f "$next" ] && [[ "$seen" != *" $next "* ]]; then
+          seen="$seen$next "
+          todo+=("$next")
+        fi
+      done
+    done
+  done
+done | sort -u)
+if [ -n "$header_gl" ]; then
+  echo "layers: headers of the formats layer that include GL:"
+  printf '%s\n' "$header_gl"
+  status=1
+fi
+
 # Circles: tsort names every unit of a loop.
 if ! awk '{ print $1, $2 }' "$work/edges" | sort -u | tsort >/dev/null 2>"$work/loops"; then
   echo "layers: units that call each other in a circle:"
@@ -97,5 +143,5 @@ fi
 
 units=$(awk '{ print $1 }' "$work/symbols" | sort -u | wc -l)
 edges=$(awk '{ print $1, $2 }' "$work/edges" | sort -u | wc -l)
-[ "$status" -eq 0 ] && echo "layers: $units units, $edges uses between them, no circle, no shared mutable global"
+[ "$status" -eq 0 ] && echo "layers: $units units, $edges uses between them, no circle, no shared mutable global, no GL in the formats layer"
 exit "$status"

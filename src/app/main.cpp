@@ -21,6 +21,7 @@
 #include "Utf8.h"
 #include "Viewer.h"
 #include "WeaponFiles.h"
+#include "WindowScreenshot.h"
 #include "kelvarin_main.h"
 
 #include <algorithm>

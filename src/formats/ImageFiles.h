@@ -49,9 +49,9 @@ std::optional<TDataFile> FindNamedImage(const TFileScope& Scope, std::string_vie
 // the hardware has: a loader that knows which files it will read hands
 // them over first (Add, AddPicture), then reads them one by one as always,
 // taking what a worker made of each: an archive entry's bytes (TakeBytes),
-// a picture decoded (Take, through ReadFoundImage). Every load-report line,
-// every message and every GL upload stays with the reader, in its order; a
-// worker only inflates and decodes. Whatever a worker cannot read through
+// a picture decoded (Take, through ReadFoundImage). Every load-report line
+// and every message stays with the reader, in its order, and so does every
+// texture the scene makes of a picture; a worker only inflates and decodes. Whatever a worker cannot read through
 // (a broken file, a refused entry, memory running out) is left to the
 // reader, which reads it again itself as if nothing had been done ahead,
 // and so reports exactly what it always has.

@@ -31,6 +31,21 @@ const TNormalTable& NormalTable() {
   return *Table;
 }
 
+void DecodeVertices(TMesh& Mesh) {
+  const TNormalTable& Normals = NormalTable();
+  try {
+    Mesh.Decoded.resize(Mesh.Vertices.size());
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+  for (std::size_t I = 0; I < Mesh.Vertices.size(); ++I) {
+    const TMD3Vertex& V = Mesh.Vertices[I];
+    TDecodedVertex& D = Mesh.Decoded[I];
+    for (std::size_t C = 0; C < 3; ++C) D.Position[C] = static_cast<float>(V.Vertex[C] / 64.0);
+    D.Normal = Normals[V.Normal[0]][V.Normal[1]];
+  }
+}
+
 std::string CharsToString(const char* Field, std::size_t Size) {
   const void* Nul = std::memchr(Field, 0, Size);
   return std::string(Field, Nul ? static_cast<const char*>(Nul) - Field : static_cast<std::ptrdiff_t>(Size));
@@ -170,6 +185,7 @@ TReadResult ReadModelFrom(TMD3Model& Model, TReader& File, const std::string& Fi
     ReadArray(File, FileSize, Mesh.TexCoords, M.NumVerts, &Budget);
     File.Seek(MeshStart + M.OfsVertices);
     ReadArray(File, FileSize, Mesh.Vertices, std::int64_t{M.NumVerts} * M.NumFrames, &Budget);
+    DecodeVertices(Mesh);
     const std::string Fault = MeshFault(Mesh);
     Mesh.Valid = Fault.empty();
     if (Mesh.Valid) {

@@ -4,8 +4,8 @@
 // sized from it. Also the table that unpacks the vertices' normals.
 #pragma once
 
+#include "Picture.h"
 #include "ReadResult.h"
-#include "glBMP.h"
 
 #include <array>
 #include <bit>
@@ -113,21 +113,35 @@ struct TAnimState {
   float LastTime = 0;
 };
 
+// A vertex of a frame as the drawing takes it: its position in model units
+// (the file's 1/64 units divided by 64, exact in float) and its unit normal
+// (the entry of NormalTable that the file's two bytes name).
+struct TDecodedVertex {
+  std::array<float, 3> Position;
+  std::array<float, 3> Normal;
+};
+
 struct TMesh {
   TMeshHeader Header{};
   std::vector<TMD3Shader> Shaders;
   std::vector<TMD3Triangle> Triangles;
   std::vector<TMD3TexCoord> TexCoords;
   std::vector<TMD3Vertex> Vertices;
-  std::unique_ptr<TGLBMP> Texture;
-  bool HasTexture = false;
+  // Vertices decoded, one for one (DecodeVertices): what the drawing reads.
+  std::vector<TDecodedVertex> Decoded;
+  // The picture of the last skin line that named the mesh with an image, as
+  // it was read (without pixels when it could not be read); the scene puts
+  // its texture of it in its place (TextureOf, in glBMP). HasPicture: a skin
+  // line gave the mesh a picture.
+  std::unique_ptr<TPicture> Picture;
+  bool HasPicture = false;
   // The path of the last skin line naming the mesh, as written, whatever
   // it names (an image, a shader, "null"); empty when no line named it.
-  // TexturePath: the path of the line whose picture Texture holds.
+  // TexturePath: the path of the line whose picture Picture holds.
   std::string SkinPath;
   std::string TexturePath;
-  // Set once the mesh was read completely and every triangle index lies
-  // below NumVerts; drawing skips a mesh without it.
+  // Set once the mesh was read completely, its vertices decoded, and every
+  // triangle index lies below NumVerts; drawing skips a mesh without it.
   bool Valid = false;
 };
 
@@ -145,6 +159,11 @@ struct TMD3Model {
 using TNormalTable = std::array<std::array<std::array<float, 3>, 256>, 256>;
 // The table, built on first use.
 const TNormalTable& NormalTable();
+
+// Decodes the mesh's vertices into Decoded, one for one. The reader does it
+// for every mesh it reads; a mesh made in memory does it once its vertices
+// are set. Raises EOutOfMemory when there is no room for them.
+void DecodeVertices(TMesh& Mesh);
 
 // The characters before the first NUL; all of them when there is none.
 std::string CharsToString(const char* Field, std::size_t Size);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+TPicture::~TPicture() = default;
+
 void TPicture::SetAlpha(std::uint8_t Alpha) {
   for (std::size_t I = 3; I < Pixels.size(); I += 4) Pixels[I] = Alpha;
 }

@@ -1,6 +1,7 @@
 // A picture in memory as the readers give it: 8-bit red, green, blue and
 // alpha, bottom row first, with what its file said of it. No GL here: the
-// texture made from it is TGLBMP's.
+// texture made from it is the scene's TGLBMP, a picture with its GL object,
+// which may stand where a picture is kept (a mesh's).
 #pragma once
 
 #include "ReadResult.h"
@@ -16,6 +17,13 @@ inline constexpr std::int32_t MaxPictureSide = 16384;
 
 struct TPicture {
   using TBytes = std::span<const std::uint8_t>;
+
+  TPicture() = default;
+  virtual ~TPicture();
+  TPicture(const TPicture&) = default;
+  TPicture& operator=(const TPicture&) = default;
+  TPicture(TPicture&&) = default;
+  TPicture& operator=(TPicture&&) = default;
 
   std::int32_t Width = 0;
   std::int32_t Height = 0;

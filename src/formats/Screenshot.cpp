@@ -1,6 +1,5 @@
 #include "Screenshot.h"
 
-#include "OpenGL12.h"
 #include "RunTime.h"
 #include "Utf8.h"
 
@@ -76,12 +75,4 @@ void WritePNG(const std::string& FileName, int Width, int Height, const std::vec
     RaiseInOutError(ioDiskFull);
   std::FILE* Raw = File.release();
   if (std::fclose(Raw) != 0) RaiseInOutError(InOutCodeFromErrno(errno));
-}
-
-std::vector<std::uint8_t> ReadPicture(int Width, int Height) {
-  std::vector<std::uint8_t> Pixels(std::size_t(Width) * std::size_t(Height) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
-  for (std::size_t I = 3; I < Pixels.size(); I += 4) Pixels[I] = 255;
-  return Pixels;
 }

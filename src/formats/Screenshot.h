@@ -5,11 +5,8 @@
 #include <string>
 #include <vector>
 
-// RGBA pixels, bottom row first (as GL reads them), written top row first,
-// compressed for speed; a picture whose alpha is 255 throughout is stored
-// as RGB. Raises EInOutError when the file cannot be written and
+// RGBA pixels, bottom row first (as GL reads them, and as ReadPicture of
+// WindowScreenshot gives them), written top row first, compressed for
+// speed; a picture whose alpha is 255 throughout is stored as RGB. Raises EInOutError when the file cannot be written and
 // ERangeError when the buffer is smaller than the size says.
 void WritePNG(const std::string& FileName, int Width, int Height, const std::vector<std::uint8_t>& RGBA);
-
-// The colour buffer of the current context read back (alpha made opaque).
-std::vector<std::uint8_t> ReadPicture(int Width, int Height);

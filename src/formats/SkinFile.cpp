@@ -45,7 +45,7 @@ namespace {
 // At follows the lines; InImage is set while an image is read, whose
 // failure has its own line and place.
 void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, const std::string& Path,
-              TLoadPlace& At, bool& InImage, TLoadAhead* Ahead) {
+              TLoadPlace& At, bool& InImage, TLoadAhead* Ahead, const TPictureRead& PictureRead) {
   const TLoadReport& Report = Scope.Loading().Report;
   TDataTextFile File(Scope.Files(), Skin);
   std::string Line;
@@ -80,16 +80,14 @@ void ReadSkin(TMD3Model& Model, const TFileScope& Scope, const TDataFile& Skin, 
       Matched = true;
       Report.Write(Where + "mesh " + CharsToString(Mesh.Header.Name) + " gets " +
                  (Found ? Scope.NameOf(*Found) : Scope.Asked(ImageName)));
-      Mesh.Texture.reset();
-      Mesh.Texture = std::make_unique<TGLBMP>();
+      Mesh.Picture.reset();
+      Mesh.Picture = std::make_unique<TPicture>();
       Mesh.TexturePath = TexturePath;
       InImage = true;
-      ReadFoundImage(*Mesh.Texture, Scope, Scope.Asked(ImageName), FromRoot ? TexturePath : ImageName, Found, Ahead);
+      ReadFoundImage(*Mesh.Picture, Scope, Scope.Asked(ImageName), FromRoot ? TexturePath : ImageName, Found, Ahead);
       InImage = false;
-      Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
-      Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-      Mesh.Texture->UploadTexture(true);
-      Mesh.HasTexture = true;
+      if (PictureRead) PictureRead(Mesh);
+      Mesh.HasPicture = true;
     }
     if (!Matched) Skip("no mesh named " + MeshName);
   }
@@ -123,7 +121,7 @@ void LookAheadSkin(const TLoadContext& Loading, const std::string& Folder, const
 }
 
 void LoadSkin(const TLoadContext& Loading, TMD3Model& Model, const std::string& Folder, const std::string& SkinName,
-              TLoadAhead* Ahead) {
+              TLoadAhead* Ahead, const TPictureRead& Read) {
   const TLoadReport& Report = Loading.Report;
   const TFileScope Scope(Loading, Folder);
   const auto Found = Scope.Find(SkinName);
@@ -139,7 +137,7 @@ void LoadSkin(const TLoadContext& Loading, TMD3Model& Model, const std::string& 
   };
   bool InImage = false;
   try {
-    ReadSkin(Model, Scope, *Found, Path, At, InImage, Ahead);
+    ReadSkin(Model, Scope, *Found, Path, At, InImage, Ahead, Read);
   } catch (const ELoadError& E) {
     if (InImage) throw;  // an image that failed, named and reported by its reading
     throw Failed(E.what());

@@ -5,6 +5,7 @@
 #include "ImportMD3.h"
 #include "LoadReport.h"
 #include "PlayerDraw.h"
+#include "PlayerPose.h"
 #include "ShaderEval.h"
 #include "Viewer.h"
 #include "WeaponFiles.h"
@@ -131,7 +132,7 @@ void TResolver::LookAhead(const TMesh& Mesh, const std::string& Named, bool Seed
         for (const std::string& Image : Stage.Images) ImageAhead(Image, Stage.Clamp, Shader->NoMipmaps);
     return;
   }
-  if (!(SeedPicture && Path == Named && Mesh.Texture)) ImageAhead(Path, false, false);
+  if (!(SeedPicture && Path == Named && Mesh.Picture)) ImageAhead(Path, false, false);
 }
 
 const TGLBMP* TResolver::Image(const std::string& Path, bool Clamp, bool NoMipmaps) {
@@ -191,7 +192,7 @@ void TResolver::Resolve(const TMesh& Mesh, const std::string& Named, bool SeedPi
   Wear = TMeshLook{};
   Wear.Resolved = true;
   Wear.SkinPath = Named;
-  Wear.SkinTexture = Mesh.Texture.get();
+  Wear.SkinPicture = Mesh.Picture.get();
   const std::string Path = WithoutLeadingSlashes(Named);
   if (!Path.empty() && LowerCase(Path) == "null") {
     Wear.Hidden = true;
@@ -210,8 +211,8 @@ void TResolver::Resolve(const TMesh& Mesh, const std::string& Named, bool SeedPi
   const TGLBMP* Texture = nullptr;
   if (!Path.empty()) {
     // The seed look's picture when it was read for this very path.
-    const bool SeedRead = SeedPicture && Path == Named && Mesh.Texture;
-    Texture = SeedRead ? Mesh.Texture.get() : Image(Path, false, false);
+    const bool SeedRead = SeedPicture && Path == Named && Mesh.Picture;
+    Texture = SeedRead ? TextureOf(Mesh) : Image(Path, false, false);
   }
   if (Usable(Texture)) {
     Stage.Image = TStageImage::Image;
@@ -226,14 +227,12 @@ void TResolver::Resolve(const TMesh& Mesh, const std::string& Named, bool SeedPi
 
 // ---------------------------------------------------------------- the drawing
 
-// A mesh to draw: where it hangs (the tags from the legs to its part) and
-// what it wears.
+// A mesh to draw: where it hangs (its model's place, with the tags from
+// the legs to it) and what it wears.
 struct TEntry {
-  TMD3Model* Model = nullptr;
+  TTreePlace Place;
   const TMesh* Mesh = nullptr;
   const TMeshLook* Wear = nullptr;
-  std::array<std::pair<const TMD3Model*, std::size_t>, 4> Chain{};
-  std::size_t Depth = 0;
   double Sort = 3;
 };
 
@@ -244,15 +243,18 @@ struct TResolvers {
   TResolver Player, Weapon;
 };
 
-// The tree walk of DrawModelTree, collecting the meshes to draw: the three
-// parts, and the weapon's model, barrel and flash where they hang. Looking
-// ahead, the walk only hands the images that the meshes to be looked at
-// anew will read to the workers, and collects nothing.
-void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3Model& Model, TEntry Where,
-             std::vector<TEntry>& Entries, bool LookingAhead = false) {
-  const std::array<TMD3Model*, 6> Parts = ModelsOf(Player);
+// The meshes to draw of one place of the walk along the tags: the three
+// parts, and the weapon's model, barrel and flash where they hang; nothing
+// below a model that is none of the player's. Looking ahead, it only hands
+// the images that the meshes to be looked at anew will read to the workers,
+// and collects nothing.
+bool Collect(const Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, const TTreePlace& Place,
+             std::vector<TEntry>& Entries, bool LookingAhead) {
+  if (!Place.Model) return true;
+  const TMD3Model& Model = *Place.Model;
+  const std::array<const TMD3Model*, 6> Parts = ModelsOf(Player);
   const std::size_t Part = static_cast<std::size_t>(std::find(Parts.begin(), Parts.end(), &Model) - Parts.begin());
-  if (Part == Parts.size()) return;
+  if (Part == Parts.size()) return false;
   const bool OfWeapon = Part >= 3;
   std::vector<TMeshLook>& Wears = Look.Meshes[Part];
   if (Wears.size() != Model.Meshes.size()) Wears.resize(Model.Meshes.size());
@@ -268,28 +270,21 @@ void Collect(Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers, TMD3
     const bool SeedPicture = Mesh.TexturePath == Named;
     TMeshLook& Wear = Wears[I];
     TResolver& Resolver = OfWeapon ? Resolvers.Weapon : Resolvers.Player;
-    const bool Anew = !Wear.Resolved || Wear.SkinPath != Named || Wear.SkinTexture != Mesh.Texture.get();
+    const bool Anew = !Wear.Resolved || Wear.SkinPath != Named || Wear.SkinPicture != Mesh.Picture.get();
     if (LookingAhead) {
       if (Anew) Resolver.LookAhead(Mesh, Named, SeedPicture);
       continue;
     }
     if (Anew) Resolver.Resolve(Mesh, Named, SeedPicture, Wear);
     if (Wear.Hidden) continue;
-    TEntry Entry = Where;
-    Entry.Model = &Model;
+    TEntry Entry;
+    Entry.Place = Place;
     Entry.Mesh = &Mesh;
     Entry.Wear = &Wear;
     Entry.Sort = ShaderSort(ShaderOf(Wear));
     Entries.push_back(Entry);
   }
-  if (!HasTagFrames(Model) || Where.Depth == Where.Chain.size()) return;
-  for (std::size_t I = 0; I < Model.Links.size(); ++I) {
-    TMD3Model* Child = Model.Links[I];
-    if (!Child) continue;
-    TEntry Below = Where;
-    Below.Chain[Below.Depth++] = {&Model, I};
-    Collect(Player, Look, Resolvers, *Child, Below, Entries, LookingAhead);
-  }
+  return true;
 }
 
 // What one drawing shares: the clock, the light, the eye, the room's
@@ -340,21 +335,16 @@ void SetStageState(const TShaderStage& Stage, const TGLBMP* Texture) {
 // One mesh, once per stage, at its part's placement Part (in the room).
 void DrawMesh(TGameLookState& Look, const TEntry& Entry, const TMatrix& Part, const TDrawing& Drawing) {
   const TMesh& Mesh = *Entry.Mesh;
-  const TAnimState& Anim = Entry.Model->Anim;
+  const TAnimState& Anim = Entry.Place.Model->Anim;
   const TShader& Shader = ShaderOf(*Entry.Wear);
-  const std::size_t V = static_cast<std::size_t>(Mesh.Header.NumVerts);
-  const std::size_t Frames = Mesh.Vertices.size() / V;
-  const std::size_t Base0 = FrameIn(Frames, Anim.CurrentFrame) * V, Base1 = FrameIn(Frames, Anim.NextFrame) * V;
-  const double Weight = BlendWeight(Anim);
+  const TKeyFrameBlend Blend(Mesh, Anim.CurrentFrame, Anim.NextFrame, BlendWeight(Anim));
+  const std::size_t V = Blend.Vertices();
   Look.Positions.resize(3 * V);
   Look.Colours.resize(4 * V);
   Look.TexCoords.resize(2 * V);
   for (std::size_t K = 0; K < V; ++K) {
-    const TMD3Vertex& A = Mesh.Vertices[Base0 + K];
-    const TMD3Vertex& B = Mesh.Vertices[Base1 + K];
-    for (int C = 0; C < 3; ++C)
-      Look.Positions[3 * K + std::size_t(C)] =
-          static_cast<float>(A.Vertex[C] / 64.0 + (B.Vertex[C] / 64.0 - A.Vertex[C] / 64.0) * Weight);
+    const std::array<float, 3> P = Blend.Position(K);
+    for (std::size_t C = 0; C < 3; ++C) Look.Positions[3 * K + C] = P[C];
   }
   auto Position = [&](std::size_t K) {
     return TVec3{Look.Positions[3 * K], Look.Positions[3 * K + 1], Look.Positions[3 * K + 2]};
@@ -368,14 +358,12 @@ void DrawMesh(TGameLookState& Look, const TEntry& Entry, const TMatrix& Part, co
                S.AlphaGen.Kind == TAlphaGenKind::LightingSpecular || S.TcGen.Kind == TTcGenKind::Environment;
   }
   if (NeedRoom) {
-    const TNormalTable& Normals = NormalTable();
     Look.RoomPositions.resize(3 * V);
     Look.RoomNormals.resize(3 * V);
     Look.PartNormals.resize(3 * V);
     for (std::size_t K = 0; K < V; ++K) {
       // The current key frame's normal.
-      const TMD3Vertex& A = Mesh.Vertices[Base0 + K];
-      const std::array<float, 3>& N = Normals[A.Normal[0]][A.Normal[1]];
+      const std::array<float, 3>& N = Blend.KeyNormal(K);
       const TVec3 Own{N[0], N[1], N[2]};
       const TVec3 InRoom = Unit(Turned(Part, Own));
       const TVec3 At = Point(Part, Position(K));
@@ -514,12 +502,17 @@ void DrawGameLookPlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, co
     std::optional<TLoadAhead> Ahead;
     TResolvers Resolvers{{Loading, Look, ViewerPlayerFolder(Scene.ViewerOptions), Ahead, Show},
                          {Loading, Look, WeaponFolder(Player.Weapon.Name), Ahead, Show}};
+    const auto CollectAll = [&](bool LookingAhead) {
+      WalkTags(Player.Lower, [&](const TTreePlace& Place) {
+        return Collect(Player, Look, Resolvers, Place, Entries, LookingAhead);
+      });
+    };
     try {
-      Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries, true);
+      CollectAll(true);
     } catch (...) {
       // The walk that reads meets it again and reports it.
     }
-    Collect(Player, Look, Resolvers, Player.Lower, TEntry{}, Entries);
+    CollectAll(false);
     Record.reset();
     if (!Found.empty()) Scene.Viewer.Watch.Add(Found);
   }
@@ -534,13 +527,8 @@ void DrawGameLookPlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, co
   glDisableClientState(GL_NORMAL_ARRAY);
   for (const TEntry& Entry : Entries) {
     glPushMatrix();
-    TMatrix Part = Drawing.Room;
-    for (std::size_t I = 0; I < Entry.Depth; ++I) {
-      const std::array<GLfloat, 16> Tag = TagMatrix(*Entry.Chain[I].first, Entry.Chain[I].second);
-      glMultMatrixf(Tag.data());
-      Part = Multiply(Part, OfFloats(Tag));
-    }
-    DrawMesh(Look, Entry, Part, Drawing);
+    MultiplyTags(Entry.Place);
+    DrawMesh(Look, Entry, Placed(Drawing.Room, Entry.Place), Drawing);
     glPopMatrix();
   }
 }

@@ -33,7 +33,7 @@ struct TLookStage {
 struct TMeshLook {
   bool Resolved = false;
   std::string SkinPath;
-  const TGLBMP* SkinTexture = nullptr;
+  const TPicture* SkinPicture = nullptr;
   bool Hidden = false;
   // The library's shader, or Implicit (an image with the implicit shader,
   // or white).

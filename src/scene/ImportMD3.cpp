@@ -25,6 +25,11 @@ void LookAheadSkins(const TLoadContext& Loading, const std::string& Folder, cons
   for (const char* Part : PlayerParts) LookAheadSkin(Loading, Folder, SkinFileName(Part, Skin), Ahead);
 }
 
+void WearSkinFile(const TLoadContext& Loading, TMD3Model& Model, const std::string& Folder, const std::string& SkinName,
+                  TLoadAhead* Ahead) {
+  LoadSkin(Loading, Model, Folder, SkinName, Ahead, MakeTexture);
+}
+
 void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,
               TLoadAhead* Ahead) {
   std::optional<TLoadAhead> Own;
@@ -34,7 +39,7 @@ void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& 
   }
   TMD3Model* const Parts[] = {&Player.Lower, &Player.Upper, &Player.Head};
   for (std::size_t I = 0; I < PlayerParts.size(); ++I)
-    LoadSkin(Loading, *Parts[I], Folder, SkinFileName(PlayerParts[I], Skin), Ahead);
+    WearSkinFile(Loading, *Parts[I], Folder, SkinFileName(PlayerParts[I], Skin), Ahead);
 }
 
 namespace {
@@ -46,7 +51,8 @@ void ReportTextured(const TLoadReport& Report, const char* Part, const TMD3Model
   for (const TMesh& Mesh : Model.Meshes) {
     if (!Mesh.Valid) continue;
     ++Drawn;
-    if (Mesh.HasTexture && Mesh.Texture && (Mesh.Texture->TextureID != 0 || !Mesh.Texture->Pixels.empty()))
+    const TGLBMP* Texture = TextureOf(Mesh);
+    if (Mesh.HasPicture && Mesh.Picture && ((Texture && Texture->TextureID != 0) || !Mesh.Picture->Pixels.empty()))
       ++Textured;
   }
   const std::size_t Skipped = Model.Meshes.size() - Drawn;

@@ -1,9 +1,10 @@
 // The player model, all of it through this one header: its files and
 // their names (PlayerFiles, of the files layer); MD3 files (MD3File), skin
 // files (SkinFile), animation.cfg (AnimationConfig) and the image lookup
-// (ImageFiles), which the formats layer reads; the three-part player
-// (Player) and its assembly, declared here; its animation (Animation) and
-// its drawing (PlayerDraw).
+// (ImageFiles), which the formats layer reads; the textures made of the
+// meshes' pictures (glBMP); the three-part player (Player) and its
+// assembly, declared here; its animation (Animation) and its drawing
+// (PlayerDraw).
 #pragma once
 
 #include "Animation.h"
@@ -14,6 +15,7 @@
 #include "PlayerDraw.h"
 #include "PlayerFiles.h"
 #include "SkinFile.h"
+#include "glBMP.h"
 
 #include <cstddef>
 #include <optional>
@@ -35,9 +37,14 @@ void LoadPlayer(const TLoadContext& Loading, Q3Player& Player, const std::string
 std::optional<std::size_t> TagIndex(const TMD3Model& Model, const std::string& TagName);
 // Links the child to the first tag of frame 0 named TagName.
 void LinkModel(TMD3Model& Model, const std::string& TagName, TMD3Model& Child);
-// The skin Skin of Folder on the three parts: lower_, upper_ and
-// head_Skin.skin, in that order. A failure stops it (LoadSkin's ELoadError
-// passes on), the parts before it keeping the new skin. The images of all
+// The skin file SkinName of Folder on one model (LoadSkin), each mesh's
+// picture made its texture as soon as it is read (MakeTexture; the GL
+// context must be current).
+void WearSkinFile(const TLoadContext& Loading, TMD3Model& Model, const std::string& Folder, const std::string& SkinName,
+                  TLoadAhead* Ahead = nullptr);
+// The skin Skin of Folder on the three parts (WearSkinFile): lower_, upper_
+// and head_Skin.skin, in that order. A failure stops it (LoadSkin's
+// ELoadError passes on), the parts before it keeping the new skin. The images of all
 // three are decoded ahead on worker threads (see TLoadAhead): with Ahead,
 // those handed to it by LookAheadSkins, else its own.
 void WearSkin(const TLoadContext& Loading, Q3Player& Player, const std::string& Folder, const std::string& Skin,

@@ -32,8 +32,8 @@ std::string PartLine(const Q3Player& Player, const char* Part, std::int32_t Row,
 // A mesh the seed look draws without a picture: none read for it, or the
 // one white texel that a weapon's mesh wears when it has none.
 bool SeedUntextured(const TMesh& Mesh) {
-  const TGLBMP* T = Mesh.Texture.get();
-  if (!Mesh.HasTexture || !T || (T->TextureID == 0 && T->Pixels.empty())) return true;
+  const TGLBMP* T = Mesh.HasPicture ? TextureOf(Mesh) : nullptr;
+  if (!T || (T->TextureID == 0 && T->Pixels.empty())) return true;
   return T->Width <= 1 && T->Height <= 1;
 }
 

@@ -2,24 +2,12 @@
 
 #include "Animation.h"
 #include "PlayerDraw.h"
+#include "PlayerPose.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
-
-using TMatrix = std::array<double, 16>;  // column-major, as GL keeps them
-
-TMatrix Times(const TMatrix& A, const std::array<GLfloat, 16>& B) {
-  TMatrix M{};
-  for (int Column = 0; Column < 4; ++Column)
-    for (int Row = 0; Row < 4; ++Row) {
-      double Sum = 0;
-      for (int K = 0; K < 4; ++K) Sum += A[std::size_t(K * 4 + Row)] * double(B[std::size_t(Column * 4 + K)]);
-      M[std::size_t(Column * 4 + Row)] = Sum;
-    }
-  return M;
-}
 
 // ---------------------------------------------------------------- drawing
 
@@ -54,29 +42,15 @@ void DrawFrameBox(const TMD3Model& Model) {
   glEnd();
 }
 
-// At the blend the meshes are drawn with (DrawMeshFrames).
+// At the blend the meshes are drawn with (DrawMeshFrames), in double.
 void DrawNormals(const TMD3Model& Model) {
-  const TNormalTable& Normals = NormalTable();
-  const double Weight = BlendWeight(Model.Anim);
-  auto Blend = [Weight](double From, double To) { return From + (To - From) * Weight; };
   glColor3f(0, 1, 1);
   glBegin(GL_LINES);
   for (const TMesh& Mesh : Model.Meshes) {
     if (!Mesh.Valid) continue;
-    const std::size_t V = static_cast<std::size_t>(Mesh.Header.NumVerts);
-    const std::size_t Frames = Mesh.Vertices.size() / V;
-    const std::size_t Base0 = FrameIn(Frames, Model.Anim.CurrentFrame) * V;
-    const std::size_t Base1 = FrameIn(Frames, Model.Anim.NextFrame) * V;
-    for (std::size_t K = 0; K < V; ++K) {
-      const TMD3Vertex& A = Mesh.Vertices[Base0 + K];
-      const TMD3Vertex& B = Mesh.Vertices[Base1 + K];
-      const float* NA = Normals[A.Normal[0]][A.Normal[1]].data();
-      const float* NB = Normals[B.Normal[0]][B.Normal[1]].data();
-      double P[3], N[3];
-      for (int C = 0; C < 3; ++C) {
-        P[C] = Blend(A.Vertex[C] / 64.0, B.Vertex[C] / 64.0);
-        N[C] = Blend(NA[C], NB[C]);
-      }
+    const TKeyFrameBlend Blend(Mesh, Model.Anim.CurrentFrame, Model.Anim.NextFrame, BlendWeight(Model.Anim));
+    for (std::size_t K = 0; K < Blend.Vertices(); ++K) {
+      const std::array<double, 3> P = Blend.Position<double>(K), N = Blend.Normal<double>(K);
       glVertex3d(P[0], P[1], P[2]);
       glVertex3d(P[0] + N[0] * NormalLength, P[1] + N[1] * NormalLength, P[2] + N[2] * NormalLength);
     }
@@ -84,72 +58,19 @@ void DrawNormals(const TMD3Model& Model) {
   glEnd();
 }
 
-// The model and, at each linked tag, its child, as DrawModelTree walks
-// them; the tags without a child get their axes too.
-void DrawTree(const TMD3Model& Model, THelpers Helpers, int Depth) {
-  // Deeper than any player: a model linked into a circle stops here.
-  if (Depth > 16) return;
-  if (Helpers == THelpers::Normals) DrawNormals(Model);
-  if (Helpers == THelpers::TagsAndBoxes) DrawFrameBox(Model);
-  if (!HasTagFrames(Model)) return;
-  for (std::size_t I = 0; I < Model.Links.size(); ++I) {
-    const std::array<GLfloat, 16> M = TagMatrix(Model, I);
+// The models and their tags where the drawing places them (WalkTags): each
+// tag's axes, then what hangs on it, the tags without a child included.
+void DrawTree(const TMD3Model& Root, THelpers Helpers) {
+  WalkTags(Root, [Helpers](const TTreePlace& Place) {
     glPushMatrix();
-    glMultMatrixf(M.data());
-    if (Helpers != THelpers::Normals) DrawAxes();
-    if (const TMD3Model* Child = Model.Links[I]) DrawTree(*Child, Helpers, Depth + 1);
+    MultiplyTags(Place);
+    if (Place.Depth > 0 && Helpers != THelpers::Normals) DrawAxes();
+    if (Place.Model && Helpers == THelpers::Normals) DrawNormals(*Place.Model);
+    if (Place.Model && Helpers == THelpers::TagsAndBoxes) DrawFrameBox(*Place.Model);
     glPopMatrix();
-  }
+    return true;
+  });
 }
-
-// ---------------------------------------------------------------- the box
-
-struct TBoxWalk {
-  const Q3Player& Player;
-  const TAnimState& Legs;
-  const TAnimState& Torso;
-  const TAnimState& Head;
-  TBox Box;
-
-  TAnimState StateOf(const TMD3Model& Model) const {
-    if (&Model == &Player.Lower) return Legs;
-    if (&Model == &Player.Upper) return Torso;
-    if (&Model == &Player.Head) return Head;
-    // The weapon's models take the torso's frames.
-    TAnimState Carried = Model.Anim;
-    FollowFrames(Carried, Model.Frames.size(), Torso);
-    return Carried;
-  }
-
-  void Add(const TMatrix& M, double X, double Y, double Z) {
-    for (int Row = 0; Row < 3; ++Row) {
-      const double V = M[std::size_t(Row)] * X + M[std::size_t(4 + Row)] * Y + M[std::size_t(8 + Row)] * Z +
-                       M[std::size_t(12 + Row)];
-      Box.Min[Row] = Box.Empty ? V : std::min(Box.Min[Row], V);
-      Box.Max[Row] = Box.Empty ? V : std::max(Box.Max[Row], V);
-    }
-  }
-
-  void Walk(const TMD3Model& Model, const TMatrix& M, int Depth) {
-    if (Depth > 16) return;
-    // The current key frame alone.
-    TAnimState State = StateOf(Model);
-    State.Interpolation = 0;
-    for (const TMesh& Mesh : Model.Meshes) {
-      if (!Mesh.Valid) continue;
-      const std::size_t V = static_cast<std::size_t>(Mesh.Header.NumVerts);
-      const std::size_t Base = FrameIn(Mesh.Vertices.size() / V, State.CurrentFrame) * V;
-      for (std::size_t K = 0; K < V; ++K) {
-        const TMD3Vertex& P = Mesh.Vertices[Base + K];
-        Add(M, P.Vertex[0] / 64.0, P.Vertex[1] / 64.0, P.Vertex[2] / 64.0);
-        Box.Empty = false;
-      }
-    }
-    if (!HasTagFrames(Model)) return;
-    for (std::size_t I = 0; I < Model.Links.size(); ++I)
-      if (const TMD3Model* Child = Model.Links[I]) Walk(*Child, Times(M, TagMatrix(Model, I, State)), Depth + 1);
-  }
-};
 
 }  // namespace
 
@@ -179,7 +100,7 @@ void DrawHelpers(const TScene& Scene) {
   }
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  DrawTree(Scene.Player.Lower, Helpers, 0);
+  DrawTree(Scene.Player.Lower, Helpers);
   glPopMatrix();
   glPopAttrib();
 }
@@ -193,9 +114,40 @@ std::vector<std::string> TagNames(const TMD3Model& Model) {
 
 TBox PlayerBox(const Q3Player& Player, const TAnimState& Legs, const TAnimState& Torso, const TAnimState& Head,
                const double Placement[16]) {
-  TBoxWalk Walk{Player, Legs, Torso, Head, {}};
-  TMatrix M;
-  std::copy(Placement, Placement + 16, M.begin());
-  Walk.Walk(Player.Lower, M, 0);
-  return Walk.Box;
+  // Each part at the current key frame of its state alone, its tags too.
+  const auto StateOf = [&](const TMD3Model& Model) {
+    TAnimState State = Model.Anim;
+    if (&Model == &Player.Lower) State = Legs;
+    else if (&Model == &Player.Upper) State = Torso;
+    else if (&Model == &Player.Head) State = Head;
+    else FollowFrames(State, Model.Frames.size(), Torso);  // the weapon's models take the torso's frames
+    State.Interpolation = 0;
+    return State;
+  };
+  TMatrix Base;
+  std::copy(Placement, Placement + 16, Base.begin());
+  TBox Box;
+  WalkTags(
+      Player.Lower,
+      [&](const TTreePlace& Place) {
+        if (!Place.Model) return true;
+        const TMatrix M = Placed(Base, Place);
+        for (const TMesh& Mesh : Place.Model->Meshes) {
+          if (!Mesh.Valid) continue;
+          const TKeyFrameBlend Frame(Mesh, Place.State.CurrentFrame, Place.State.CurrentFrame, 0);
+          for (std::size_t K = 0; K < Frame.Vertices(); ++K) {
+            const std::array<float, 3>& P = Frame.KeyPosition(K);
+            for (int Row = 0; Row < 3; ++Row) {
+              const double V = M[std::size_t(Row)] * P[0] + M[std::size_t(4 + Row)] * P[1] +
+                               M[std::size_t(8 + Row)] * P[2] + M[std::size_t(12 + Row)];
+              Box.Min[Row] = Box.Empty ? V : std::min(Box.Min[Row], V);
+              Box.Max[Row] = Box.Empty ? V : std::max(Box.Max[Row], V);
+            }
+            Box.Empty = false;
+          }
+        }
+        return true;
+      },
+      StateOf);
+  return Box;
 }

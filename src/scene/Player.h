@@ -55,3 +55,7 @@ inline std::array<TMD3Model*, 6> ModelsOf(Q3Player& Player) {
   return {&Player.Lower, &Player.Upper, &Player.Head, &Player.Weapon.Model, &Player.Weapon.Barrel,
           &Player.Weapon.Flash};
 }
+inline std::array<const TMD3Model*, 6> ModelsOf(const Q3Player& Player) {
+  return {&Player.Lower, &Player.Upper, &Player.Head, &Player.Weapon.Model, &Player.Weapon.Barrel,
+          &Player.Weapon.Flash};
+}

@@ -24,11 +24,12 @@ void Unlink(TMD3Model& Model, TMD3Model& Child) {
 // The untextured look: one white texel, which leaves the current colour
 // as it is.
 void WearWhite(TMesh& Mesh) {
-  Mesh.Texture = std::make_unique<TGLBMP>();
-  Mesh.Texture->Width = Mesh.Texture->Height = 1;
-  Mesh.Texture->Pixels.assign(4, 255);
-  Mesh.Texture->UploadTexture(false);
-  Mesh.HasTexture = true;
+  auto White = std::make_unique<TGLBMP>();
+  White->Width = White->Height = 1;
+  White->Pixels.assign(4, 255);
+  White->UploadTexture(false);
+  Mesh.Picture = std::move(White);
+  Mesh.HasPicture = true;
 }
 
 // The first image a shader's stages name; null when none names one.
@@ -47,8 +48,8 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<T
   const TLoadReport& Report = Scope.Loading().Report;
   for (TMesh& Mesh : Model.Meshes) {
     const std::string Where = "weapon " + Model.FileName + ", mesh " + CharsToString(Mesh.Header.Name);
-    Mesh.Texture.reset();
-    Mesh.HasTexture = false;
+    Mesh.Picture.reset();
+    Mesh.HasPicture = false;
     Mesh.TexturePath.clear();
     const auto Untextured = [&](const std::string& Why) {
       Report.Write(Where + ": untextured (" + Why + ")");
@@ -94,16 +95,14 @@ void WearShaderImages(TMD3Model& Model, const TFileScope& Scope, std::optional<T
       Note = " (the first image of shader " + Shader->Name + ")";
     }
     Report.Write(Where + " gets " + Scope.NameOf(*Found) + Note);
-    auto Picture = std::make_unique<TGLBMP>();
+    auto Picture = std::make_unique<TPicture>();
     if (!ReadFoundImage(*Picture, Scope, Image, FromRoot ? Image : LastPart(Image), Found)) {
       WearWhite(Mesh);
       continue;
     }
-    Mesh.Texture = std::move(Picture);
-    Mesh.Texture->SetWrap(GL_REPEAT, GL_REPEAT);
-    Mesh.Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-    Mesh.Texture->UploadTexture(true);
-    Mesh.HasTexture = true;
+    Mesh.Picture = std::move(Picture);
+    MakeTexture(Mesh);
+    Mesh.HasPicture = true;
     // The game look takes this picture for the record's own path only.
     if (Note.empty()) Mesh.TexturePath = Path;
   }

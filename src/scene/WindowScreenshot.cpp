@@ -1,11 +1,20 @@
 #include "WindowScreenshot.h"
 
+#include "OpenGL12.h"
 #include "Screenshot.h"
 #include "Utf8.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+std::vector<std::uint8_t> ReadPicture(int Width, int Height) {
+  std::vector<std::uint8_t> Pixels(std::size_t(Width) * std::size_t(Height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
+  for (std::size_t I = 3; I < Pixels.size(); I += 4) Pixels[I] = 255;
+  return Pixels;
+}
 
 std::string FreeScreenshotName(const std::string& Folder) {
   for (unsigned Number = 1;; ++Number) {

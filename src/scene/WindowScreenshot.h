@@ -6,7 +6,13 @@
 
 #include "Scene.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+// The colour buffer of the current context read back, bottom row first
+// (alpha made opaque).
+std::vector<std::uint8_t> ReadPicture(int Width, int Height);
 
 // "kelvarin-0001.png", or the first NNNN from 0001 on whose name no file in
 // Folder (the working directory when empty) has; past 9999 the number

@@ -56,7 +56,7 @@ struct TFixturePlayer {
 
 void CheckTextures(const TMD3Model& Model, TOutcome& Outcome) {
   for (const TMesh& Mesh : Model.Meshes)
-    if (Mesh.Texture) CheckPicture(*Mesh.Texture, "skin texture of " + CharsToString(Mesh.Header.Name), Outcome);
+    if (Mesh.Picture) CheckPicture(*Mesh.Picture, "skin texture of " + CharsToString(Mesh.Header.Name), Outcome);
 }
 
 // The bytes that the model's arrays took from the file. A loader that lets
@@ -77,10 +77,16 @@ TOutcome RunModel(TInput Input) {
   // After a failure the program goes on drawing whatever was read, so the
   // drawing walk runs in every case.
   Guard(Outcome, [&] { ParseModel(Model, Input, "input.md3"); });
-  // Arrays of about twice the file's size at most (plus a fixed amount).
+  // Arrays of about twice the file's size at most (plus a fixed amount),
+  // and the vertices decoded one for one: a fixed three times their bytes.
   if (CheckIsOn("model-memory-bound") && FileBytesHeld(Model) > 2 * Input.size() + 4096)
     Outcome.Violations.push_back("the model holds " + std::to_string(FileBytesHeld(Model)) + " bytes of a " +
                                  std::to_string(Input.size()) + "-byte file");
+  for (const TMesh& Mesh : Model.Meshes)
+    if (Mesh.Decoded.size() != Mesh.Vertices.size())
+      Outcome.Violations.push_back("mesh " + CharsToString(Mesh.Header.Name) + ": " +
+                                   std::to_string(Mesh.Decoded.size()) + " vertices decoded of " +
+                                   std::to_string(Mesh.Vertices.size()));
   LinkModel(Model, "tag_torso", Child);
   LinkModel(Model, "tag_head", Child);
   if (!Model.Tags.empty()) {
@@ -108,9 +114,9 @@ TOutcome RunSkin(TInput Input) {
   const TSkinStack Stack(Input);
   TMD3Model Model;
   ParseModel(Model, FixtureModelBytes(), "fixture.md3");
-  Guard(Outcome, [&] { LoadSkin(Stack.Loading, Model, FixtureFolder, "input.skin"); });
+  Guard(Outcome, [&] { WearSkinFile(Stack.Loading, Model, FixtureFolder, "input.skin"); });
   CheckTextures(Model, Outcome);
-  for (const TMesh& Mesh : Model.Meshes) Outcome.Pictures += Mesh.Texture && !Mesh.Texture->Pixels.empty();
+  for (const TMesh& Mesh : Model.Meshes) Outcome.Pictures += Mesh.Picture && !Mesh.Picture->Pixels.empty();
   if (Outcome.Violations.empty()) {
     Model.Anim.NextFrame = 1;
     DrawModelTree(Model);
@@ -153,7 +159,8 @@ TOutcome RunImage(TInput Input, const std::string& Extension) {
   Guard(Outcome, [&] { ReadImage(Texture, Extension, Input); });
   CheckPicture(Texture, "picture", Outcome);
   Outcome.Pictures = !Texture.Pixels.empty();
-  // What LoadSkin does with a picture, whether the reader gave true or not.
+  // What a skin's picture gets (MakeTexture), whether the reader gave true
+  // or not.
   if (Outcome.Violations.empty()) {
     Texture.SetWrap(GL_REPEAT, GL_REPEAT);
     Texture.SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);

@@ -30,7 +30,8 @@ struct TOutcome {
 // ParseModel, then the drawing walk with frames inside and outside the
 // model's own.
 TOutcome RunModel(TInput Input);
-// LoadSkin on a fixed small model, the input and the fixed images in
+// The input worn as a skin (WearSkinFile: LoadSkin, each picture made a
+// texture) on a fixed small model, the input and the fixed images in
 // archives in memory on the stack of a load context of the run's own.
 TOutcome RunSkin(TInput Input);
 // ParseAnimations and the table finished as the player's loading does,
@@ -38,7 +39,7 @@ TOutcome RunSkin(TInput Input);
 TOutcome RunAnimations(TInput Input);
 // The reader that the extension (".bmp", ".tga", ".jpg", ".png") chooses
 // in the table of kinds, over the input's bytes into a texture, then the
-// upload that LoadSkin makes.
+// upload that a skin's picture gets.
 TOutcome RunImage(TInput Input, const std::string& Extension);
 // The input opened as a .pk3 archive in memory: every folder listed, every
 // entry found and read, the image lookup and the player listing run on it.

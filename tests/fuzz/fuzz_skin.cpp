@@ -1,4 +1,4 @@
-// libFuzzer entry: LoadSkin on the fixed player model.
+// libFuzzer entry: the input worn as a skin (WearSkinFile) on the fixed player model.
 #include "FuzzTargets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {

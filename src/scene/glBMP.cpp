@@ -2,10 +2,14 @@
 
 #include "ImageFiles.h"
 #include "ImageKinds.h"
+#include "MD3File.h"
 #include "ReadBMP.h"
 #include "ReadJPEG.h"
 #include "ReadPNG.h"
 #include "ReadTGA.h"
+
+#include <memory>
+#include <utility>
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
@@ -48,7 +52,7 @@ void TGLBMP::UploadTexture(bool Anisotropic) {
   gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Pixels.data());
 }
 
-void TGLBMP::Bind() {
+void TGLBMP::Bind() const {
   if (TextureID != 0) glBindTexture(GL_TEXTURE_2D, TextureID);
 }
 
@@ -68,4 +72,16 @@ void TGLBMP::SetFilter(GLenum Min, GLenum Mag) {
 void TGLBMP::SetWrap(GLenum S, GLenum T) {
   if (S == GL_CLAMP || S == GL_REPEAT) WrapS = S;
   if (T == GL_CLAMP || T == GL_REPEAT) WrapT = T;
+}
+
+const TGLBMP* TextureOf(const TMesh& Mesh) { return dynamic_cast<const TGLBMP*>(Mesh.Picture.get()); }
+
+void MakeTexture(TMesh& Mesh) {
+  if (!Mesh.Picture || TextureOf(Mesh)) return;
+  auto Texture = std::make_unique<TGLBMP>();
+  static_cast<TPicture&>(*Texture) = std::move(*Mesh.Picture);
+  Texture->SetWrap(GL_REPEAT, GL_REPEAT);
+  Texture->SetFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+  Texture->UploadTexture(true);
+  Mesh.Picture = std::move(Texture);
 }

@@ -17,10 +17,19 @@ std::size_t CountOf(const TCheckResult& Result, TCheckSeverity Severity, const s
 
 }  // namespace
 
+// Appended piece by piece: the Windows build's GCC 12 reports a false
+// -Wrestrict at -O3 for a string begun as ":" + a number.
 std::string CheckProblemLine(const TCheckProblem& Problem) {
-  std::string File = Problem.File;
-  if (Problem.Line > 0) File += ":" + std::to_string(Problem.Line);
-  return std::string(SeverityName(Problem.Severity)) + "  " + File + "  " + Problem.Message;
+  std::string Line = SeverityName(Problem.Severity);
+  Line += "  ";
+  Line += Problem.File;
+  if (Problem.Line > 0) {
+    Line += ':';
+    Line += std::to_string(Problem.Line);
+  }
+  Line += "  ";
+  Line += Problem.Message;
+  return Line;
 }
 
 std::string CheckSummaryLine(const TCheckResult& Result) {

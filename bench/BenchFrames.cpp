@@ -6,6 +6,8 @@
 #include "OpenGL12.h"
 #include "Screenshot.h"
 #include "TextPanel.h"
+#include "FrameUpdate.h"
+#include "GameLookPrepare.h"
 #include "kelvarin_main.h"
 
 #include "WindowScreenshot.h"
@@ -81,7 +83,9 @@ void BM_WholeFrame(benchmark::State& State) {
   }
   for (auto _ : State) {
     ActivateContext(Form1->WindowDC, Form1->RenderContext);
-    RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
+    PrepareGameLook(Form1->Scene, *Form1->Loading, ShowLoadFailure);
+    UpdateScene(Form1->Scene);
+    RenderScene(Form1->Scene);
     glFinish();
     DeactivateContext();
   }
@@ -117,7 +121,9 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   };
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool WithPanel) {
-    RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
+    PrepareGameLook(Form1->Scene, *Form1->Loading, ShowLoadFailure);
+    UpdateScene(Form1->Scene);
+    RenderScene(Form1->Scene);
     if (WithPanel) {
       Panel->SetLines(Lines());  // made anew each frame, as an owner would
       Panel->Draw(Width, Height);
@@ -157,7 +163,9 @@ void BM_WholeFrameWithInfoOverlay(benchmark::State& State) {
   const unsigned UploadsBefore = Form1->InfoPanel.Uploads();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool WithOverlay) {
     Scene.CurrentTime += 1.0f / 60;
-    RenderScene(Scene, *Form1->Loading, ShowLoadFailure);
+    PrepareGameLook(Scene, *Form1->Loading, ShowLoadFailure);
+    UpdateScene(Scene);
+    RenderScene(Scene);
     if (WithOverlay) DrawInfoOverlay(Scene, Form1->InfoPanel, Width, Height);
   });
   const double Frames = static_cast<double>(State.iterations());
@@ -202,12 +210,16 @@ void BM_GameLookFrame(benchmark::State& State) {
   // The first game-look frame reads the script and uploads the images.
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
   Scene.Look = TLook::Game;
-  RenderScene(Scene, InCopy, ShowLoadFailure);
+  PrepareGameLook(Scene, InCopy, ShowLoadFailure);
+  UpdateScene(Scene);
+  RenderScene(Scene);
   glFinish();
   DeactivateContext();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool Game) {
     Scene.Look = Game ? TLook::Game : TLook::Seed;
-    RenderScene(Scene, InCopy, ShowLoadFailure);
+    PrepareGameLook(Scene, InCopy, ShowLoadFailure);
+    UpdateScene(Scene);
+    RenderScene(Scene);
   });
   Scene.Look = TLook::Seed;
   fs::remove_all(Copy);
@@ -226,7 +238,9 @@ void BM_WritePNG(benchmark::State& State) {
   }
   // The picture of a frame: the program's own, read back.
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
+  PrepareGameLook(Form1->Scene, *Form1->Loading, ShowLoadFailure);
+  UpdateScene(Form1->Scene);
+  RenderScene(Form1->Scene);
   const std::vector<std::uint8_t> Pixels = ReadPicture(Form1->ClientWidth(), Form1->ClientHeight());
   DeactivateContext();
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();

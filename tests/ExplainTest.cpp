@@ -12,6 +12,8 @@
 #include "SampleData.h"
 #include "TestSupport.h"
 #include "Viewer.h"
+#include "FrameUpdate.h"
+#include "GameLookPrepare.h"
 #include "kelvarin_main.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +95,9 @@ protected:
   static void Explained(int Pass) {
     Scene().Explain.Pass = Pass;
     TExplanation& E = Form1->Explanation;
-    RenderScene(Scene(), Loading(), ShowLoadFailure, E.Watch(Scene()));
+    PrepareGameLook(Scene(), Loading(), ShowLoadFailure);
+    UpdateScene(Scene());
+    RenderScene(Scene(), E.Watch(Scene()));
     EXPECT_TRUE(E.Explained());
     EXPECT_EQ(E.Pass(), Pass);
   }
@@ -118,7 +122,9 @@ TEST_F(Explain, EachPassDrawsThePartialFrameOfTheReference) {
     ActivateContext(Form1->WindowDC, Form1->RenderContext);
     // A whole frame first: the game look reads what it wears, and every
     // frame after it starts from the state a frame leaves.
-    RenderScene(S, Loading(), ShowLoadFailure);
+    PrepareGameLook(S, Loading(), ShowLoadFailure);
+    UpdateScene(S);
+    RenderScene(S);
     lookref::TRefTextures Textures(Images());
     const auto Player = [&](bool Reflected) {
       if (S.Look == TLook::Game)
@@ -151,6 +157,7 @@ TEST_F(Explain, EachPassDrawsThePartialFrameOfTheReference) {
       EXPECT_EQ(E.ChangedPixels(), Count);
 
       testing::internal::CaptureStderr();
+      E.Prepare(S);
       E.Draw(S, Width, Height);
       const std::string Said = testing::internal::GetCapturedStderr();
       EXPECT_TRUE(Said.empty() || Said.find("cannot open the font, the text panel stays off") != std::string::npos)
@@ -247,13 +254,16 @@ TEST_F(Explain, TheCaptionSaysTheStateThePassDrewWith) {
     SCOPED_TRACE(std::string("keys \"") + Case.Keys + "\", pass " + std::to_string(Case.Pass));
     Start(Case.Keys);
     ActivateContext(Form1->WindowDC, Form1->RenderContext);
-    RenderScene(Scene(), Loading(), ShowLoadFailure);
+    PrepareGameLook(Scene(), Loading(), ShowLoadFailure);
+    UpdateScene(Scene());
+    RenderScene(Scene());
     Explained(Case.Pass);
     TExplanation& E = Form1->Explanation;
     const std::vector<std::string> Lines = E.CaptionLines(Scene());
     for (const std::string& Line : Case.Lines)
       EXPECT_NE(std::find(Lines.begin(), Lines.end(), Line), Lines.end()) << "no line \"" << Line << "\"";
     // The panel shows these very lines.
+    E.Prepare(Scene());
     E.Draw(Scene(), Width, Height);
     EXPECT_EQ(E.Caption().Lines(), Lines);
     EXPECT_FALSE(E.Caption().LastRect().Empty());
@@ -329,8 +339,12 @@ TEST_F(Explain, AfterThePassTheStateIsAsTheFrameFoundIt) {
     SCOPED_TRACE("keys \"" + Keys + "\"");
     Start(Keys);
     ActivateContext(Form1->WindowDC, Form1->RenderContext);
-    RenderScene(Scene(), Loading(), ShowLoadFailure);
-    RenderScene(Scene(), Loading(), ShowLoadFailure);
+    PrepareGameLook(Scene(), Loading(), ShowLoadFailure);
+    UpdateScene(Scene());
+    RenderScene(Scene());
+    PrepareGameLook(Scene(), Loading(), ShowLoadFailure);
+    UpdateScene(Scene());
+    RenderScene(Scene());
     const TBuffers Whole = ReadBuffers();
     GLfloat Colour[4];
     glGetFloatv(GL_CURRENT_COLOR, Colour);
@@ -367,7 +381,9 @@ TEST_F(Explain, AfterThePassTheStateIsAsTheFrameFoundIt) {
       EXPECT_EQ(Depth, 0);
       glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &Depth);
       EXPECT_EQ(Depth, 1);
-      RenderScene(Scene(), Loading(), ShowLoadFailure);
+      PrepareGameLook(Scene(), Loading(), ShowLoadFailure);
+      UpdateScene(Scene());
+      RenderScene(Scene());
       const TBuffers Again = ReadBuffers();
       EXPECT_TRUE(Again.Colour == Whole.Colour);
       EXPECT_TRUE(Again.Stencil == Whole.Stencil);

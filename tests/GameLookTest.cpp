@@ -1382,16 +1382,18 @@ TEST_F(GameLook, TheDrawingLeavesTheGLStateAsItFoundIt) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glTranslatef(0, -4, -25);
-  NoteCamera(Scene());
+  glGetDoublev(GL_MODELVIEW_MATRIX, Scene().GameLook.View.data());  // the update step's note of the camera
   glTranslatef(0, 2.35f, 2);
   glScalef(0.1f, 0.1f, 0.1f);
   for (int Frame = 0; Frame < 2; ++Frame)
     for (bool Reflected : {true, false}) {
       const std::vector<double> Before = GLState();
-      DrawScenePlayer(Scene(), Loading(), Reflected, ShowLoadFailure);
+      PrepareGameLook(Scene(), Loading(), ShowLoadFailure);
+      StepScenePlayer(Scene());
+      DrawScenePlayer(Scene(), Reflected);
       EXPECT_EQ(GLState(), Before) << "frame " << Frame << (Reflected ? ", reflected" : ", direct");
     }
-  EXPECT_FALSE(Scene().GameLook.Textures.empty()) << "the first drawing uploaded the stages' images";
+  EXPECT_FALSE(Scene().GameLook.Textures.empty()) << "the first preparing uploaded the stages' images";
   glDisableClientState(GL_NORMAL_ARRAY);
   glDeleteTextures(1, &Other);
   OpenGL12::glActiveTextureARB(GL_TEXTURE0_ARB);

@@ -6,6 +6,8 @@
 #include "Screenshot.h"
 #include "Viewer.h"
 #include "WinApi.h"
+#include "FrameUpdate.h"
+#include "GameLookPrepare.h"
 #include "kelvarin_main.h"
 
 #include <SDL2/SDL.h>
@@ -280,7 +282,9 @@ TFrame DrawFrame() {
   F.Width = Form1->ClientWidth();
   F.Height = Form1->ClientHeight();
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  RenderScene(Form1->Scene, *Form1->Loading, ShowLoadFailure);
+  PrepareGameLook(Form1->Scene, *Form1->Loading, ShowLoadFailure);
+  UpdateScene(Form1->Scene);
+  RenderScene(Form1->Scene);
   F.Colour = ReadFramebuffer(F.Width, F.Height);
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());

@@ -189,6 +189,7 @@ TEST(TextPanel, EveryStateItSetsIsAsBeforeAfterItDraws) {
     // The first draw renders and uploads, the second only draws.
     for (const char* Draw : {"first draw", "second draw"}) {
       SCOPED_TRACE(Draw);
+      Panel.FontReady();  // the prepare step
       Panel.Draw(W, H);
       ASSERT_FALSE(Panel.LastRect().Empty());
       EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -222,6 +223,7 @@ TEST(TextPanel, DrawsTheSameWhateverStateTheSceneLeft) {
       for (const TStateCase& C : Cases) C.Set();
       TTextPanel Panel(DataFont, Points);
       Panel.SetLines(Lines);
+      Panel.FontReady();  // the prepare step
       Panel.Draw(W, H);
       Spoilt = Read();
     }

@@ -39,6 +39,7 @@ inline void Clear(const std::array<float, 3>& Colour) {
 // The panel drawn over a cleared window.
 inline TPicture Drawn(TTextPanel& Panel, const std::array<float, 3>& Background = {0.5f, 0.5f, 0.5f}) {
   Clear(Background);
+  Panel.FontReady();  // the prepare step
   Panel.Draw(W, H);
   return Read();
 }

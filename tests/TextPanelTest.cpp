@@ -177,6 +177,7 @@ TEST(TextPanel, NothingToShowDrawsNothing) {
     TTextPanel Panel(DataFont);
     Panel.SetLines(C.Lines);
     Clear({0.5f, 0.5f, 0.5f});
+    Panel.FontReady();  // the prepare step
     Panel.Draw(C.Width, C.Height);
     EXPECT_TRUE(Read() == Plain);
     EXPECT_TRUE(Panel.LastRect().Empty());
@@ -208,11 +209,13 @@ TEST(TextPanel, AFontThatCannotBeOpenedIsSaidOnceAndNothingIsDrawn) {
       Panel.SetLines(ThreeLines);
       for (int Frame = 0; Frame < 3; ++Frame) {
         Clear({0.5f, 0.5f, 0.5f});
+        Panel.FontReady();  // the prepare step
         Panel.Draw(W, H);
         EXPECT_TRUE(Read() == Plain);
         EXPECT_TRUE(Panel.LastRect().Empty());
       }
       Panel.SetLines({"other lines"});
+      Panel.FontReady();  // the prepare step
       Panel.Draw(W, H);
       EXPECT_FALSE(Panel.FontReady());
       EXPECT_EQ(Panel.Uploads(), 0u);
@@ -296,6 +299,7 @@ TEST(TextPanel, AFrameRateLineChangingOnceASecondRendersOncePerChange) {
   // owner would make them.
   for (int Frame = 0; Frame < 90; ++Frame) {
     Panel.SetLines({"player: robot", "frames " + std::to_string(100 + Frame / 30) + " fps"});
+    Panel.FontReady();  // the prepare step
     Panel.Draw(W, H);
     EXPECT_EQ(Panel.Uploads(), unsigned(Frame / 30 + 1)) << "frame " << Frame;
   }
@@ -307,6 +311,7 @@ TEST(TextPanel, ItsTextureEndsWithThePanel) {
   {
     TTextPanel Panel(DataFont);
     Panel.SetLines(ThreeLines);
+    Panel.FontReady();  // the prepare step
     Panel.Draw(W, H);
     Name = Panel.TextureName();
     ASSERT_NE(Name, 0u);
@@ -360,6 +365,7 @@ TEST(TextPanel, LinesWiderThanTheWindowWrapOrAreShortenedNeverCutOffAtTheLeft) {
       Panel.SetCorner(Corner);
       Panel.SetLines(Lines);
       Clear({0.5f, 0.5f, 0.5f});
+      Panel.FontReady();  // the prepare step
       Panel.Draw(Narrow, H);
       const TPanelRect R = Panel.LastRect();
       ASSERT_FALSE(R.Empty());
@@ -407,9 +413,11 @@ TEST(TextPanel, LinesWiderThanTheWindowWrapOrAreShortenedNeverCutOffAtTheLeft) {
   TTextPanel Wide(DataFont);
   Wide.SetLines(Lines);
   Clear({0.5f, 0.5f, 0.5f});
+  Wide.FontReady();  // the prepare step
   Wide.Draw(4000, H);
   EXPECT_EQ(Wide.ShownLines(), Lines);
   // And laid out again when the window changes its width.
+  Wide.FontReady();  // the prepare step
   Wide.Draw(200, H);
   EXPECT_GT(Wide.ShownLines().size(), Lines.size());
   EXPECT_LE(Wide.LastRect().X + Wide.LastRect().Width, 200 - 8);

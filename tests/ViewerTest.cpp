@@ -3,6 +3,8 @@
 #include "SampleData.h"
 #include "TestSupport.h"
 #include "Viewer.h"
+#include "FrameUpdate.h"
+#include "GameLookPrepare.h"
 #include "kelvarin_main.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +71,9 @@ TFrame DrawViewedFrame() {
   F.Width = Form1->ClientWidth();
   F.Height = Form1->ClientHeight();
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  RenderScene(Scene(), Loading(), ShowLoadFailure);
+  PrepareGameLook(Scene(), Loading(), ShowLoadFailure);
+  UpdateScene(Scene());
+  RenderScene(Scene());
   F.Stencil.resize(std::size_t(F.Width) * F.Height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, F.Width, F.Height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, F.Stencil.data());

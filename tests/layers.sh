@@ -10,6 +10,10 @@
 #    show them (Application.HandleException);
 #  - no global data-file stack: everything is read through the load context
 #    that the entry builds and the form owns;
+#  - the drawing units (listed below) load nothing and show nothing: they
+#    use no symbol of the data files (the stack, the file scope, the
+#    readers of files), of the load report or the load context, and no
+#    message box (Application.HandleException, SDL's message boxes);
 #  - the formats layer reads bytes into plain records: none of its objects
 #    calls GL or GLU or the platform's GL binding (OpenGL12), and none of its
 #    headers includes a GL header, itself or through the project's headers
@@ -85,6 +89,24 @@ if [ -n "$showing" ]; then
   status=1
 fi
 
+# The drawing units: what a frame draws is prepared before it, so these
+# read no file, write no report line and show no message.
+drawing_units='MirrorScene|PlayerDraw|GameLookDraw|ModelHelpers|InfoOverlay|TextPanel|Explain|BufferView'
+loading='^(TDataFiles|TFileScope|TDataReader|TDataTextFile|TDataFile|TLoadReport|TLoadContext|TLoadAhead|TBinaryFile|TTextFile|TShaderLibrary::Load)\b|^(LoadReport|ReadFoundImage|FindNamedImage|LoadImage|LoadImageFile|LoadFailure|Fetch|UnpackEntry|TApplication::HandleException|SDL_ShowSimpleMessageBox|SDL_ShowMessageBox|SDL_RWFromFile|TTF_OpenFont[A-Za-z]*|fopen|fopen64|open|open64)\b'
+drawing_loads=$(awk -v units="^libkelvarin_scene/($drawing_units)\$" '$2 == "U" && $1 ~ units { print $1, $4 }' "$work/symbols" | sort -u |
+  while read -r unit name; do
+    plain=$(printf '%s\n' "$name" | c++filt)
+    if [[ "$plain" =~ $loading ]]; then echo "  $unit uses $plain"; fi
+  done)
+if [ -n "$drawing_loads" ]; then
+  echo "layers: drawing units that load or show something (the prepare step's work):"
+  printf '%s\n' "$drawing_loads"
+  status=1
+fi
+for unit in ${drawing_units//|/ }; do
+  grep -q "^libkelvarin_scene/$unit " "$work/symbols" || { echo "layers: no drawing unit $unit in the scene layer"; status=1; }
+done
+
 # The data-file stack is the load context's: no unit defines a global one.
 if awk '$2 == "D" && $4 == "SceneFiles"' "$work/symbols" | grep -q .; then
   echo "layers: a global data-file stack SceneFiles is defined again:"
@@ -143,5 +165,5 @@ fi
 
 units=$(awk '{ print $1 }' "$work/symbols" | sort -u | wc -l)
 edges=$(awk '{ print $1, $2 }' "$work/edges" | sort -u | wc -l)
-[ "$status" -eq 0 ] && echo "layers: $units units, $edges uses between them, no circle, no shared mutable global, no GL in the formats layer"
+[ "$status" -eq 0 ] && echo "layers: $units units, $edges uses between them, no circle, no shared mutable global, no GL in the formats layer, nothing loaded by the drawing units"
 exit "$status"

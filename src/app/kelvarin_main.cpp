@@ -2,6 +2,8 @@
 
 #include "BufferView.h"
 #include "DataFolder.h"
+#include "FrameTrace.h"
+#include "FrameUpdate.h"
 #include "GameLook.h"
 #include "ImageFiles.h"
 #include "ImportMD3.h"
@@ -195,33 +197,48 @@ void TForm1::TellReloadFailure(const ELoadError& Failure) {
   ShowCaption();
 }
 
+void TForm1::PrepareFrame() {
+  // The game look's scripts and what each mesh wears, when the look, the
+  // player, a skin or the weapon changed or the player was read again; a
+  // file that fails is shown at once, and the frame goes on without it.
+  // After a reading again (F5, --watch, a drop) it is told as the reload's
+  // failures are, without a box.
+  PrepareGameLook(Scene, *Loading, [this](const ELoadError& Failure) {
+    if (Scene.Viewer.ReloadFrame)
+      TellReloadFailure(Failure);
+    else
+      ShowLoadFailure(Failure);
+  });
+  Scene.Viewer.ReloadFrame = false;
+  if (Scene.Viewer.Info) InfoPanel.FontReady();  // Viewer: the overlay's font, read once
+  Explanation.Prepare(Scene);  // Viewer: the caption's font, read once
+}
+
 void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   // Without a context (start-up failed) there is nothing to draw; the loop
   // then waits for events instead of failing on every pass.
   if (!RenderContext) return;
   ActivateContext(WindowDC, RenderContext);
-  // The frame after a reading again reads the game look's files again:
-  // what fails there is told as the reload's failures are. Up to the pass
-  // explained, when one is.
-  RenderScene(
-      Scene, *Loading,
-      [this](const ELoadError& Failure) {
-        if (Scene.Viewer.ReloadFrame)
-          TellReloadFailure(Failure);
-        else
-          ShowLoadFailure(Failure);
-      },
-      Explanation.Watch(Scene));
-  Scene.Viewer.ReloadFrame = false;
+  // Load, prepare, update, draw: what the frame draws is read before it
+  // (and only where something changed), the clock steps, then the frame is
+  // drawn of the scene as it stands, reading nothing.
+  PrepareFrame();
+  UpdateScene(Scene);
+  MarkFrameDrawing();
+  RenderScene(Scene, Explanation.Watch(Scene));  // Viewer: up to the pass explained, when one is
   ShowBufferView(Scene);  // Viewer: the stencil or depth buffer in place of the picture, when chosen.
   Explanation.Draw(Scene, ClientWidth(), ClientHeight());  // Viewer: what the pass explained changed, and why
-  // Viewer: the overlay over the finished frame, then F12's screenshot of it.
+  // Viewer: the overlay over the finished frame, then F12's screenshot of
+  // it (written after the swap).
   DrawInfoOverlay(Scene, InfoPanel, ClientWidth(), ClientHeight());
-  WriteAskedScreenshot(Scene, ClientWidth(), ClientHeight());
+  const TAskedScreenshot Shot = TakeAskedScreenshot(Scene, ClientWidth(), ClientHeight());
   if (AfterRenderScene) AfterRenderScene();
   SwapBuffers(WindowDC);
+  MarkFrameSwapped();
   DeactivateContext();
   SayLoadProblems(Scene, *Loading);  // Viewer: what the loading met, without -v
+  WriteAskedScreenshot(Scene, Shot);
+  if (AfterSwap) AfterSwap();
   ++Scene.FrameCount;
   Scene.CurrentTime = static_cast<float>(static_cast<long double>(GetTickCount()) / 1000.0L);
   Done = false;

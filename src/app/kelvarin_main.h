@@ -1,8 +1,10 @@
 // The main window, its handlers and the frame loop, and start-up. The form
 // owns the scene record, the load context and the window's GL context, and
 // it shows every load error (Application.HandleException): those the
-// actions of its keys return, those start-up meets, and those a frame meets
-// (MirrorScene draws the frame).
+// actions of its keys return, those start-up meets, and those the prepare
+// step of a frame meets. A frame is prepared (what it draws read where
+// something changed), updated (the clock, the camera's keys) and drawn
+// (MirrorScene), and the drawing reads no file.
 #pragma once
 
 #include "DataFolder.h"
@@ -45,7 +47,8 @@ public:
   std::string BaseCaption;
   // The reload failure the caption shows (empty: none).
   std::string CaptionFailure;
-  // Viewer: the info overlay's panel (its font is opened when first shown).
+  // Viewer: the info overlay's panel (its font is opened by the prepare
+  // step of the first frame that shows it).
   TTextPanel InfoPanel;
   // Viewer: the frame explained (e, --explain): what it read of the frame,
   // and its drawing over it.
@@ -53,6 +56,9 @@ public:
   // Called after each frame is drawn, before the buffers are swapped, when
   // set (the screenshot mode of the command line uses it).
   std::function<void()> AfterRenderScene;
+  // Called after the buffers are swapped, when set: where that mode writes
+  // its file, as no file is written while a frame is drawn.
+  std::function<void()> AfterSwap;
 
   void FormCreate(TObject* Sender);
   // The typed keys and the function keys of the key table.
@@ -66,6 +72,8 @@ public:
   void ApplicationEvents1Idle(TObject* Sender, bool& Done);
 
 private:
+  // The prepare step of a frame, before its update and its drawing.
+  void PrepareFrame();
   TWindowContext Context() const;
   // The caption: the base, the frame rate once measured, a reload's failure.
   void ShowCaption();

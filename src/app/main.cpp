@@ -241,18 +241,29 @@ int main(int argc, char** argv) {
     Turntable->Begin(Form1->Scene);
   }
   const int FramesToDraw = Turntable ? Turntable->FramesToDraw() : Options.Frames;
+  // The last frame's pixels are read before the swap; the file is written
+  // after it.
+  std::vector<std::uint8_t> Picture;
+  bool Last = false;
   if (!Screenshot.empty()) {
     TForm1& Form = *Form1;
     Form.AfterRenderScene = [&] {
       const int Width = Form.ClientWidth(), Height = Form.ClientHeight();
       if (Turntable) Turntable->TakeFrame(Form.Scene, Width, Height, ReadPicture(Width, Height));
       if (++Drawn < FramesToDraw) return;
+      Last = true;
+      if (!Turntable) Picture = ReadPicture(Width, Height);
+      Form.AfterRenderScene = nullptr;  // last, as it destroys this very function
+    };
+    Form.AfterSwap = [&] {
+      if (!Last) return;
       Written = true;
+      const int Width = Form.ClientWidth(), Height = Form.ClientHeight();
       try {
         if (Turntable)
           Turntable->Write(Screenshot);
         else
-          WritePNG(Screenshot, Width, Height, ReadPicture(Width, Height));
+          WritePNG(Screenshot, Width, Height, Picture);
       } catch (const std::exception& E) {
         std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", Screenshot.c_str(), E.what());
         Status = 1;
@@ -260,7 +271,7 @@ int main(int argc, char** argv) {
       Application.QuitStatus = Outcome();
       Application.Terminate();
       // Last, as it destroys this very function.
-      Form.AfterRenderScene = nullptr;
+      Form.AfterSwap = nullptr;
     };
   }
   Application.Run();

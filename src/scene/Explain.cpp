@@ -316,6 +316,11 @@ void TExplanation::PutBack() {
   Saved_ = false;
 }
 
+void TExplanation::Prepare(const TScene& Scene) {
+  const int Pass = Scene.Explain.Pass;
+  if (Pass >= 1 && Pass <= FramePassCount && !Scene.ViewerOptions.BackdropChosen) Caption_.FontReady();
+}
+
 TPassWatch* TExplanation::Watch(const TScene& Scene) {
   // A frame that raised before its pass was drawn left the state saved.
   if (Saved_) PutBack();

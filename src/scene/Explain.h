@@ -84,6 +84,9 @@ inline constexpr std::uint8_t OutlineColour[3] = {255, 0, 255};
 // one. Needs the frame's context current in each call.
 class TExplanation final : public TPassWatch {
 public:
+  // The prepare step, before the frame: opens the caption's font
+  // (TTextPanel::FontReady) when the frame will be explained.
+  void Prepare(const TScene& Scene);
   // Before RenderScene: this, as the frame's watch, while a pass is
   // explained; null (the frame drawn whole, nothing read) while none is or
   // with --backdrop.

@@ -33,39 +33,11 @@
 //
 // After the player is drawn, every piece of GL state its drawing changed
 // is as it was before. The room and the mirror are the same in both looks.
+//
+// What the look reads (the scripts, what each mesh wears, the stages'
+// textures) is read before a frame by GameLookPrepare; the drawing,
+// GameLookDraw, reads nothing.
 #pragma once
 
-#include "LoadContext.h"
-#include "Scene.h"
-
-// "seed" or "game".
-const char* LookName(TLook Look);
-
-// g: the other look; prints "look: game" or "look: seed" on stdout.
-void NextLook(TScene& Scene);
-
-// In the frame, once the camera is set and before anything is drawn: in the
-// game look, notes the view transform (the modelview matrix), whose inverse
-// puts the eye in the room. The seed look makes no call.
-void NoteCamera(TScene& Scene);
-
-// The player at the current matrix in the scene's look: in the seed look
-// the parts stepped for the frame (StepScenePlayer: exactly DrawPlayer at
-// the animation's time, but while the viewer holds the pose) and drawn, in
-// the game look DrawGameLookPlayer. Reflected: the drawing inside the
-// mirror.
-void DrawScenePlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, const TShowFailure& Show);
-
-// Steps the parts for the frame as the seed look does, then draws the
-// player in the game look. The first frame in the game look reads the stack's
-// scripts; a mesh whose skin changed is looked at again before it is
-// drawn. Writes the load report's lines for what it uses, once each. A
-// stage image that fails is handed to Show at once, and the stage goes on
-// without it. Under --watch the files that hold the scripts and images it
-// reads are watched beside the player's.
-void DrawGameLookPlayer(TScene& Scene, TLoadContext& Loading, bool Reflected, const TShowFailure& Show);
-
-// Lets go of what the game look read (the scripts, the stage images' textures,
-// what each mesh wears), so that its next frame reads it all again: a
-// reload's. With the context current, where the textures are deleted.
-void ForgetGameLook(TGameLookState& Look);
+#include "GameLookDraw.h"
+#include "GameLookPrepare.h"

@@ -3,7 +3,7 @@
 // for each way it is sampled), what each mesh wears, the view transform of
 // the frame, and the buffers its drawing fills, kept so that a frame
 // allocates nothing once they have grown to the largest mesh. Part of the
-// scene record; the drawing is GameLook.h.
+// scene record; the look is GameLook.h.
 #pragma once
 
 #include "Shader.h"
@@ -47,8 +47,8 @@ struct TGameLookState {
   TGameLookState(const TGameLookState&) = delete;
   TGameLookState& operator=(const TGameLookState&) = delete;
 
-  // The scripts of the stack, read at the first frame drawn in the game
-  // look (and again at the first after a reload: ForgetGameLook).
+  // The scripts of the stack, read before the first frame drawn in the
+  // game look (and again before the first after a reload: ForgetGameLook).
   bool Loaded = false;
   TShaderLibrary Library;
   // Stage images by their path as written and how they are sampled
@@ -63,7 +63,9 @@ struct TGameLookState {
   std::array<double, 16> View{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   // The buffers of one mesh's drawing: blended positions (3 a vertex),
   // colours (4), texture coordinates (2); the vertices and normals in room
-  // coordinates and the part's normals (3 each).
-  std::vector<float> Positions, Colours, TexCoords;
-  std::vector<double> RoomPositions, RoomNormals, PartNormals;
+  // coordinates and the part's normals (3 each). Scratch of the drawing,
+  // which takes the scene as const: mutable, as what they hold means
+  // nothing once a mesh is drawn.
+  mutable std::vector<float> Positions, Colours, TexCoords;
+  mutable std::vector<double> RoomPositions, RoomNormals, PartNormals;
 };

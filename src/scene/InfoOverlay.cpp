@@ -1,7 +1,7 @@
 #include "InfoOverlay.h"
 
 #include "Animation.h"
-#include "GameLook.h"
+#include "GameLookPrepare.h"
 #include "ModelHelpers.h"
 #include "PlayerDraw.h"
 #include "Viewer.h"

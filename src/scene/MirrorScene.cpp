@@ -1,6 +1,6 @@
 #include "MirrorScene.h"
 
-#include "GameLook.h"
+#include "GameLookDraw.h"
 #include "ModelHelpers.h"
 #include "Viewer.h"
 
@@ -91,7 +91,7 @@ namespace {
 // --backdrop: no room, no mirror and so no reflection; the direct player
 // alone before the colour, drawn as the room's frame draws it (in the
 // colour the mirror's surface leaves current).
-void DrawOnBackdrop(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show) {
+void DrawOnBackdrop(const TScene& Scene) {
   const TColour& C = Scene.ViewerOptions.Backdrop;
   glClearColor(C.R / 255.0f, C.G / 255.0f, C.B / 255.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -99,36 +99,24 @@ void DrawOnBackdrop(TScene& Scene, TLoadContext& Loading, const TShowFailure& Sh
   glPushMatrix();
   glEnable(GL_TEXTURE_2D);
   PlaceDirectPlayer(Scene);
-  DrawScenePlayer(Scene, Loading, false, Show);
+  DrawScenePlayer(Scene, false);
   DrawHelpers(Scene);
   glPopMatrix();
 }
 
 }  // namespace
 
-void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show, TPassWatch* Watch) {
+void RenderScene(const TScene& Scene, TPassWatch* Watch) {
   // Camera and clear.
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glPolygonMode(GL_FRONT_AND_BACK, Scene.Wireframe ? GL_LINE : GL_FILL);
-  // Viewer: framing on the player (z, --frame-player) fits the pose this
-  // frame draws, placed where the direct drawing places it.
-  if (Scene.Viewer.FramePending) {
-    glPushMatrix();
-    PlaceDirectPlayer(Scene);
-    GLdouble Placement[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, Placement);
-    glPopMatrix();
-    FrameOnPlayer(Scene, Placement);
-  }
-  if (Scene.Viewer.FacePending) FacePlayerToCamera(Scene);  // Viewer: h, after the framing
   // Viewer: the mouse's offsets and the orbit's centre; the very same
   // calls as ever until the camera moves. The mouse's camera stays inside
   // the room.
   SetViewerCamera(Scene);
-  NoteCamera(Scene);  // The game look: where the eye is.
   if (Scene.ViewerOptions.BackdropChosen) {  // Viewer: --backdrop, the player alone
-    DrawOnBackdrop(Scene, Loading, Show);
+    DrawOnBackdrop(Scene);
     return;
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -166,7 +154,7 @@ void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show,
   glTranslatef(Scene.ModelPos.x, 2.25f, -Scene.ModelPos.z);
   glScalef(0.1f, 0.1f, -0.1f);
   PlacePlayer(Scene);
-  DrawScenePlayer(Scene, Loading, true, Show);  // Viewer: CurrentTime until paused; in the look chosen
+  DrawScenePlayer(Scene, true);  // Viewer: in the look chosen, as the update step posed it
   if (Ends(2)) return;
   glPopMatrix();
   Begins(3);
@@ -199,7 +187,7 @@ void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show,
   glPushMatrix();
   glEnable(GL_TEXTURE_2D);
   PlaceDirectPlayer(Scene);
-  DrawScenePlayer(Scene, Loading, false, Show);  // Viewer: CurrentTime until paused; in the look chosen
+  DrawScenePlayer(Scene, false);  // Viewer: in the look chosen, as the update step posed it
   if (Ends(6)) return;
   DrawHelpers(Scene);  // Viewer: x; in the direct drawing only
   glPopMatrix();

@@ -5,20 +5,18 @@
 #pragma once
 
 #include "FramePasses.h"
-#include "LoadContext.h"
-#include "LoadReport.h"
 #include "OpenGL12.h"
 #include "Scene.h"
 
 // The plane z = 0 as a x + b y + c z + d >= 0, keeping z <= 0.
 extern const GLdouble MirrorClipPlane[4];
 
-// Draws one frame into the back buffer. The game look reads what it needs
-// through Loading as it draws; a file of it that fails is handed to Show at
-// once (the drawing goes on without it). A watch (the frame explained) is
-// told of each pass (FramePasses.h) and may end the frame after one of
-// them; without one the frame is drawn whole, as ever.
-void RenderScene(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show, TPassWatch* Watch = nullptr);
+// Draws one frame into the back buffer, of the scene as the prepare step
+// (PrepareScene) and the update step (UpdateScene) left it: it reads no
+// file, writes no report line and shows no message. A watch (the frame
+// explained) is told of each pass (FramePasses.h) and may end the frame
+// after one of them; without one the frame is drawn whole, as ever.
+void RenderScene(const TScene& Scene, TPassWatch* Watch = nullptr);
 // The direct player's place in the room, multiplied onto the current
 // matrix: its translation and scale, then its fixed turns.
 void PlaceDirectPlayer(const TScene& Scene);

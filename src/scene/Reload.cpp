@@ -1,7 +1,7 @@
 #include "Reload.h"
 
 #include "DataFiles.h"
-#include "GameLook.h"
+#include "GameLookPrepare.h"
 #include "ImportMD3.h"
 #include "Weapon.h"
 

@@ -1,5 +1,7 @@
 #include "TextPanel.h"
 
+#include "TextPanelFont.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -24,9 +26,6 @@ constexpr int BoxAlpha = 153;
 // texture whatever the lines hold.
 constexpr int MostTextPixels = 4096;
 
-struct TFontCloser {
-  void operator()(TTF_Font* Font) const { TTF_CloseFont(Font); }
-};
 struct TSurfaceFree {
   void operator()(SDL_Surface* Surface) const { SDL_FreeSurface(Surface); }
 };
@@ -47,22 +46,6 @@ int PowerOfTwoAtLeast(int N) {
 
 }  // namespace
 
-// SDL2_ttf counts its starts: each panel holds one for as long as its font
-// lives, so the font is always closed before the library it needs.
-struct TTextPanel::TFont {
-  struct TLibrary {
-    TLibrary() : Started(TTF_Init() == 0) {}
-    ~TLibrary() {
-      if (Started) TTF_Quit();
-    }
-    TLibrary(const TLibrary&) = delete;
-    TLibrary& operator=(const TLibrary&) = delete;
-    bool Started;
-  };
-  TLibrary Library;
-  std::unique_ptr<TTF_Font, TFontCloser> Font;
-};
-
 TTextPanel::TTextPanel(std::string FontFile, int PointSize, std::string FontName)
     : FontFile_(std::move(FontFile)), PointSize_(PointSize), FontName_(FontName.empty() ? FontFile_ : std::move(FontName)) {}
 
@@ -74,28 +57,6 @@ void TTextPanel::SetLines(std::vector<std::string> Lines) {
   if (Lines == Lines_) return;
   Lines_ = std::move(Lines);
   Dirty_ = true;
-}
-
-bool TTextPanel::FontReady() {
-  if (!FontTried_) {
-    FontTried_ = true;
-    auto Font = std::make_unique<TFont>();
-    if (!Font->Library.Started) {
-      std::fprintf(stderr, "kelvarin: SDL2_ttf does not start, the text panel stays off (%s)\n", TTF_GetError());
-    } else {
-      // SDL names a file it cannot open: by the font's name, as the message
-      // names it, not by where it lies.
-      if (SDL_RWops* File = SDL_RWFromFile(FontFile_.c_str(), "rb"))
-        Font->Font.reset(TTF_OpenFontRW(File, 1, PointSize_));
-      else
-        SDL_SetError("Couldn't open %s", FontName_.c_str());
-      if (!Font->Font)
-        std::fprintf(stderr, "kelvarin: %s: cannot open the font, the text panel stays off (%s)\n", FontName_.c_str(),
-                     TTF_GetError());
-    }
-    if (Font->Font) Font_ = std::move(Font);
-  }
-  return Font_ != nullptr;
 }
 
 // A line as SDL2_ttf renders it, made into the box's texels at once
@@ -304,7 +265,7 @@ void TTextPanel::Render(int WindowWidth) {
 
 void TTextPanel::Draw(int Width, int Height) {
   LastRect_ = {};
-  if (Lines_.empty() || Width <= 0 || Height <= 0 || !FontReady()) return;
+  if (Lines_.empty() || Width <= 0 || Height <= 0 || !Font_) return;  // the font: FontReady, before
 
   // A texture name means nothing in another context: start anew there.
   if (void* Current = SDL_GL_GetCurrentContext(); Current != Context_) {

@@ -32,8 +32,9 @@ struct TPanelRect {
 
 class TTextPanel {
 public:
-  // Nothing is opened yet: the font (and SDL2_ttf with it) is opened on
-  // the first draw or FontReady, so that a panel never shown never speaks.
+  // Nothing is opened yet: the font (and SDL2_ttf with it) is opened by
+  // FontReady, before the panel is first drawn, so that a panel never shown
+  // never speaks.
   // FontName is what the messages call the font (empty: FontFile).
   explicit TTextPanel(std::string FontFile = TextPanelFontFile, int PointSize = 14, std::string FontName = {});
   // Deletes the texture when the context it was made in is current (else
@@ -57,14 +58,17 @@ public:
   void SetCorner(TPanelCorner Corner) { Corner_ = Corner; }
   TPanelCorner Corner() const { return Corner_; }
 
-  // Opens SDL2_ttf and the font when first asked. A font that is missing or
-  // that SDL2_ttf cannot open is said once on stderr ("kelvarin: ..."); the
-  // panel then stays false and draws nothing.
+  // Opens SDL2_ttf and the font when first asked (TextPanelFont): the
+  // file's bytes are read once, and the font is read from them, so that no
+  // draw reads a file. A font that is missing or that SDL2_ttf cannot open
+  // is said once on stderr ("kelvarin: ..."); the panel then stays false and
+  // draws nothing.
   bool FontReady();
 
   // Draws the panel into the current context's window of Width x Height
   // pixels, in a projection of its own, over whatever is there. Without
-  // lines, without a font or on an empty window it draws nothing. A panel
+  // lines, without a font (FontReady opens it, the draw never does) or on
+  // an empty window it draws nothing. A panel
   // keeps its texture in the context it last drew in; drawn in another, it
   // makes it anew there. Needs one
   // free place on the modelview, projection and texture matrix stacks and

@@ -410,13 +410,9 @@ void PanCamera(TScene& Scene, int DeltaX, int DeltaY, int ViewHeight) {
 void FrameOnPlayer(TScene& Scene, const double Placement[16]) {
   TViewerState& Viewer = Scene.Viewer;
   Viewer.FramePending = false;
-  // The pose this frame draws: each part stepped as the drawing will step
-  // it.
-  TAnimState Legs = Scene.Player.Lower.Anim, Torso = Scene.Player.Upper.Anim, Head = Scene.Player.Head.Anim;
-  StepForFrame(Scene, Legs);
-  StepForFrame(Scene, Torso);
-  StepForFrame(Scene, Head);
-  const TBox Box = PlayerBox(Scene.Player, Legs, Torso, Head, Placement);
+  // The pose this frame draws: the update step has stepped the parts.
+  const TBox Box = PlayerBox(Scene.Player, Scene.Player.Lower.Anim, Scene.Player.Upper.Anim, Scene.Player.Head.Anim,
+                             Placement);
   if (Box.Empty) {
     Say("camera: the player has no vertices to frame");
     return;

@@ -115,9 +115,9 @@ std::array<double, 3> EyeOf(float Turn, float Tilt, float Distance, float Lift =
 // the turn, tilt, distance and orbit centre, the eye held in the room.
 // Without mouse input or framing these are the program's own calls.
 void SetViewerCamera(const TScene& Scene);
-// Framing on the player (z, --frame-player), at the start of the frame
-// that shows it: the orbit's centre moves to the middle of the player's
-// box in the pose this frame draws, and the distance fits the box in the
+// Framing on the player (z, --frame-player), in the update step of the
+// frame that shows it, after the parts are stepped: the orbit's centre
+// moves to the middle of the player's box in the pose this frame draws, and the distance fits the box in the
 // viewport at any turn. Placement is the matrix that places the direct
 // player in the room (column-major). One camera line on stdout.
 void FrameOnPlayer(TScene& Scene, const double Placement[16]);

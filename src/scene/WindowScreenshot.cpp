@@ -28,15 +28,20 @@ std::string FreeScreenshotName(const std::string& Folder) {
   }
 }
 
-void WriteAskedScreenshot(TScene& Scene, int Width, int Height) {
-  if (!Scene.Viewer.ScreenshotWanted) return;
+TAskedScreenshot TakeAskedScreenshot(TScene& Scene, int Width, int Height) {
+  if (!Scene.Viewer.ScreenshotWanted) return {};
   Scene.Viewer.ScreenshotWanted = false;
-  if (Width <= 0 || Height <= 0) return;
+  if (Width <= 0 || Height <= 0) return {};
+  return TAskedScreenshot{Width, Height, ReadPicture(Width, Height)};
+}
+
+void WriteAskedScreenshot(const TScene& Scene, const TAskedScreenshot& Shot) {
+  if (Shot.Pixels.empty()) return;
   const std::string& Folder = Scene.ViewerOptions.ScreenshotFolder;
   const std::string Name = FreeScreenshotName(Folder);
   const std::string File = Folder.empty() ? Name : Utf8Name(Utf8Path(Folder) / Utf8Path(Name));
   try {
-    WritePNG(File, Width, Height, ReadPicture(Width, Height));
+    WritePNG(File, Shot.Width, Shot.Height, Shot.Pixels);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "kelvarin: cannot write \"%s\": %s\n", File.c_str(), E.what());
     return;

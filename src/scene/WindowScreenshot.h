@@ -19,8 +19,18 @@ std::vector<std::uint8_t> ReadPicture(int Width, int Height);
 // takes more digits.
 std::string FreeScreenshotName(const std::string& Folder = "");
 
+// F12's picture: the frame's pixels, read in the frame, written after the
+// swap, so that no file is opened while a frame is drawn.
+struct TAskedScreenshot {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Pixels;  // none: nothing was asked
+};
+
 // After the frame is drawn, before it is shown (the context current): when
-// F12 asked for one, writes the frame of Width x Height pixels into the
-// options' ScreenshotFolder and prints one line naming the file; a file
-// that cannot be written is one line on stderr, as for --screenshot.
-void WriteAskedScreenshot(TScene& Scene, int Width, int Height);
+// F12 asked for one, the frame of Width x Height pixels read back.
+TAskedScreenshot TakeAskedScreenshot(TScene& Scene, int Width, int Height);
+// After the swap: writes what TakeAskedScreenshot read (nothing when it
+// read nothing) into the options' ScreenshotFolder and prints one line
+// naming the file; a file that cannot be written is one line on stderr, as
+// for --screenshot.
+void WriteAskedScreenshot(const TScene& Scene, const TAskedScreenshot& Shot);

@@ -6,6 +6,7 @@
 #include "ImportMD3.h"
 #include "Shader.h"
 #include "ShaderEval.h"
+#include "Viewer.h"
 
 #include <cmath>
 #include <map>
@@ -176,8 +177,10 @@ TOutcome RunLook(TInput Input) {
       Guard(Outcome, [&] {
         // A stage image that fails is shown as the program shows it.
         const TShowFailure Show = [](const ELoadError& Failure) { Application.HandleException(Failure); };
-        DrawGameLookPlayer(*Scene, Stack.Loading, true, Show);
-        DrawGameLookPlayer(*Scene, Stack.Loading, false, Show);
+        PrepareGameLook(*Scene, Stack.Loading, Show);
+        StepScenePlayer(*Scene);
+        DrawGameLookPlayer(*Scene, true);
+        DrawGameLookPlayer(*Scene, false);
       });
     }
   }

@@ -14,6 +14,8 @@
 add_executable(make_man_page
   tools/make_man_page.cpp
   src/app/CommandLine.cpp
+  src/app/CommandLineHelp.cpp
+  src/app/CommandLineView.cpp
   src/formats/AnimationRows.cpp
   src/platform/RunTime.cpp
   src/platform/Utf8.cpp)

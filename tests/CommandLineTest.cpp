@@ -70,6 +70,7 @@ struct TGoodCase {
   std::optional<float> Turn;
   std::optional<TCameraView> Camera;
   std::optional<TColour> Backdrop;
+  bool Check = false, Json = false;
   int Explain = 0;
   bool FirstPackPlayer = false;
 };
@@ -235,6 +236,11 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
         C.Packs = {"@/packs/pak0.pk3"}, C.Player = "@" + Sep + "mine" + Sep;
       }),
       Good({"mine/Head.MD3", "--data", "data"}, [&](auto& C) { C.Player = "@" + Sep + "mine" + Sep, C.Data = "@/data"; }),
+      // the pack check, with the options that choose what it reads
+      Good({"--check"}, [](auto& C) { C.Check = true; }),
+      Good({"--json", "--check", "packs", "--player", "sarge", "--weapon", "bfg", "--data", "data"}, [](auto& C) {
+        C.Check = C.Json = true, C.Packs = {"@/packs"}, C.PlayerName = "sarge", C.Weapon = "bfg", C.Data = "@/data";
+      }),
       // accepted, but said to change nothing
       Good({"--frames", "5"}, [](auto& C) {
         C.Frames = 5;
@@ -297,6 +303,8 @@ TEST_F(CommandLine, GoodArgumentsGiveTheirRecord) {
     EXPECT_TRUE(Got.Viewer.Camera == Case.Camera.value_or(TCameraView{}));
     EXPECT_EQ(Got.Viewer.BackdropChosen, Case.Backdrop.has_value());
     EXPECT_TRUE(Got.Viewer.Backdrop == Case.Backdrop.value_or(TColour{}));
+    EXPECT_EQ(Got.Check, Case.Check);
+    EXPECT_EQ(Got.Json, Case.Json);
     EXPECT_EQ(Got.Viewer.Explain, Case.Explain);
     EXPECT_EQ(Got.FirstPackPlayer, Case.FirstPackPlayer);
   }
@@ -465,6 +473,14 @@ TEST_F(CommandLine, BadArgumentsGiveOneLineNamingTheOption) {
        "--frame-player: does not go with --camera, which gives the view itself"},
       {{"--frame-player", "--camera=325,10,25"},
        "--frame-player: does not go with --camera, which gives the view itself"},
+      // the check reads the packs and draws nothing
+      {{"--json"}, "--json: goes with --check only"},
+      {{"--json", "--list-players"}, "--json: goes with --check only"},
+      {{"--check", "--skin", "red"}, "--skin: does not go with --check"},
+      {{"-v", "--check"}, "--verbose: does not go with --check"},
+      {{"--screenshot", "shot.png", "--check"}, "--screenshot: does not go with --check"},
+      {{"--check", "--list-players"}, "--list-players: does not go with --check"},
+      {{"--check", "--check"}, "--check: given twice"},
       // the frame explained
       {{"--explain", "0"}, "--explain: \"0\" is no pass from 1 to 6"},
       {{"--explain", "7"}, "--explain: \"7\" is no pass from 1 to 6"},

@@ -2,8 +2,10 @@
 // that lists the keys (README.md, docs/*.md) lists the key table's keys and
 // mouse gestures, no more, no fewer; and every relative link of README.md
 // and docs/*.md points to a file that exists (and to a heading of it, where
-// the link names one).
+// the link names one); the viewer's document lists the pack check's codes
+// as its table of rules has them.
 #include "KeyTable.h"
+#include "PackCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,24 @@ TEST(Docs, EveryKeyListOfTheDocsIsTheKeyTable) {
   // would pass.
   EXPECT_TRUE(Listing.count("README.md"));
   EXPECT_TRUE(Listing.count("docs/viewer.md"));
+}
+
+// The table of docs/viewer.md headed "| Code | Severity | Meaning |": each
+// code with its severity and meaning as the check's own table has them, in
+// its order, no more, no fewer.
+TEST(Docs, TheViewersDocumentListsThePackChecksCodes) {
+  const std::vector<std::string> Lines = LinesOf(Root / "docs" / "viewer.md");
+  std::vector<std::string> Listed, Wanted;
+  for (std::size_t I = 0; I < Lines.size(); ++I) {
+    if (Lines[I].rfind("| Code | Severity | Meaning |", 0) != 0) continue;
+    for (I += 2; I < Lines.size() && Lines[I].rfind("|", 0) == 0; ++I) Listed.push_back(Lines[I]);
+  }
+  for (const TCheckRule& Rule : CheckRules())
+    Wanted.push_back("| `" + std::string(Rule.Code) + "` | " +
+                     (Rule.Severity == TCheckSeverity::Error ? "error" : "warning") + " | " + std::string(Rule.Finds) +
+                     " |");
+  ASSERT_FALSE(Wanted.empty());
+  EXPECT_EQ(Listed, Wanted) << "docs/viewer.md's codes are not those of src/formats/PackCheckRules.cpp";
 }
 
 // A heading's anchor as the Markdown renderers make it: lower case, the

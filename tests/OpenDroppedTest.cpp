@@ -4,6 +4,7 @@
 // folder shows that player; something else, or a player folder without
 // models, changes nothing; a file that fails leaves the player, the stack
 // and the context as they were. Real GL on Mesa, headless.
+#include "InfoOverlay.h"
 #include "SampleData.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
@@ -207,8 +208,9 @@ TEST_F(OpenDropped, EachKindOpensWhatItIsOverTheDropsBefore) {
 }
 
 // What cannot be opened says why in one line; a file that fails to load is
-// shown as a failed reload is, and leaves the player, its textures, the
-// stack and the context as they were.
+// told as a failed reload is (its line on stderr, no box; the caption and
+// the overlay say why until a reading works), and leaves the player, its
+// textures, the stack and the context as they were.
 TEST_F(OpenDropped, WhatCannotBeOpenedOrFailsChangesNothing) {
   Start();
   input::Type(" .");
@@ -220,7 +222,7 @@ TEST_F(OpenDropped, WhatCannotBeOpenedOrFailsChangesNothing) {
     std::string Dropped;
     std::string Out;  // "@" for the dropped file's path, "%" for the test's folder
     bool Shown;       // a failure shown, naming the file in one line on stderr
-    std::string Named;
+    std::string Named;  // in the failure's line, the caption and the overlay
   } Cases[] = {
       {"notes.txt", "not opened: \"@\" is no .pk3, .md3 or folder\n", false, ""},
       {"gone.pk3", "not opened: \"@\" does not exist\n", false, ""},
@@ -238,10 +240,14 @@ TEST_F(OpenDropped, WhatCannotBeOpenedOrFailsChangesNothing) {
     if (const std::size_t At = Out.find('%'); At != std::string::npos)
       Out.replace(At, 1, fs::path(Dir.Path()).make_preferred().string());
     EXPECT_EQ(Said.Out, Out);
-    EXPECT_EQ(Application.ExceptionsShown, Shown + (C.Shown ? 1 : 0));
+    EXPECT_EQ(Application.ExceptionsShown, Shown) << "no message box: nothing waits for a click";
     if (C.Shown) {
+      ASSERT_EQ(Said.Err.rfind("kelvarin: ", 0), 0u) << Said.Err;
       EXPECT_NE(Said.Err.find(C.Named), std::string::npos) << Said.Err;
       EXPECT_EQ(std::count(Said.Err.begin(), Said.Err.end(), '\n'), 1) << Said.Err;
+      const std::string Why = Said.Err.substr(10, Said.Err.size() - 11);
+      EXPECT_EQ(Form1->Caption(), "Kelvarin - Beispielprogramm - reload failed: " + Why);
+      EXPECT_EQ(InfoLines(Scene()).front(), "reload failed: " + Why);
     } else {
       EXPECT_EQ(Said.Err, "");
     }
@@ -253,6 +259,10 @@ TEST_F(OpenDropped, WhatCannotBeOpenedOrFailsChangesNothing) {
     EXPECT_FALSE(ContextIsCurrent());
     EXPECT_EQ(DrawFrame().Colour, Before.Colour);
   }
+  // A drop that works clears the failure told.
+  EXPECT_EQ(Dropped(Path("robot.pk3")).Err, "");
+  EXPECT_EQ(Form1->Caption().find("reload failed"), std::string::npos) << Form1->Caption();
+  EXPECT_EQ(InfoLines(Scene()).front().rfind("player: ", 0), 0u) << InfoLines(Scene()).front();
 }
 
 // A drop that names no window goes to the main one; one for another window

@@ -26,6 +26,7 @@ cases=(
   "--weapon a/b" "--weapon" "--flash=1" "--flash --list-weapons=x"
   "--turn 400" "--turn" "--camera 1,2" "--camera 325,95,25" "--camera 325,10,25 --frame-player"
   "--backdrop purple" "--backdrop #12" "gone.pk3" "gone.md3"
+  "--json" "--check --keys x" "--check -v" "--check=1"
 )
 for args in "${cases[@]}"; do
   # shellcheck disable=SC2086  # the arguments are split on purpose

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "CommandLineTable.h"
+
 #include "KeyTable.h"
 #include "RunTime.h"
 #include "Utf8.h"
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -24,23 +25,8 @@ namespace fs = std::filesystem;
 // wish: the drawing buffers alone would take gigabytes.
 constexpr int MaxClientSize = 8192;
 constexpr int MaxFrames = 9999999;
-// --time's largest value: eleven days of clock, far beyond any wave's use.
-constexpr double MaxTime = 1e6;
 
-// The action of a row: checks the value and stores it; returns what is
-// wrong (without the option's name), or nothing.
-using TApply = std::string (*)(const std::string& Value, TCommandLine& Options);
 
-struct TOption {
-  const char* Name;
-  const char* Short;      // nullptr: none
-  const char* ValueName;  // nullptr: a flag
-  const char* Help;       // lines after the first are indented under it
-  TApply Apply;
-  bool Repeatable = false;  // may be given more than once
-};
-
-std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 
 // The absolute form of a path given relative to the working directory.
 fs::path Absolute(const std::string& Text) {
@@ -134,14 +120,6 @@ std::string ApplySheet(const std::string& Value, TCommandLine& Options) {
   return WritableFile(Value, ".png", Options.Sheet);
 }
 
-// Decimal digits only, so "+5", " 5" and "5 " are no numbers.
-std::optional<long long> Digits(std::string_view Text) {
-  if (Text.empty() || Text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  long long Value = 0;
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Error != std::errc() || End != Text.data() + Text.size()) return std::numeric_limits<long long>::max();
-  return Value;
-}
 
 std::string ApplyFrames(const std::string& Value, TCommandLine& Options) {
   const std::optional<long long> N = Digits(Value);
@@ -277,143 +255,6 @@ std::string ApplyLook(const std::string& Value, TCommandLine& Options) {
   return {};
 }
 
-// A decimal number as C writes it ("2", "0.25", "1e6"); no sign, no
-// infinity or NaN, nothing else in the value.
-std::string ApplyTime(const std::string& Value, TCommandLine& Options) {
-  double Seconds = 0;
-  const bool Plain = Value.find_first_not_of("0123456789.eE+-") == std::string::npos && Value[0] != '-' &&
-                     Value[0] != '+';
-  const auto [End, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Seconds);
-  if (!Plain || Error != std::errc() || End != Value.data() + Value.size() || !(Seconds >= 0 && Seconds <= MaxTime))
-    return Quoted(Value) + " is no number of seconds from 0 to 1e6";
-  Options.Viewer.TimeHeld = true;
-  Options.Viewer.Time = Seconds;
-  return {};
-}
-
-// A number as the camera line prints it (C's decimal or exponent form,
-// a sign allowed; no infinity or NaN), read as the float it names.
-std::optional<float> FloatNumber(std::string_view Text) {
-  if (Text.empty() || Text.find_first_not_of("0123456789.eE+-") != std::string_view::npos || Text[0] == '+')
-    return std::nullopt;
-  const char* const Last = Text.data() + Text.size();
-  float Value = 0;
-  const auto [End, Error] = std::from_chars(Text.data(), Last, Value);
-  if (End != Last || (Error != std::errc() && Error != std::errc::result_out_of_range)) return std::nullopt;
-  if (Error == std::errc::result_out_of_range) {
-    // Beyond a float: too large is out of every range, too small is 0.
-    double Wide = HUGE_VAL;
-    std::from_chars(Text.data(), Last, Wide);
-    return std::abs(Wide) >= 1 ? std::copysign(HUGE_VALF, float(Wide)) : std::copysign(0.0f, float(Wide));
-  }
-  return Value;
-}
-
-// Degrees of a heading or a turn, from one whole turn back to one on.
-constexpr float MaxDegrees = 360;
-
-std::string ApplyTurn(const std::string& Value, TCommandLine& Options) {
-  const std::optional<float> Degrees = FloatNumber(Value);
-  if (!Degrees || *Degrees < -MaxDegrees || *Degrees > MaxDegrees)
-    return Quoted(Value) + " is no number of degrees from -360 to 360";
-  Options.Viewer.TurnChosen = true;
-  Options.Viewer.Turn = *Degrees;
-  return {};
-}
-
-// TURN,TILT,DISTANCE[,X,Y,Z[,LIFT]]: the numbers of the camera line, in
-// its order, each within what the mouse and the wheel can reach.
-std::string ApplyCamera(const std::string& Value, TCommandLine& Options) {
-  std::vector<std::string> Fields;
-  for (std::size_t From = 0;;) {
-    const std::size_t Comma = Value.find(',', From);
-    std::string Field = Value.substr(From, Comma == std::string::npos ? std::string::npos : Comma - From);
-    const std::size_t First = Field.find_first_not_of(' '), Last = Field.find_last_not_of(' ');
-    Fields.push_back(First == std::string::npos ? std::string() : Field.substr(First, Last - First + 1));
-    if (Comma == std::string::npos) break;
-    From = Comma + 1;
-  }
-  if (Fields.size() != 3 && Fields.size() != 6 && Fields.size() != 7)
-    return Quoted(Value) + " is not TURN,TILT,DISTANCE or TURN,TILT,DISTANCE,X,Y,Z[,LIFT]";
-  struct TField {
-    const char* Name;
-    float Low, High;
-    const char* Range;
-  };
-  constexpr float Far = 1e6f;
-  const TField Kinds[] = {{"turn", -MaxDegrees, MaxDegrees, "from -360 to 360"},
-                          {"tilt", -80, 80, "from -80 to 80"},
-                          {"distance", 5, 29, "from 5 to 29"},
-                          {"x", -Far, Far, "from -1e6 to 1e6"},
-                          {"y", -Far, Far, "from -1e6 to 1e6"},
-                          {"z", -Far, Far, "from -1e6 to 1e6"},
-                          {"lift", -Far, Far, "from -1e6 to 1e6"}};
-  float Numbers[7] = {};
-  for (std::size_t I = 0; I < Fields.size(); ++I) {
-    const std::optional<float> Number = FloatNumber(Fields[I]);
-    if (!Number) return std::string("the ") + Kinds[I].Name + " " + Quoted(Fields[I]) + " is no number";
-    if (*Number < Kinds[I].Low || *Number > Kinds[I].High)
-      return std::string("the ") + Kinds[I].Name + " " + Quoted(Fields[I]) + " is not " + Kinds[I].Range;
-    Numbers[I] = *Number;
-  }
-  TCameraView& View = Options.Viewer.Camera;
-  View.Turn = Numbers[0];
-  View.Tilt = Numbers[1];
-  View.Distance = Numbers[2];
-  View.CentreGiven = Fields.size() > 3;
-  if (View.CentreGiven) {
-    View.X = Numbers[3];
-    View.Y = Numbers[4];
-    View.Z = Numbers[5];
-    // The line names the lift only where it is not 0, the framed view's.
-    View.Lift = Fields.size() > 6 ? Numbers[6] : 0;
-  }
-  Options.Viewer.CameraChosen = true;
-  return {};
-}
-
-// #RRGGBB, #RGB, or one of a few names, as CSS gives them.
-std::string ApplyBackdrop(const std::string& Value, TCommandLine& Options) {
-  static constexpr struct {
-    const char* Name;
-    TColour Colour;
-  } Names[] = {{"black", {0, 0, 0}},       {"white", {255, 255, 255}}, {"grey", {128, 128, 128}},
-               {"gray", {128, 128, 128}},  {"red", {255, 0, 0}},       {"green", {0, 128, 0}},
-               {"blue", {0, 0, 255}}};
-  const std::string Upper = UpperCase(Value);
-  for (const auto& Entry : Names)
-    if (Upper == UpperCase(Entry.Name)) {
-      Options.Viewer.Backdrop = Entry.Colour;
-      Options.Viewer.BackdropChosen = true;
-      return {};
-    }
-  const std::string_view Digits = std::string_view(Value).substr(1);
-  if (Value[0] != '#' || (Digits.size() != 6 && Digits.size() != 3) ||
-      Digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
-    return Quoted(Value) + " is no colour: #RRGGBB, #RGB, or black, white, grey, red, green or blue";
-  const auto Hex = [](char C) {
-    return static_cast<int>(C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10);
-  };
-  std::uint8_t Channels[3];
-  for (std::size_t I = 0; I < 3; ++I) {
-    // #RGB stands for #RRGGBB.
-    const int High = Hex(Digits[Digits.size() == 3 ? I : 2 * I]);
-    const int Low = Hex(Digits[Digits.size() == 3 ? I : 2 * I + 1]);
-    Channels[I] = static_cast<std::uint8_t>(High * 16 + Low);
-  }
-  Options.Viewer.Backdrop = TColour{Channels[0], Channels[1], Channels[2]};
-  Options.Viewer.BackdropChosen = true;
-  return {};
-}
-
-std::string ApplyExplain(const std::string& Value, TCommandLine& Options) {
-  const std::optional<long long> N = Digits(Value);
-  if (!N || *N < 1 || *N > 6) return Quoted(Value) + " is no pass from 1 to 6";
-  Options.Viewer.Explain = static_cast<int>(*N);
-  return {};
-}
-
-// Sized by its rows: a row added cannot leave an empty one behind.
 const auto Table = std::to_array<TOption>({
     {"--data", nullptr, "DIR", "start in DIR: the files are read from there", ApplyData},
     {"--pack", nullptr, "PATH",
@@ -497,6 +338,11 @@ const auto Table = std::to_array<TOption>({
     {"--list-weapons", nullptr, nullptr,
      "list the weapons of the data folder and packs\n(name, barrel and flash, where the models come\nfrom) and end",
      ApplyFlag<&TCommandLine::ListWeapons>},
+    {"--check", nullptr, nullptr,
+     "check the players of the data folder and packs\n(or the one --player names) and the weapons,\n"
+     "drawing nothing: one line per problem, then a\nsummary; ends with status 1 when there are errors",
+     ApplyFlag<&TCommandLine::Check>},
+    {"--json", nullptr, nullptr, "with --check: one JSON document instead of the\nlines", ApplyFlag<&TCommandLine::Json>},
     {"--verbose", "-v", nullptr, "tell on stderr what became of each file read", ApplyFlag<&TCommandLine::Verbose>},
     {"--help", "-h", nullptr, "this text", ApplyFlag<&TCommandLine::Help>},
     {"--version", nullptr, nullptr, "the program's version", ApplyFlag<&TCommandLine::Version>},
@@ -513,6 +359,8 @@ bool HoldsPlayerModels(const fs::path& Folder) {
 }
 
 }  // namespace
+
+std::span<const TOption> CommandLineOptions() { return Table; }
 
 // A .pk3 file (any case) or a folder is a pack, but a folder that holds a
 // player's models is that player; an .md3 file is the player of the folder
@@ -542,86 +390,6 @@ const TOption* Find(std::string_view Name) {
 const TOption& RowNamed(std::string_view Name) { return *Find(Name); }
 
 }  // namespace
-
-std::optional<int> CommandLineOutcome(const TCommandLineResult& Parsed) {
-  if (const auto* Error = std::get_if<TCommandLineError>(&Parsed)) {
-    std::fprintf(stderr, "kelvarin: %s\n", Error->Message.c_str());
-    if (Error->ShowUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());
-    return CommandLineErrorStatus;
-  }
-  const TCommandLine& Options = std::get<TCommandLine>(Parsed);
-  if (Options.Help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (Options.Version) {
-    std::printf("kelvarin %s\n", KELVARIN_VERSION);
-    return 0;
-  }
-  for (const std::string& Note : Options.Notes) std::fprintf(stderr, "kelvarin: %s\n", Note.c_str());
-  return std::nullopt;
-}
-
-std::string UsageLine() {
-  std::string Line = "usage: kelvarin";
-  for (const TOption& Row : Table) {
-    Line += " [";
-    if (Row.Short) Line += std::string(Row.Short) + "|";
-    Line += Row.Name;
-    if (Row.ValueName) Line += std::string(" ") + Row.ValueName;
-    Line += "]";
-  }
-  return Line;
-}
-
-namespace {
-
-constexpr std::size_t HelpColumn = 30;
-
-// One entry of the help: the left side padded to the help's column, the
-// help's lines after the first indented under it.
-std::string HelpEntry(std::string Left, std::string_view Help) {
-  Left.resize(std::max(Left.size() + 1, HelpColumn), ' ');
-  for (const char C : Help) {
-    Left += C;
-    if (C == '\n') Left += std::string(HelpColumn, ' ');
-  }
-  return Left + '\n';
-}
-
-}  // namespace
-
-std::string HelpText() {
-  std::string Text = UsageLine() +
-                     "\n\n"
-                     "Shows an animated MD3 player in a textured room in front of a stencil mirror.\n"
-                     "Reads \"texture02.jpg\", \"floor.jpg\", \"wall.jpg\" and the player folder \"md3/\"\n"
-                     "from the data folder: --data, else the working directory when it holds them,\n"
-                     "else the data installed or built beside the program. Every option with a value\n"
-                     "may also be written --option=value; relative paths are taken from where the\n"
-                     "program was started. A bare FILE.pk3 or FOLDER is read as --pack (a folder of a\n"
-                     "player's .md3 files as --player), a FILE.md3 as --player of its folder; packs\n"
-                     "given only bare (no --pack, no --player) show their first player. Dropped on\n"
-                     "the window, each opens the same way, over the packs already read.\n\n";
-  for (const TOption& Row : Table) {
-    std::string Left = "  ";
-    Left += Row.Short ? std::string(Row.Short) + ", " : std::string("    ");
-    Left += Row.Name;
-    if (Row.ValueName) Left += std::string(" ") + Row.ValueName;
-    Text += HelpEntry(Left, Row.Help);
-  }
-  Text +=
-      "\nA bad option or value ends the program with status 2 before anything starts;\n"
-      "a screenshot run that showed a message, or whose window was closed before the\n"
-      "picture was written (Escape among --keys), ends with status 1.\n"
-      "\nKeys (the letters in the case shown; held keys act once per drawn frame):\n";
-  for (const TKeyRow& Row : KeyTable)
-    if (Row.Kind != TKeyKind::Mouse) Text += HelpEntry("  " + KeyNames(Row), KeyHelp(Row));
-  Text += "Mouse:\n";
-  for (const TKeyRow& Row : KeyTable)
-    if (Row.Kind == TKeyKind::Mouse) Text += HelpEntry("  " + KeyNames(Row), KeyHelp(Row));
-  return Text;
-}
 
 TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
   TCommandLine Options;
@@ -709,6 +477,15 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
     Options.Viewer.TimeHeld = true;
   }
 
+  // The check reads the stack and draws nothing: of the options only those
+  // that choose what it reads go with it.
+  if (WasGiven("--json") && !WasGiven("--check")) return TCommandLineError{"--json: goes with --check only"};
+  if (WasGiven("--check"))
+    for (const TOption* Row : Given)
+      if (std::string_view Name = Row->Name; Name != "--check" && Name != "--json" && Name != "--data" &&
+                                             Name != "--pack" && Name != "--player" && Name != "--weapon")
+        return TCommandLineError{std::string(Row->Name) + ": does not go with --check"};
+
   // A contact sheet frames every cell itself, each on a plain background,
   // posed as --time poses it (from 0 without it).
   if (WasGiven("--sheet")) {
@@ -731,57 +508,4 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& Args) {
     Options.Notes.push_back("--quality has no effect without --turntable");
   if (WasGiven("--flash") && !WasGiven("--weapon")) Options.Notes.push_back("--flash has no effect without --weapon");
   return Options;
-}
-
-namespace {
-
-// Text for roff: backslashes and minus signs escaped, and a line that would
-// begin with a control character made plain.
-std::string Roff(std::string_view Text) {
-  std::string Out;
-  if (!Text.empty() && (Text[0] == '.' || Text[0] == '\'')) Out = "\\&";
-  for (const char C : Text) {
-    if (C == '\\') Out += "\\e";
-    else if (C == '-') Out += "\\-";
-    else Out += C;
-  }
-  return Out;
-}
-
-}  // namespace
-
-std::string ManPageOptions() {
-  std::string Text;
-  for (const TOption& Row : Table) {
-    Text += ".TP\n";
-    if (Row.Short) Text += "\\fB" + Roff(Row.Short) + "\\fR, ";
-    Text += "\\fB" + Roff(Row.Name) + "\\fR";
-    if (Row.ValueName) Text += std::string(" \\fI") + Roff(Row.ValueName) + "\\fR";
-    Text += '\n';
-    // The help's lines are wrapped for a terminal; roff fills them itself.
-    std::string Help = Row.Help;
-    std::replace(Help.begin(), Help.end(), '\n', ' ');
-    Text += Roff(Help) + '\n';
-  }
-  return Text;
-}
-
-std::string ManPageKeys() {
-  std::string Text;
-  // A key's name in bold, quoted where it holds a space ("Page Up").
-  const auto Bold = [](const TKey& Key) {
-    const std::string Name = Roff(KeyName(Key));
-    return Name.find(' ') == std::string::npos ? Name : "\"" + Name + "\"";
-  };
-  for (const TKeyRow& Row : KeyTable) {
-    Text += ".TP\n";
-    if (HasSecond(Row))
-      Text += ".BR " + Bold(Row.First) + " \" / \" " + Bold(Row.Second) + (Row.Kind == TKeyKind::Held ? " \" (held)\"" : "");
-    else
-      Text += ".B " + Bold(Row.First);
-    std::string Help = KeyHelp(Row);
-    std::replace(Help.begin(), Help.end(), '\n', ' ');
-    Text += '\n' + Roff(Help) + '\n';
-  }
-  return Text;
 }

@@ -54,6 +54,9 @@ struct TCommandLine {
   bool ListPlayers = false;
   bool ListAnimations = false;
   bool ListWeapons = false;
+  // --check, and its --json.
+  bool Check = false;
+  bool Json = false;
   bool SkinChosen = false;  // --skin was given
   // The packs all came as bare paths (as a file manager opens one) and no
   // player was chosen: the player shown is the first of the packs.

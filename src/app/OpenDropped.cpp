@@ -28,7 +28,10 @@ std::string AbsolutePath(const std::string& Path) {
 // A context for the stack built anew: the form's data folder and report.
 std::unique_ptr<TLoadContext> ContextLike(const TLoadContext& Loading) {
   auto Fresh = std::make_unique<TLoadContext>(Loading.Folder());
-  Fresh->Report = Loading.Report;
+  // The switch and the sink only: the observer stays the fresh context's
+  // own, which counts into its own summary.
+  Fresh->Report.Enabled = Loading.Report.Enabled;
+  Fresh->Report.Sink = Loading.Report.Sink;
   return Fresh;
 }
 

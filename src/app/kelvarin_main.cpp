@@ -26,6 +26,31 @@ void ShowLoadFailures(const TLoadFailures& Failures) {
   for (const ELoadError& Failure : Failures) ShowLoadFailure(Failure);
 }
 
+// What the loadings met since the frame before (start-up's, the game look's
+// first frame, a reload, a skin or weapon key), in one line on stderr:
+// nothing goes wrong silently. With --verbose the report tells it all.
+void SayLoadProblems(const TScene& Scene, TLoadContext& Loading) {
+  // In the game look a skin image that the mesh's shader stands in for is
+  // no problem: the seed look alone would wear it.
+  const auto Leave = [&](const TLoadSummary::TMet& Met) {
+    if (Scene.Look != TLook::Game || !Scene.GameLook.Loaded) return false;
+    if (Met.Kind != TLoadSummary::TKind::ImageMissing && Met.Kind != TLoadSummary::TKind::ImageUnreadable) return false;
+    const std::string Image = LowerCase(LastPart(Met.Name));
+    for (const TMD3Model* Model : {&Scene.Player.Lower, &Scene.Player.Upper, &Scene.Player.Head})
+      for (const TMesh& Mesh : Model->Meshes) {
+        const std::size_t Start = Mesh.SkinPath.find_first_not_of('/');
+        if (Start == std::string::npos || LowerCase(LastPart(Mesh.SkinPath)) != Image) continue;
+        if (Scene.GameLook.Library.Find(ShaderNameOfSkinPath(Mesh.SkinPath.substr(Start)))) return true;
+      }
+    return false;
+  };
+  const std::string Line = Loading.Report.Enabled ? std::string() : Loading.Summary.Line(Leave);
+  Loading.Summary.Clear();
+  if (Line.empty()) return;
+  std::fprintf(stderr, "kelvarin: %s (-v or --check tells which)\n", Line.c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 namespace {
@@ -107,7 +132,7 @@ void TForm1::ToggleInfo(const TKeyPress&) { ::ToggleInfo(Scene); }
 void TForm1::StepHelpers(const TKeyPress&) { NextHelpers(Scene); }
 void TForm1::FramePlayer(const TKeyPress&) { Scene.Viewer.FramePending = true; }  // framed in the next frame
 void TForm1::FaceCamera(const TKeyPress&) { Scene.Viewer.FacePending = true; }  // turned in the next frame
-void TForm1::ReadPlayerAgain(const TKeyPress&) { ShowLoadFailures(ReloadPlayer(Scene, *Loading, Context())); }
+void TForm1::ReadPlayerAgain(const TKeyPress&) { TellReloadFailures(ReloadPlayer(Scene, *Loading, Context())); }
 void TForm1::TakeScreenshot(const TKeyPress&) { Scene.Viewer.ScreenshotWanted = true; }  // written after the next frame is drawn
 void TForm1::StepBufferView(const TKeyPress&) { NextBufferView(Scene); }
 void TForm1::StepPlace(const TKeyPress&) { NextPlace(Scene); }
@@ -118,9 +143,10 @@ void TForm1::StepWeapon(const TKeyPress& Press) {
 void TForm1::ToggleFlash(const TKeyPress&) { ::ToggleFlash(Scene); }
 void TForm1::CloseWindow(const TKeyPress&) { Close(); }  // as the window manager's close does
 
-// Shown as F5's failure is: the player stays as it was.
+// Told as F5's failure is, without a box: the player stays as it was, and
+// the caption and the overlay say why until a reading works.
 void TForm1::FormDropFile(TObject*, const std::string& FileName) {
-  ShowLoadFailures(OpenDroppedFile(FileName, Scene, Loading, Context()));
+  TellReloadFailures(OpenDroppedFile(FileName, Scene, Loading, Context()));
 }
 
 void TForm1::FormResize(TObject*) {
@@ -140,16 +166,50 @@ void TForm1::FormResize(TObject*) {
 }
 
 void TForm1::FPSTimerTimer(TObject*) {
-  SetCaption(BaseCaption + " [" + std::to_string(Scene.FrameCount) + "fps]");
   Scene.Viewer.FramesPerSecond = Scene.FrameCount;  // Viewer: for the overlay.
   Scene.FrameCount = 0;
+  ShowCaption();
+}
+
+void TForm1::ShowCaption() {
+  std::string Text = BaseCaption;
+  if (Scene.Viewer.FramesPerSecond >= 0) Text += " [" + std::to_string(Scene.Viewer.FramesPerSecond) + "fps]";
+  // Viewer: a failed reading again, until one works.
+  if (!Scene.Viewer.ReloadFailed.empty()) Text += " - reload failed: " + Scene.Viewer.ReloadFailed;
+  SetCaption(Text);
+}
+
+// A reading again that fails (F5, --watch) stops nobody: its line goes to
+// stderr as a shown failure's does, the caption and the overlay tell why
+// until a reading again works, and no box waits for a click while the
+// artist goes on saving.
+void TForm1::TellReloadFailures(const TLoadFailures& Failures) {
+  for (const ELoadError& Failure : Failures) TellReloadFailure(Failure);
+  if (Failures.empty() && CaptionFailure != Scene.Viewer.ReloadFailed) ShowCaption();
+  CaptionFailure = Scene.Viewer.ReloadFailed;
+}
+
+void TForm1::TellReloadFailure(const ELoadError& Failure) {
+  std::fprintf(stderr, "%s: %s\n", Application.Title.c_str(), Failure.what());
+  std::fflush(stderr);
+  Scene.Viewer.ReloadFailed = Failure.what();
+  CaptionFailure = Scene.Viewer.ReloadFailed;
+  ShowCaption();
 }
 
 void TForm1::PrepareFrame() {
   // The game look's scripts and what each mesh wears, when the look, the
   // player, a skin or the weapon changed or the player was read again; a
   // file that fails is shown at once, and the frame goes on without it.
-  PrepareGameLook(Scene, *Loading, ShowLoadFailure);
+  // After a reading again (F5, --watch, a drop) it is told as the reload's
+  // failures are, without a box.
+  PrepareGameLook(Scene, *Loading, [this](const ELoadError& Failure) {
+    if (Scene.Viewer.ReloadFrame)
+      TellReloadFailure(Failure);
+    else
+      ShowLoadFailure(Failure);
+  });
+  Scene.Viewer.ReloadFrame = false;
   if (Scene.Viewer.Info) InfoPanel.FontReady();  // Viewer: the overlay's font, read once
   Explanation.Prepare(Scene);  // Viewer: the caption's font, read once
 }
@@ -176,13 +236,14 @@ void TForm1::ApplicationEvents1Idle(TObject*, bool& Done) {
   SwapBuffers(WindowDC);
   MarkFrameSwapped();
   DeactivateContext();
+  SayLoadProblems(Scene, *Loading);  // Viewer: what the loading met, without -v
   WriteAskedScreenshot(Scene, Shot);
   if (AfterSwap) AfterSwap();
   ++Scene.FrameCount;
   Scene.CurrentTime = static_cast<float>(static_cast<long double>(GetTickCount()) / 1000.0L);
   Done = false;
   ApplyHeldKeys(Scene);
-  ShowLoadFailures(ReloadIfChanged(Scene, *Loading, Context(), GetTickCount()));  // Viewer: --watch
+  TellReloadFailures(ReloadIfChanged(Scene, *Loading, Context(), GetTickCount()));  // Viewer: --watch
 }
 
 void ApplyHeldKeys(TScene& Scene) {

@@ -45,6 +45,8 @@ public:
   HGLRC RenderContext = nullptr;
   // The caption without the frame rate.
   std::string BaseCaption;
+  // The reload failure the caption shows (empty: none).
+  std::string CaptionFailure;
   // Viewer: the info overlay's panel (its font is opened by the prepare
   // step of the first frame that shows it).
   TTextPanel InfoPanel;
@@ -73,6 +75,11 @@ private:
   // The prepare step of a frame, before its update and its drawing.
   void PrepareFrame();
   TWindowContext Context() const;
+  // The caption: the base, the frame rate once measured, a reload's failure.
+  void ShowCaption();
+  // What F5 and --watch met, told without a message box.
+  void TellReloadFailures(const TLoadFailures& Failures);
+  void TellReloadFailure(const ELoadError& Failure);
   void Toggle(const TKeyPress& Press) override;
   void ChangeLook(const TKeyPress& Press) override;
   void StepExplanation(const TKeyPress& Press) override;

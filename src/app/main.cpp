@@ -15,6 +15,7 @@
 #include "DataFolder.h"
 #include "DataFiles.h"
 #include "LoadContext.h"
+#include "PackCheck.h"
 #include "PlayerFiles.h"
 #include "Screenshot.h"
 #include "Turntable.h"
@@ -54,6 +55,21 @@ int ListAnimations(const TLoadContext& Loading, const std::string& PlayerFolder)
   }
   for (const std::string& Line : AnimationListLines(Rows)) std::printf("%s\n", Line.c_str());
   return 0;
+}
+
+// --check: the players and weapons read as the drawing in either look reads
+// them, one line per problem and the summary (or one JSON document) on
+// stdout; 1 with errors, else 0.
+int CheckPacksAndSay(const TLoadContext& Loading, const TCheckRequest& Request, bool Json) {
+  const TCheckResult Result = CheckPacks(Loading, Request);
+  if (Json) {
+    std::fputs(CheckJson(Result).c_str(), stdout);
+  } else {
+    for (const TCheckProblem& Problem : Result.Problems) std::printf("%s\n", CheckProblemLine(Problem).c_str());
+    std::printf("%s\n", CheckSummaryLine(Result).c_str());
+  }
+  std::fflush(stdout);
+  return CheckStatus(Result);
 }
 
 }  // namespace
@@ -100,7 +116,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The stack every file of the scene is read through.
+  // The stack every file of the scene is read through. The check counts a
+  // damaged pack among its problems.
+  TCheckRequest Check;
+  if (Options.Check) Loading->Files.OnMessage = [&](const std::string& Line) { Check.SourceMessages.push_back(Line); };
   std::string PlayerFolder = Options.Viewer.PlayerFolder;
   if (const std::string Wrong = BuildStack(*Loading, Options.Packs, PlayerFolder, Options.PlayerName); !Wrong.empty()) {
     std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
@@ -152,6 +171,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kelvarin: %s\n", Wrong.c_str());
       return CommandLineErrorStatus;
     }
+  }
+  if (Options.Check) {
+    Check.PlayerFolder = PlayerGiven ? ChosenPlayer : std::string();
+    Check.Packs = !Options.Packs.empty();
+    Check.Weapon = ViewerOptions.Weapon;
+    return CheckPacksAndSay(*Loading, Check, Options.Json);
   }
   if (!PlayerLine.empty()) {
     std::printf("%s\n", PlayerLine.c_str());

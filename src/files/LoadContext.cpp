@@ -10,6 +10,7 @@ TLoadContext::TLoadContext(std::string Folder) : Folder_(std::move(Folder)) {
   Files.OnFileFound = [this](const std::string& File) {
     if (Recording_) Recording_->push_back(File);
   };
+  Report.Observer = [this](const std::string& Line) { Summary.Take(Line); };
 }
 
 std::string TLoadContext::OnDisk(const std::string& Path) const {

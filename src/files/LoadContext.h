@@ -11,6 +11,7 @@
 
 #include "DataFiles.h"
 #include "LoadReport.h"
+#include "LoadSummary.h"
 
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ public:
   TDataFiles Files;
   // The load report of --verbose.
   TLoadReport Report;
+  // The problems its lines tell of, counted whether it is on or not (the
+  // one line of a run without --verbose).
+  TLoadSummary Summary;
   // What BuildStack built Files from: the packs in their order, and the
   // player folder given by its path on disk (empty: none), so that the
   // stack can be built again with more (a file dropped on the window).

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 void TLoadReport::Write(const std::string& Line) const {
+  if (Observer) Observer(Line);
   if (!Enabled) return;
   if (Sink) {
     Sink(Line);

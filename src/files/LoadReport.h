@@ -21,6 +21,9 @@ struct TLoadReport {
   bool Enabled = false;  // --verbose; off by default
   // Where the lines go: stderr when empty.
   std::function<void(const std::string& Line)> Sink;
+  // Told every line, enabled or not (the load context's summary of the
+  // problems met, TLoadSummary).
+  std::function<void(const std::string& Line)> Observer;
   // Writes one line (without its line end) when enabled.
   void Write(const std::string& Line) const;
 };

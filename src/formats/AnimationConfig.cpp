@@ -26,7 +26,7 @@ std::int32_t Minus(std::int32_t A, std::int32_t B) {  // wraps, as 32-bit regist
 // of what was read; Line follows the lines.
 template <class TText>
 void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& FileName, std::int32_t& Line,
-                       const TLoadReport& Report) {
+                       const TLoadReport& Report, TAnimationLines* RowLines) {
   std::size_t Row = 0;
   std::int32_t Skipped = 0, Beyond = 0;
   std::string Text;
@@ -47,6 +47,7 @@ void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& F
     const std::size_t T3 = T2 == std::string::npos ? T2 : Text.find('\t', T2 + 1);
     const std::size_t T4 = T3 == std::string::npos ? T3 : Text.find('\t', T3 + 1);
     TAnimation& A = Table[Row];
+    if (RowLines) (*RowLines)[Row] = Line;
     A.FirstFrame = StrToInt(T1 == std::string::npos ? "" : Text.substr(0, T1));
     A.NumFrames = StrToInt(Field(Text, T1, T2));
     A.LoopingFrames = StrToInt(Field(Text, T2, T3));
@@ -65,11 +66,12 @@ void ReadAnimationRows(TAnimationTable& Table, TText& File, const std::string& F
 // it: a failure is reported ("animations NAME, line N: failed (why)") and
 // given as broken, with its line.
 template <class TOpen>
-TReadResult ReadRows(TAnimationTable& Table, TOpen&& Open, const std::string& FileName, const TLoadReport& Report) {
+TReadResult ReadRows(TAnimationTable& Table, TOpen&& Open, const std::string& FileName, const TLoadReport& Report,
+                     TAnimationLines* RowLines = nullptr) {
   std::int32_t Line = 0;
   TReadResult Result = GuardRead([&] {
     auto File = Open();
-    ReadAnimationRows(Table, *File, FileName, Line, Report);
+    ReadAnimationRows(Table, *File, FileName, Line, Report, RowLines);
     return TReadResult::Read();
   });
   if (Result.IsBroken()) {
@@ -106,10 +108,10 @@ std::int32_t LoadAnimations(const TLoadContext& Loading, TAnimationTable& Table,
 }
 
 TReadResult ParseAnimations(TAnimationTable& Rows, std::span<const std::uint8_t> Bytes, const std::string& FileName,
-                            const TLoadReport* Report) {
+                            const TLoadReport* Report, TAnimationLines* RowLines) {
   const TLoadReport Silent;
   return ReadRows(Rows, [&] { return std::make_unique<TLineReader<TByteReader>>(Bytes); }, FileName,
-                  Report ? *Report : Silent);
+                  Report ? *Report : Silent, RowLines);
 }
 
 std::int32_t FinishAnimationTable(TAnimationTable& Table) {

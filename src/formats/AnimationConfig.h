@@ -24,6 +24,8 @@ struct TAnimation {
 };
 
 using TAnimationTable = std::array<TAnimation, AnimationRows>;
+// The line of the file each row was read from (0: none read).
+using TAnimationLines = std::array<std::int32_t, AnimationRows>;
 
 // Reads FileName (found through the data-file stack, see TFileScope) into
 // the table, then finishes it, and gives the shift of the legs' frames
@@ -35,9 +37,10 @@ std::int32_t LoadAnimations(const TLoadContext& Loading, TAnimationTable& Table,
 // them (as LoadAnimationRows reads them, nothing finished) and the same
 // line of the load report (FileName is what it calls the file; Report:
 // where it goes, none: silent); raises nothing. Broken, with the line and
-// the run time's message, for a field that is no integer.
+// the run time's message, for a field that is no integer. With RowLines,
+// each row read is given the line it was read from.
 TReadResult ParseAnimations(TAnimationTable& Rows, std::span<const std::uint8_t> Bytes, const std::string& FileName,
-                            const TLoadReport* Report = nullptr);
+                            const TLoadReport* Report = nullptr, TAnimationLines* RowLines = nullptr);
 // What follows the reading of animation.cfg: the legs' rows moved to the
 // legs' frames, and each count made the last frame's offset. Gives the
 // shift: a legs frame as the file numbers it is the table's plus the shift.

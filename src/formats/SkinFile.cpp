@@ -18,17 +18,8 @@ bool SafeFileName(const std::string& Name) {
   return Name != "." && Name != ".." && Name.find_first_of("\\:") == std::string::npos;
 }
 
-// What a skin line asks for, by the rules below: the mesh it names and the
-// texture path with its image's name. KeepsPath: the path is kept for the
-// meshes named even when the line is rejected (it may name a shader or say
-// "null").
-struct TSkinLine {
-  std::string MeshName, TexturePath, ImageName;
-  bool KeepsPath = false;
-};
+}  // namespace
 
-// The reader of one line: read when it names an image to look up, rejected
-// with why nothing is looked up; broken only when memory runs out.
 TReadResult ParseSkinLine(const std::string& Line, TSkinLine& Parsed) {
   return GuardRead([&] {
     Parsed = TSkinLine{};
@@ -48,6 +39,8 @@ TReadResult ParseSkinLine(const std::string& Line, TSkinLine& Parsed) {
     return TReadResult::Read();
   });
 }
+
+namespace {
 
 // At follows the lines; InImage is set while an image is read, whose
 // failure has its own line and place.

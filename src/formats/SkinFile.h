@@ -8,6 +8,19 @@
 #include <functional>
 #include <string>
 
+// What a skin line asks for: the mesh it names and the texture path with
+// its image's name. KeepsPath: the path is kept for the meshes named even
+// when the line is rejected (it may name a shader or say "null").
+struct TSkinLine {
+  std::string MeshName, TexturePath, ImageName;
+  bool KeepsPath = false;
+};
+
+// The reader of one line, as LoadSkin and the pack check read each: read
+// when it names an image to look up, rejected with why nothing is looked up
+// (a tag, no '/', no image extension); broken only when memory runs out.
+TReadResult ParseSkinLine(const std::string& Line, TSkinLine& Parsed);
+
 // Called with a mesh as soon as it has the picture of a line, before the
 // next mesh or line is read: where the scene makes its texture.
 using TPictureRead = std::function<void(TMesh& Mesh)>;

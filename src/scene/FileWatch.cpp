@@ -28,6 +28,7 @@ void TFileWatch::Set(std::vector<std::string> Paths) {
   Paths_ = std::move(Paths);
   Stamps_.clear();
   for (const std::string& Path : Paths_) Stamps_.push_back(StampOf(Path));
+  Changing_.assign(Paths_.size(), std::nullopt);
 }
 
 void TFileWatch::Add(const std::vector<std::string>& Paths) {
@@ -37,20 +38,36 @@ void TFileWatch::Add(const std::vector<std::string>& Paths) {
     const auto Index = At - Paths_.begin();
     Paths_.insert(At, Path);
     Stamps_.insert(Stamps_.begin() + Index, StampOf(Path));
+    Changing_.insert(Changing_.begin() + Index, std::nullopt);
   }
+}
+
+bool TFileWatch::Waiting() const {
+  return std::any_of(Changing_.begin(), Changing_.end(), [](const std::optional<TSeen>& Seen) { return Seen.has_value(); });
 }
 
 std::vector<std::string> TFileWatch::Changed(std::uint32_t NowMs) {
   std::vector<std::string> Files;
   // Unsigned, so that the clock's wrap is just another interval.
-  if (Checked_ && NowMs - LastCheck_ < Interval) return Files;
+  if (Checked_ && NowMs - LastCheck_ < (Waiting() ? WaitingInterval : Interval)) return Files;
   Checked_ = true;
   LastCheck_ = NowMs;
   ++Checks_;
   for (std::size_t I = 0; I < Paths_.size(); ++I) {
     const TStamp Now = StampOf(Paths_[I]);
-    if (Now == Stamps_[I]) continue;
+    std::optional<TSeen>& Seen = Changing_[I];
+    if (Now == Stamps_[I]) {
+      Seen.reset();  // as it was: nothing to tell
+      continue;
+    }
+    // Changed again since it was seen: it is still being written.
+    if (!Seen || !(Seen->Stamp == Now)) {
+      Seen = TSeen{Now, NowMs};
+      continue;
+    }
+    if (NowMs - Seen->Since < StillFor) continue;
     Stamps_[I] = Now;
+    Seen.reset();
     Files.push_back(Paths_[I]);
   }
   return Files;

@@ -110,9 +110,12 @@ TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowCo
   DeactivateContext();
   const std::string Player = ShownPlayerFolder(Scene.ViewerOptions) + " (" + WornSkin(Scene) + ")";
   if (Failure) {
+    Scene.Viewer.ReloadFailed = Failure->what();
     Say("reload: " + Player + " failed, the player stays as it was");
     return {*Failure};
   }
+  Scene.Viewer.ReloadFailed.clear();
+  Scene.Viewer.ReloadFrame = true;
   Say("reload: " + Player + " read again");
   return {};
 }
@@ -153,6 +156,10 @@ bool OpenFresh(TScene& Scene, TLoadContext& Loading, const std::string& Folder, 
     Scene.Viewer.Skin.clear();
     Scene.Viewer.WornSkin.clear();
     if (Scene.ViewerOptions.Watch) Scene.Viewer.Watch.Set(std::move(Fresh->Files));
+    // A reading that works, as F5's: a failure told before is gone, and
+    // the next frame's game look reads its files as a reload's does.
+    Scene.Viewer.ReloadFailed.clear();
+    Scene.Viewer.ReloadFrame = true;
   }
   // The textures of what is let go (the old player, or the fresh one that
   // failed) are deleted in their context.

@@ -52,8 +52,9 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh);
 void SwapPlayers(Q3Player& A, Q3Player& B);
 
 // F5: the player's files read again, with the window's context (nothing
-// without one). One line on stdout; a failure leaves the player as it was
-// and is given, for the form to show (as start-up shows one).
+// without one). One line on stdout; a failure leaves the player as it was,
+// is kept in the viewer's state (ReloadFailed, until a reload works) and is
+// given, for the form to tell without stopping the artist.
 TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context);
 // Another player opened in place of the scene's (a file dropped on the
 // window): the player folder Folder (as TViewerOptions::PlayerFolder names
@@ -63,7 +64,8 @@ TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowCo
 // Only once all of it has loaded is it swapped in, keeping the rows played,
 // each from its start (under --time, at the pose of that time), and the
 // clock; the scene's options then name Folder and Skin, what the game look
-// read is let go, and --watch watches the files it was read from. True
+// read is let go, --watch watches the files it was read from, and a
+// reload's failure told before is gone (ReloadFailed, ReloadFrame). True
 // then; false, with the failure given, when a file failed, and the scene
 // stays as it was. Nothing without the window's context (false, no
 // failure).
@@ -72,7 +74,8 @@ bool OpenFresh(TScene& Scene, TLoadContext& Loading, const std::string& Folder, 
 
 // The frame loop's look at the files under --watch (nothing without it):
 // at most twice a second it compares their modification times and sizes,
-// and reloads when one changed, giving what the reload gives.
+// and reloads once a changed one has stood still (TFileWatch), giving what
+// the reload gives.
 TLoadFailures ReloadIfChanged(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context, std::uint32_t NowMs);
 
 // Start-up's loading (InitScene, with the context current): Load runs,

@@ -86,6 +86,13 @@ struct TViewerState {
   bool ScreenshotWanted = false;
   // The files the player was loaded from, for --watch and F5.
   TFileWatch Watch;
+  // The failure of the last reading again ("md3/upper.md3: why"), shown in
+  // the caption and the overlay until one works; empty otherwise.
+  std::string ReloadFailed;
+  // A reading again worked since the last frame: the next frame's prepare
+  // step reads the game look's scripts and images again, and what fails
+  // there is the reload's too (told without a box).
+  bool ReloadFrame = false;
   // The buffer view's pixels, kept between frames: a view allocates only
   // when the size changes.
   std::vector<std::uint8_t> ViewGrey;

@@ -95,16 +95,89 @@ void TTextPanel::RenderLine(const std::string& Line, TLineImage& Image) const {
   if (SDL_MUSTLOCK(S)) SDL_UnlockSurface(S);
 }
 
+int TTextPanel::TextWidth(const std::string& Text) const {
+  int Width = 0, Height = 0;
+  if (Text.empty() || TTF_SizeUTF8(Font_->Font.get(), Text.c_str(), &Width, &Height) != 0) return 0;
+  return Width;
+}
+
+std::string TTextPanel::Shortened(const std::string& Text, int Width) const {
+  // By characters, never inside one's UTF-8 bytes.
+  std::vector<std::size_t> Starts;
+  for (std::size_t I = 0; I < Text.size(); ++I)
+    if ((static_cast<unsigned char>(Text[I]) & 0xC0) != 0x80) Starts.push_back(I);
+  const std::string Ellipsis = "\xE2\x80\xA6";
+  const auto Keeping = [&](std::size_t Kept) {
+    const std::size_t Head = (Kept + 1) / 2, Tail = Kept - Head;
+    const std::size_t HeadEnd = Head < Starts.size() ? Starts[Head] : Text.size();
+    const std::size_t TailStart = Tail == 0 ? Text.size() : Starts[Starts.size() - Tail];
+    return Text.substr(0, HeadEnd) + Ellipsis + Text.substr(TailStart);
+  };
+  if (TextWidth(Ellipsis) > Width) return {};
+  // The most characters that fit: fewer characters are never wider.
+  std::size_t Low = 0, High = Starts.empty() ? 0 : Starts.size() - 1;
+  while (Low < High) {
+    const std::size_t Middle = (Low + High + 1) / 2;
+    if (TextWidth(Keeping(Middle)) <= Width)
+      Low = Middle;
+    else
+      High = Middle - 1;
+  }
+  return Keeping(Low);
+}
+
+void TTextPanel::LayOut(int Width) {
+  const std::string Indent = "  ";
+  Laid_.resize(Lines_.size());
+  Shown_.clear();
+  for (std::size_t L = 0; L < Lines_.size(); ++L) {
+    TLaid& Laid = Laid_[L];
+    if (Laid.Text != Lines_[L] || Laid.Width != Width) {
+      Laid.Text = Lines_[L];
+      Laid.Width = Width;
+      Laid.Pieces.clear();
+      const std::string& Line = Laid.Text;
+      if (TextWidth(Line) <= Width) {
+        Laid.Pieces.push_back(Line);
+      } else {
+        // Words with the spaces before them; a piece that cannot take the
+        // next one goes, and the word starts the next piece, indented.
+        std::string Piece;
+        bool Fresh = true;  // nothing but the piece's start yet
+        for (std::size_t At = 0; At < Line.size();) {
+          const std::size_t WordAt = Line.find_first_not_of(' ', At);
+          if (WordAt == std::string::npos) break;
+          const std::size_t End = std::min(Line.find(' ', WordAt), Line.size());
+          const std::string Word = Line.substr(WordAt, End - WordAt);
+          std::string With = Piece + Line.substr(At, End - At);
+          if (!Fresh && TextWidth(With) > Width) {
+            Laid.Pieces.push_back(Piece);
+            With = Indent + Word;
+          }
+          Piece = TextWidth(With) <= Width ? With : Shortened(With, Width);
+          Fresh = false;
+          At = End;
+        }
+        Laid.Pieces.push_back(Piece);
+      }
+    }
+    Shown_.insert(Shown_.end(), Laid.Pieces.begin(), Laid.Pieces.end());
+  }
+}
+
 // The box with the lines on it as one picture, sent to the texture; called
 // with the panel's state saved and texture unit 0 active. Its texels are
 // premultiplied: white text of coverage c over the box is (c, c, c) and
 // opacity box + (1 - box) c, so that one blended quad draws both.
-void TTextPanel::Render() {
+void TTextPanel::Render(int WindowWidth) {
   TTF_Font* Font = Font_->Font.get();
   const int Skip = std::max(TTF_FontLineSkip(Font), 1);
   if (MaxTexture_ == 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTexture_);
   // The box, padding included, within the largest texture.
   const int Most = std::min<int>(MostTextPixels, std::max<GLint>(MaxTexture_, 64) - 2 * Padding);
+  // And across, within the window beside the margins.
+  LayOut(std::min(Most, WindowWidth - 2 * (Margin + Padding)));
+  LaidWidth_ = WindowWidth;
 
   // Each line's coverage, rendered again only when its text changed: an
   // overlay whose frame numbers change every frame renders those lines
@@ -113,7 +186,7 @@ void TTextPanel::Render() {
   std::size_t Count = 0;
   int Width = 0;
   int ChangedFrom = std::numeric_limits<int>::max(), ChangedTo = 0;  // text rows
-  for (const std::string& Line : Lines_) {
+  for (const std::string& Line : Shown_) {
     if (static_cast<int>(Count) * Skip >= Most) break;
     if (Count >= Cache_.size()) Cache_.emplace_back();
     TLineImage& Image = Cache_[Count];
@@ -211,8 +284,9 @@ void TTextPanel::Draw(int Width, int Height) {
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_TEXTURE_BIT |
                GL_TRANSFORM_BIT | GL_VIEWPORT_BIT);
   if (OpenGL12::glActiveTextureARB) OpenGL12::glActiveTextureARB(GL_TEXTURE0_ARB);
-  if (Dirty_) {
-    Render();
+  // The lines are laid out again for a window of another width.
+  if (Dirty_ || Width != LaidWidth_) {
+    Render(Width);
     Dirty_ = false;
   }
   if (BoxWidth_ > 0 && BoxHeight_ > 0) {

@@ -44,10 +44,16 @@ public:
   TTextPanel& operator=(const TTextPanel&) = delete;
 
   // The lines to show, one per line; none shows no panel. Lines equal to
-  // the current ones change nothing (the texture stays). Text beyond 4096
-  // pixels either way (or the largest texture) is cut off.
+  // the current ones change nothing (the texture stays). A line wider than
+  // the window leaves beside the box wraps at its spaces (the rest indented
+  // by two), and a word wider than a whole line keeps its start and its end
+  // with an ellipsis between: nothing is cut off at the left, nor beyond
+  // the window's right edge. Text beyond 4096 pixels down (or the largest
+  // texture) is cut off.
   void SetLines(std::vector<std::string> Lines);
   const std::vector<std::string>& Lines() const { return Lines_; }
+  // The lines as the last draw showed them, wrapped and shortened.
+  const std::vector<std::string>& ShownLines() const { return Shown_; }
 
   void SetCorner(TPanelCorner Corner) { Corner_ = Corner; }
   TPanelCorner Corner() const { return Corner_; }
@@ -85,9 +91,17 @@ private:
     // box), Width x Height, top row first.
     std::vector<std::uint8_t> Texels;
   };
-  void Render();
+  // The lines laid out for a window WindowWidth pixels wide.
+  void Render(int WindowWidth);
   // The line rendered with the font into Image.
   void RenderLine(const std::string& Line, TLineImage& Image) const;
+  // Lines_ as shown in text Width pixels wide, into Shown_.
+  void LayOut(int Width);
+  // The pixels the font gives the text across.
+  int TextWidth(const std::string& Text) const;
+  // The text shortened to Width pixels: its start and its end with an
+  // ellipsis between.
+  std::string Shortened(const std::string& Text, int Width) const;
 
   struct TFont;
   std::string FontFile_;
@@ -96,6 +110,16 @@ private:
   std::unique_ptr<TFont> Font_;
   bool FontTried_ = false;
   std::vector<std::string> Lines_;
+  // Each line as laid out last, for the width it was laid out for, and all
+  // of them in their order: what the box shows.
+  struct TLaid {
+    std::string Text;
+    int Width = -1;
+    std::vector<std::string> Pieces;
+  };
+  std::vector<TLaid> Laid_;
+  std::vector<std::string> Shown_;
+  int LaidWidth_ = -1;  // the window's width they were laid out for
   bool Dirty_ = true;
   TPanelCorner Corner_ = TPanelCorner::TopLeft;
   // The texture: its context, name, allocated size and the rendered box's.

@@ -9,8 +9,8 @@
 # shows its first player, the very picture of --pack game --player kelvarin
 # (F12 of both); a player's .md3 shows that player; a .txt changes nothing
 # and says so; two files dropped at once open one after the other; a pack
-# whose player is broken shows the failure as a failed reload does (a
-# message box) and the player stays.
+# whose player is broken tells the failure as a failed reload does (its
+# line on stderr and in the caption, no message box) and the player stays.
 # Usage: open.sh PROGRAM X11_DROP DATA_DIR WEAPON_DIR SOURCE_DIR
 set -u
 program=$1 dropper=$2 data=$3 weapon=$4 source=$5
@@ -136,20 +136,28 @@ done
   fail "lines of another kind on stdout"
 echo "PASS: an .md3 opens its player, a .txt says it cannot be opened, two files dropped at once open in their order"
 
-# --- a broken player: shown as a failed reload is, the player stays
+# --- a broken player: told as a failed reload is, the player stays
 drop "$work/broken.pk3"
 said "open: $work/broken.pk3 failed, the player stays as it was"
-box=
+grep -q "models/players/broken/upper.md3" "$work/dropped.err" || fail "the failure does not name the broken file"
+caption=
 for _ in $(seq 100); do
-  box=$(xwininfo -root -tree | awk '/"kelvarin": \(\)/ {print $1}')
-  [ -n "$box" ] && break
+  caption=$(xdotool getwindowname "$win")
+  [[ $caption == *" - reload failed: "*models/players/broken/upper.md3* ]] && break
   sleep 0.1
 done
-[ -n "$box" ] || fail "no message box for the broken player"
-grep -q "models/players/broken/upper.md3" "$work/dropped.err" || fail "the failure does not name the broken file"
-xdotool windowfocus "$box" key Return
+[[ $caption == *" - reload failed: "*models/players/broken/upper.md3* ]] ||
+  fail "the caption does not say why the drop failed: $caption"
+sleep 0.5
+[ -z "$(xwininfo -root -tree | awk '/"kelvarin": \(\)/ {print $1}')" ] || fail "a message box opened for the broken player"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after the failure"
 drop "$work/mine"
 said "opened: $work/mine"
+for _ in $(seq 100); do
+  caption=$(xdotool getwindowname "$win")
+  [[ $caption != *"reload failed"* ]] && break
+  sleep 0.1
+done
+[[ $caption != *"reload failed"* ]] || fail "the caption still tells the failure after a drop that worked: $caption"
 close
-echo "PASS: a broken player's pack shows the failure in a message box, and the program goes on"
+echo "PASS: a broken player's pack tells the failure in the caption without a box, and the program goes on"

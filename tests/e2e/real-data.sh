@@ -14,7 +14,9 @@
 # lines are exactly the gaps of the data listed below; and, in the pictures,
 # that each weapon and each flash adds pixels of its own colours (a weapon
 # drawn white, as the program drew every one of them before it read a mesh's
-# shader records where the mesh puts them, adds white or grey only).
+# shader records where the mesh puts them, adds white or grey only). Then
+# the pack check over both archives: its status, its lines, its JSON and
+# its errors, each a gap of the data.
 # Usage: real-data.sh PROGRAM PACKS_DIR PICTURE_DIFF
 set -u
 program=$(realpath "$1") packs=$(realpath "$2") picture_diff=$(realpath "$3")
@@ -189,4 +191,48 @@ for look in seed game; do
   done <<<"$weapons"
 done
 echo "each weapon and each flash adds pixels of its own colours, in both looks"
+# The pack check over both archives, as lines and as JSON (read back with
+# the JSON library, check_json beside picture_diff): status 1, for the
+# errors below; every player and weapon counted; the lines, the document
+# and the summary telling the same problems. The errors are the data's own,
+# checked by hand in the archives' bytes: tony's two meshes of 0 vertices
+# and 0 triangles, and the plasma gun's flash stages mapping
+# textures/flares/*.tga, which neither archive holds.
+check_json=$(dirname "$picture_diff")/check_json
+errors_listed=(
+  "error missing-image pak0.pk3:scripts/weapon_plasma.shader 1"
+  "error missing-image pak0.pk3:scripts/weapon_plasma.shader 1"
+  "error missing-image pak0.pk3:scripts/weapon_plasma.shader 1"
+  "error missing-image pak0.pk3:scripts/weapon_plasma.shader 26"
+  "error missing-image pak0.pk3:scripts/weapon_plasma.shader 26"
+  "error skipped-mesh pak2-players.pk3:models/players/tony/lower.md3 0"
+  "error skipped-mesh pak2-players.pk3:models/players/tony/upper.md3 0"
+)
+nplayers=$(wc -l <<<"$players") nweapons=$(wc -l <<<"$weapons")
+[ "$nplayers" = 14 ] || fail "--list-players lists $nplayers players, not the 14 of pak2-players.pk3"
+for json in "" --json; do
+  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 "$program" --pack "$packs" --check $json) \
+    >"$work/check$json.out" 2>"$work/check$json.err"
+  rc=$?
+  [ "$rc" = 1 ] || fail "--check $json: status $rc, not 1; stderr: $(tail -n 5 "$work/check$json.err")"
+  [ ! -s "$work/check$json.err" ] || fail "--check $json: stderr: $(tail -n 5 "$work/check$json.err")"
+done
+"$check_json" <"$work/check--json.out" >"$work/check.said" || fail "--check --json: the document does not parse"
+read -r _ p _ w _ n _ e _ k <"$work/check.said"
+[ "$p" = "$nplayers" ] && [ "$w" = "$nweapons" ] ||
+  fail "--check --json: $p players and $w weapons, not $nplayers and $nweapons"
+[ "$n" = $((e + k)) ] || fail "--check --json: $n problems, $e errors and $k warnings"
+found=$(grep '^error ' "$work/check.said" | LC_ALL=C sort)
+listed=$(printf '%s\n' "${errors_listed[@]}" | LC_ALL=C sort)
+if [ "$found" != "$listed" ]; then
+  echo "FAIL: the check's errors are not the data's listed (< found, > listed):"
+  diff <(echo "$found") <(echo "$listed")
+  exit 1
+fi
+summary="checked $nplayers players, $nweapons weapons: $e errors, $k warnings"
+[ "$(tail -n 1 "$work/check.out")" = "$summary" ] || fail "--check: the summary is not \"$summary\": $(tail -n 1 "$work/check.out")"
+[ "$(grep -c '^error  ' "$work/check.out")" = "$e" ] && [ "$(grep -c '^warning  ' "$work/check.out")" = "$k" ] &&
+  [ "$(wc -l <"$work/check.out")" = $((n + 1)) ] || fail "--check: its lines are not the document's $e errors and $k warnings"
+echo "--check over both archives: status 1, $summary, the lines and the JSON alike, the errors the data's own"
+
 echo "real-data check: $runs runs on $cpus CPUs in $((SECONDS - started)) s"

@@ -118,7 +118,7 @@ for name in texture02.jpg floor.jpg wall.jpg; do
 done
 [ "$(wc -l <"$work/empty.err")" -eq 3 ] || fail "missing files gave other messages"
 
-# --- a player folder without upper.md3: the legs alone, no message
+# --- a player folder without upper.md3: the legs alone, one line that says so
 mkdir -p "$work/none" "$work/legs"
 cp "$data"/*.jpg "$work/none/"
 cp -r "$data"/. "$work/legs/"
@@ -126,7 +126,9 @@ rm "$work/legs/md3/upper.md3"
 ( cd "$work" && "$program" --data none --screenshot none.png --frames 20 2>none.err ) || fail "screenshot without player"
 ( cd "$work" && "$program" --data "$data" --screenshot full.png --frames 20 2>full.err ) || fail "screenshot of the player"
 ( cd "$work" && "$program" --data legs --screenshot legs.png --frames 20 2>legs.err ) || fail "screenshot of the legs"
-[ ! -s "$work/legs.err" ] || fail "a missing upper.md3 gave a message"
+[ "$(cat "$work/legs.err")" = "kelvarin: 1 model missing (-v or --check tells which)" ] ||
+  fail "a missing upper.md3 gave another message, or none"
+[ ! -s "$work/none.err" ] || fail "a data folder without a player gave a message"
 full=$(compare -metric AE -fuzz 3% "$work/none.png" "$work/full.png" null: 2>&1)
 legs=$(compare -metric AE -fuzz 3% "$work/none.png" "$work/legs.png" null: 2>&1)
 echo "player pixels: whole $full, legs alone $legs"

@@ -114,9 +114,11 @@ std::size_t ReadingThreads() {
 
 class TScriptReading {
 public:
-  // Window: how many jobs are fetched ahead (0: twice the workers).
-  TScriptReading(const TDataFiles& Files, std::vector<TScriptJob>& Jobs, std::size_t Window = 0)
-      : Files_(&Files), Jobs_(Jobs) {
+  // Window: how many jobs are fetched ahead (0: twice the workers);
+  // Fetched: how many of the first jobs were fetched already.
+  TScriptReading(const TDataFiles& Files, std::vector<TScriptJob>& Jobs, std::size_t Window = 0,
+                 std::size_t Fetched = 0)
+      : Files_(&Files), Jobs_(Jobs), Ready_(Fetched), Published_(Fetched) {
     const std::size_t Threads = ReadingThreads();
     Window_ = Window ? Window : 2 * Threads;
     Ready(0);
@@ -167,6 +169,8 @@ private:
   // Fetches the jobs up to Window past From, on this thread.
   void Ready(std::size_t From) {
     const std::size_t Until = std::min(Jobs_.size(), From + Window_);
+    // The workers are woken only for jobs published now.
+    if (Ready_ >= Until) return;
     for (; Ready_ < Until; ++Ready_) {
       TScriptJob& Job = Jobs_[Ready_];
       if (!Job.Skip) {
@@ -209,9 +213,10 @@ private:
 };
 
 // The scripts of the stack in the library's order, as jobs; Tell: the
-// lookups tell OnFileFound.
+// lookups tell OnFileFound. Without Sizes the sizes stated are not asked
+// for (an archive's are read from its file).
 std::vector<TScriptJob> ScriptJobs(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf,
-                                   bool Tell) {
+                                   bool Tell, bool Sizes = true) {
   std::vector<std::string> Names;
   for (const std::string& Entry : Files.List("scripts/")) {
     const std::string Lower = LowerCase(Entry);
@@ -226,7 +231,7 @@ std::vector<TScriptJob> ScriptJobs(const TDataFiles& Files, const std::function<
     TScriptJob Job;
     Job.File = *File;
     Job.Name = NameOf ? NameOf(*File) : File->Name();
-    Job.Stated = Files.Size(*File);
+    if (Sizes) Job.Stated = Files.Size(*File);
     if (Job.Stated && *Job.Stated > MaxScriptBytes) {
       Job.Skip = true;
       Job.Size = *Job.Stated;
@@ -236,11 +241,12 @@ std::vector<TScriptJob> ScriptJobs(const TDataFiles& Files, const std::function<
   return Jobs;
 }
 
-// Whether two lists of jobs are of the very same scripts.
+// Whether two lists of jobs are of the very same files under the same
+// names.
 bool SameScripts(const std::vector<TScriptJob>& A, const std::vector<TScriptJob>& B) {
   return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TScriptJob& X, const TScriptJob& Y) {
     return X.File.SourceIndex == Y.File.SourceIndex && X.File.Source == Y.File.Source && X.File.Path == Y.File.Path &&
-           X.Name == Y.Name && X.Skip == Y.Skip && X.Stated == Y.Stated;
+           X.Name == Y.Name;
   });
 }
 
@@ -257,19 +263,34 @@ TShaderScriptsAhead::TShaderScriptsAhead(const TDataFiles& Files,
   try {
     auto State = std::make_unique<TState>();
     State->Stack = Files.Holding();
-    State->Jobs = ScriptJobs(Files, NameOf, false);
-    // As many as the budget holds are fetched now, for the workers to go
-    // through while this thread does other things.
-    std::size_t Window = 0;
-    std::uint64_t Bytes = 0;
-    for (const TScriptJob& Job : State->Jobs) {
-      const std::uint64_t Size = Job.Skip ? 0 : Job.Stated.value_or(MaxScriptBytes);
-      if (Window > 0 && Bytes + Size > MaxScriptsAheadBytes) break;
-      Bytes += Size;
-      ++Window;
-    }
+    State->Jobs = ScriptJobs(Files, NameOf, false, false);
     if (State->Jobs.empty()) return;
-    State->Reading.emplace(Files, State->Jobs, Window);
+    // As many as the budget holds are fetched now, for the workers to go
+    // through while this thread does other things. A deflated entry's
+    // fetch states its size (asking the archive for it apart would read
+    // it again); anything else is asked, as the library's loading asks.
+    std::size_t Fetched = 0;
+    std::uint64_t Bytes = 0;
+    for (TScriptJob& Job : State->Jobs) {
+      if (Bytes <= MaxScriptsAheadBytes) {
+        if (const auto Disk = Files.DiskPath(Job.File)) {
+          Job.DiskPath = *Disk;
+        } else if (auto Entry = Files.Fetch(Job.File)) {
+          Job.Stated = Entry->Deflated ? std::optional<std::uint64_t>(Entry->Size) : Files.Size(Job.File);
+          Job.Fetched = std::move(Entry);
+        }
+        ++Fetched;
+      }
+      if (!Job.Stated) Job.Stated = Files.Size(Job.File);
+      if (Job.Stated && *Job.Stated > MaxScriptBytes) {
+        Job.Skip = true;
+        Job.Size = *Job.Stated;
+        Job.DiskPath.clear();
+        Job.Fetched.reset();
+      }
+      Bytes += Job.Skip ? 0 : Job.Stated.value_or(MaxScriptBytes);
+    }
+    State->Reading.emplace(Files, State->Jobs, Fetched, Fetched);
     State_ = std::move(State);
   } catch (...) {
     // Nothing ahead: the library's loading reads every script itself.
@@ -285,16 +306,20 @@ void TShaderLibrary::Load(const TDataFiles& Files, const std::function<std::stri
                           TShaderScriptsAhead* Ahead) {
   Shaders_.clear();
   Scripts_.clear();
-  std::vector<TScriptJob> Own = ScriptJobs(Files, NameOf, true);
-  // What was read ahead for the same scripts is taken; anything else of it
-  // is dropped (its workers stopped) before the reading here starts.
+  // What was read ahead of the stack as it stands, for the same scripts,
+  // is taken; anything else of it is dropped (its workers stopped) before
+  // the reading here starts. The files are found again all the same, as
+  // they tell the recording; their sizes are those read ahead.
   std::unique_ptr<TShaderScriptsAhead::TState> ReadAhead;
   if (Ahead) {
     ReadAhead = std::move(Ahead->State_);
     const std::weak_ptr<const void> Now = Files.Holding();
-    if (ReadAhead && (ReadAhead->Stack.owner_before(Now) || Now.owner_before(ReadAhead->Stack) ||
-                      !SameScripts(ReadAhead->Jobs, Own)))
-      ReadAhead.reset();
+    if (ReadAhead && (ReadAhead->Stack.owner_before(Now) || Now.owner_before(ReadAhead->Stack))) ReadAhead.reset();
+  }
+  std::vector<TScriptJob> Own = ScriptJobs(Files, NameOf, true, !ReadAhead);
+  if (ReadAhead && !SameScripts(ReadAhead->Jobs, Own)) {
+    ReadAhead.reset();
+    Own = ScriptJobs(Files, NameOf, false);
   }
   std::optional<TScriptReading> OwnReading;
   std::vector<TScriptJob>& Jobs = ReadAhead ? ReadAhead->Jobs : Own;

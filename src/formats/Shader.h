@@ -291,8 +291,8 @@ public:
   // script. With Ahead (made on Files with the same NameOf), what it read
   // ahead is taken, when the stack is still what it held then (no source
   // added since, TDataFiles::Holding) and lists the very scripts it was
-  // made for (the same files of the same sources under the same names and
-  // stated sizes); else it is dropped and every script is read here.
+  // made for (the same files of the same sources under the same names);
+  // else it is dropped and every script is read here.
   // Either way Ahead is spent. The result and its report are the same.
   void Load(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf = {},
             TShaderScriptsAhead* Ahead = nullptr);

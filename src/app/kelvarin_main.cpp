@@ -273,6 +273,11 @@ void InitScene(TScene& Scene, TLoadContext& Loading, const TDataFolder& DataFold
   glShadeModel(GL_SMOOTH);
   glEnable(GL_TEXTURE_2D);
 
+  // In the game look, the stack's scripts are read and parsed on worker
+  // threads while the room and the player load; the first frame's
+  // preparing builds the library of them.
+  if (FirstFrameLook(Scene.ViewerOptions) == TLook::Game) Scene.GameLook.ScriptsAhead = ReadScriptsAhead(Loading);
+
   // A bad file is shown with its name, and start-up goes on without it.
   auto RoomTexture = [&](const std::string& Name) {
     auto Texture = std::make_unique<TGLBMP>();

@@ -411,7 +411,10 @@ std::optional<std::vector<std::uint8_t>> UnpackEntry(TFetchedEntry Entry) {
 
 TDataFiles::TDataFiles() = default;
 TDataFiles::~TDataFiles() = default;
-void TDataFiles::Clear() { Sources_.clear(); }
+void TDataFiles::Clear() {
+  Sources_.clear();
+  Changed();
+}
 
 void TDataFiles::Message(const std::string& Line) const {
   if (OnMessage) {
@@ -424,10 +427,12 @@ void TDataFiles::Message(const std::string& Line) const {
 
 void TDataFiles::AddFolder(const std::string& Folder, const std::string& Mount, bool AnyLink) {
   Sources_.push_back(MakeFolderSource(Folder, IsDataPath(Mount) ? Mount : std::string(), AnyLink));
+  Changed();
 }
 
 void TDataFiles::AddDataFolder(const std::string& Folder) {
   Sources_.push_back(MakeFolderSource(Folder, "", true, "."));
+  Changed();
 }
 
 bool TDataFiles::AddArchiveSource(std::unique_ptr<TSource> Source, const std::string& Name) {
@@ -436,6 +441,7 @@ bool TDataFiles::AddArchiveSource(std::unique_ptr<TSource> Source, const std::st
     return false;
   }
   Sources_.push_back(std::move(Source));
+  Changed();
   return true;
 }
 

@@ -156,10 +156,18 @@ public:
   bool Empty() const { return Sources_.empty(); }
   void Clear();
 
+  // What the stack holds now: a token made anew whenever a source is added
+  // or the stack is cleared. Something read from the stack keeps it and
+  // tells by it whether the stack is still the one it read (another
+  // stack's token, or a later one, is never owner-equal to it).
+  std::weak_ptr<const void> Holding() const { return Holding_; }
+
   class TSource;
 
 private:
   void Message(const std::string& Line) const;
+  void Changed() { Holding_ = std::make_shared<const int>(0); }
+  std::shared_ptr<const int> Holding_ = std::make_shared<const int>(0);
   bool AddArchiveSource(std::unique_ptr<TSource> Source, const std::string& Name);
   std::vector<std::unique_ptr<TSource>> Sources_;  // bottom first
 };

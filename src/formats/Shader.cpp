@@ -71,6 +71,7 @@ struct TScriptJob {
   std::string Name;  // what From and the report call it
   bool Skip = false;  // too large: not read
   std::uint64_t Size = 0;
+  std::optional<std::uint64_t> Stated;  // the size the source states
   std::optional<TFetchedEntry> Fetched;
   std::string DiskPath;
   TState State = TState::Waiting;
@@ -107,11 +108,19 @@ void ParseAhead(TScriptJob& Job) {
 // hardware has (none for a single script), a few at a time: the loading
 // thread fetches a job's bytes just before the workers may take it, so
 // that at most Window scripts are held besides the library.
+std::size_t ReadingThreads() {
+  return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+}
+
 class TScriptReading {
 public:
-  TScriptReading(const TDataFiles& Files, std::vector<TScriptJob>& Jobs) : Files_(Files), Jobs_(Jobs) {
-    const std::size_t Threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-    Window_ = 2 * Threads;
+  // Window: how many jobs are fetched ahead (0: twice the workers);
+  // Fetched: how many of the first jobs were fetched already.
+  TScriptReading(const TDataFiles& Files, std::vector<TScriptJob>& Jobs, std::size_t Window = 0,
+                 std::size_t Fetched = 0)
+      : Files_(&Files), Jobs_(Jobs), Ready_(Fetched), Published_(Fetched) {
+    const std::size_t Threads = ReadingThreads();
+    Window_ = Window ? Window : 2 * Threads;
     Ready(0);
     for (std::size_t I = 0; Jobs_.size() > 1 && I < std::min(Threads, Jobs_.size()); ++I) {
       try {
@@ -131,6 +140,13 @@ public:
   }
   TScriptReading(const TScriptReading&) = delete;
   TScriptReading& operator=(const TScriptReading&) = delete;
+
+  // From now on the jobs not fetched yet are fetched from Files (the same
+  // stack, on the thread that takes them), twice the workers ahead.
+  void Resume(const TDataFiles& Files) {
+    Files_ = &Files;
+    Window_ = 2 * ReadingThreads();
+  }
 
   // Job I once done (by a worker, or here when none has started it).
   TScriptJob& Take(std::size_t I) {
@@ -153,13 +169,15 @@ private:
   // Fetches the jobs up to Window past From, on this thread.
   void Ready(std::size_t From) {
     const std::size_t Until = std::min(Jobs_.size(), From + Window_);
+    // The workers are woken only for jobs published now.
+    if (Ready_ >= Until) return;
     for (; Ready_ < Until; ++Ready_) {
       TScriptJob& Job = Jobs_[Ready_];
       if (!Job.Skip) {
-        if (const auto Disk = Files_.DiskPath(Job.File))
+        if (const auto Disk = Files_->DiskPath(Job.File))
           Job.DiskPath = *Disk;
         else
-          Job.Fetched = Files_.Fetch(Job.File);
+          Job.Fetched = Files_->Fetch(Job.File);
       }
       const std::lock_guard<std::mutex> Guard(Lock_);
       Published_ = Ready_ + 1;
@@ -182,7 +200,7 @@ private:
     }
   }
 
-  const TDataFiles& Files_;
+  const TDataFiles* Files_;
   std::vector<TScriptJob>& Jobs_;
   std::size_t Window_ = 2;
   std::size_t Ready_ = 0;  // fetched (this thread's count)
@@ -194,11 +212,11 @@ private:
   std::vector<std::thread> Workers_;
 };
 
-}  // namespace
-
-void TShaderLibrary::Load(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf) {
-  Shaders_.clear();
-  Scripts_.clear();
+// The scripts of the stack in the library's order, as jobs; Tell: the
+// lookups tell OnFileFound. Without Sizes the sizes stated are not asked
+// for (an archive's are read from its file).
+std::vector<TScriptJob> ScriptJobs(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf,
+                                   bool Tell, bool Sizes = true) {
   std::vector<std::string> Names;
   for (const std::string& Entry : Files.List("scripts/")) {
     const std::string Lower = LowerCase(Entry);
@@ -208,18 +226,105 @@ void TShaderLibrary::Load(const TDataFiles& Files, const std::function<std::stri
             [](const std::string& A, const std::string& B) { return LowerCase(A) < LowerCase(B); });
   std::vector<TScriptJob> Jobs;
   for (const std::string& Name : Names) {
-    const std::optional<TDataFile> File = Files.Find("scripts/" + Name);
+    const std::optional<TDataFile> File = Files.Find("scripts/" + Name, Tell);
     if (!File) continue;
     TScriptJob Job;
     Job.File = *File;
     Job.Name = NameOf ? NameOf(*File) : File->Name();
-    if (const auto Size = Files.Size(*File); Size && *Size > MaxScriptBytes) {
+    if (Sizes) Job.Stated = Files.Size(*File);
+    if (Job.Stated && *Job.Stated > MaxScriptBytes) {
       Job.Skip = true;
-      Job.Size = *Size;
+      Job.Size = *Job.Stated;
     }
     Jobs.push_back(std::move(Job));
   }
-  TScriptReading Reading(Files, Jobs);
+  return Jobs;
+}
+
+// Whether two lists of jobs are of the very same files under the same
+// names.
+bool SameScripts(const std::vector<TScriptJob>& A, const std::vector<TScriptJob>& B) {
+  return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TScriptJob& X, const TScriptJob& Y) {
+    return X.File.SourceIndex == Y.File.SourceIndex && X.File.Source == Y.File.Source && X.File.Path == Y.File.Path &&
+           X.Name == Y.Name;
+  });
+}
+
+}  // namespace
+
+struct TShaderScriptsAhead::TState {
+  std::weak_ptr<const void> Stack;  // what the stack held
+  std::vector<TScriptJob> Jobs;
+  std::optional<TScriptReading> Reading;  // over Jobs, which stay in place
+};
+
+TShaderScriptsAhead::TShaderScriptsAhead(const TDataFiles& Files,
+                                         const std::function<std::string(const TDataFile&)>& NameOf) {
+  try {
+    auto State = std::make_unique<TState>();
+    State->Stack = Files.Holding();
+    State->Jobs = ScriptJobs(Files, NameOf, false, false);
+    if (State->Jobs.empty()) return;
+    // As many as the budget holds are fetched now, for the workers to go
+    // through while this thread does other things. A deflated entry's
+    // fetch states its size (asking the archive for it apart would read
+    // it again); anything else is asked, as the library's loading asks.
+    std::size_t Fetched = 0;
+    std::uint64_t Bytes = 0;
+    for (TScriptJob& Job : State->Jobs) {
+      if (Bytes <= MaxScriptsAheadBytes) {
+        if (const auto Disk = Files.DiskPath(Job.File)) {
+          Job.DiskPath = *Disk;
+        } else if (auto Entry = Files.Fetch(Job.File)) {
+          Job.Stated = Entry->Deflated ? std::optional<std::uint64_t>(Entry->Size) : Files.Size(Job.File);
+          Job.Fetched = std::move(Entry);
+        }
+        ++Fetched;
+      }
+      if (!Job.Stated) Job.Stated = Files.Size(Job.File);
+      if (Job.Stated && *Job.Stated > MaxScriptBytes) {
+        Job.Skip = true;
+        Job.Size = *Job.Stated;
+        Job.DiskPath.clear();
+        Job.Fetched.reset();
+      }
+      Bytes += Job.Skip ? 0 : Job.Stated.value_or(MaxScriptBytes);
+    }
+    State->Reading.emplace(Files, State->Jobs, Fetched, Fetched);
+    State_ = std::move(State);
+  } catch (...) {
+    // Nothing ahead: the library's loading reads every script itself.
+    State_.reset();
+  }
+}
+
+TShaderScriptsAhead::~TShaderScriptsAhead() = default;
+
+std::size_t TShaderScriptsAhead::Scripts() const { return State_ ? State_->Jobs.size() : 0; }
+
+void TShaderLibrary::Load(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf,
+                          TShaderScriptsAhead* Ahead) {
+  Shaders_.clear();
+  Scripts_.clear();
+  // What was read ahead of the stack as it stands, for the same scripts,
+  // is taken; anything else of it is dropped (its workers stopped) before
+  // the reading here starts. The files are found again all the same, as
+  // they tell the recording; their sizes are those read ahead.
+  std::unique_ptr<TShaderScriptsAhead::TState> ReadAhead;
+  if (Ahead) {
+    ReadAhead = std::move(Ahead->State_);
+    const std::weak_ptr<const void> Now = Files.Holding();
+    if (ReadAhead && (ReadAhead->Stack.owner_before(Now) || Now.owner_before(ReadAhead->Stack))) ReadAhead.reset();
+  }
+  std::vector<TScriptJob> Own = ScriptJobs(Files, NameOf, true, !ReadAhead);
+  if (ReadAhead && !SameScripts(ReadAhead->Jobs, Own)) {
+    ReadAhead.reset();
+    Own = ScriptJobs(Files, NameOf, false);
+  }
+  std::optional<TScriptReading> OwnReading;
+  std::vector<TScriptJob>& Jobs = ReadAhead ? ReadAhead->Jobs : Own;
+  TScriptReading& Reading = ReadAhead ? *ReadAhead->Reading : OwnReading.emplace(Files, Own);
+  if (ReadAhead) Reading.Resume(Files);
   for (std::size_t I = 0; I < Jobs.size(); ++I) {
     TScriptJob& Job = Reading.Take(I);
     TShaderScript Script;

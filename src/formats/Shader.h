@@ -67,6 +67,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -247,6 +248,37 @@ std::string ShaderNameOfSkinPath(std::string_view Path);
 
 // ---------------------------------------------------------------- library
 
+// The scripts of a stack (those TShaderLibrary::Load reads, in its order)
+// read and parsed ahead on worker threads from the moment it is made,
+// while the thread that made it goes on with other work (the player's
+// models): made on the stack's thread, which fetches the archive entries'
+// bytes here (their archives stay on it) and finds the files quietly
+// (OnFileFound is not told); the workers inflate and parse them, and read
+// the loose files. Only the scripts up to MaxScriptsAheadBytes of stated
+// size are fetched here; Load fetches the rest as it goes. Load, given it
+// for the same stack, takes what the workers made; whatever they could not
+// do through Load does as if nothing had been read ahead. Dropping it
+// waits for the scripts a worker is busy with.
+class TShaderScriptsAhead {
+public:
+  explicit TShaderScriptsAhead(const TDataFiles& Files,
+                               const std::function<std::string(const TDataFile&)>& NameOf = {});
+  ~TShaderScriptsAhead();
+  TShaderScriptsAhead(const TShaderScriptsAhead&) = delete;
+  TShaderScriptsAhead& operator=(const TShaderScriptsAhead&) = delete;
+
+  // How many scripts it reads ahead (0 once a library took them, or when
+  // nothing could be fetched).
+  std::size_t Scripts() const;
+
+private:
+  friend class TShaderLibrary;
+  struct TState;
+  std::unique_ptr<TState> State_;
+};
+
+inline constexpr std::uint64_t MaxScriptsAheadBytes = std::uint64_t{32} << 20;
+
 class TShaderLibrary {
 public:
   // Reads every scripts/*.shader (the extension in any case) of Files, as
@@ -256,8 +288,14 @@ public:
   // TDataFile::Name(), "pak3.pk3:scripts/x.shader"). Replaces what the
   // library held. A script that cannot be read is skipped and said in
   // ReportLines; only memory running out raises, as ELoadError naming the
-  // script.
-  void Load(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf = {});
+  // script. With Ahead (made on Files with the same NameOf), what it read
+  // ahead is taken, when the stack is still what it held then (no source
+  // added since, TDataFiles::Holding) and lists the very scripts it was
+  // made for (the same files of the same sources under the same names);
+  // else it is dropped and every script is read here.
+  // Either way Ahead is spent. The result and its report are the same.
+  void Load(const TDataFiles& Files, const std::function<std::string(const TDataFile&)>& NameOf = {},
+            TShaderScriptsAhead* Ahead = nullptr);
   // The shader of a name, ignoring ASCII case and leading slashes, '\' read
   // as '/' (ShaderKey); nullptr when none is defined.
   const TShader* Find(std::string_view Name) const;

@@ -3,6 +3,7 @@
 #include "DataFiles.h"
 #include "ImageFiles.h"
 #include "ImportMD3.h"
+#include "KeyTable.h"
 #include "LoadReport.h"
 #include "PlayerPose.h"
 #include "ShaderEval.h"
@@ -242,18 +243,41 @@ bool Resolve(const Q3Player& Player, TGameLookState& Look, TResolvers& Resolvers
 void LoadScripts(TGameLookState& Look, const TLoadContext& Loading) {
   Look.Loaded = true;
   const TFileScope Root(Loading, "");
-  Look.Library.Load(Root.Files(), [&](const TDataFile& File) { return Root.NameOf(File); });
+  // What was read ahead is the workers' to finish, or dropped, here.
+  const std::unique_ptr<TShaderScriptsAhead> Ahead = std::move(Look.ScriptsAhead);
+  Look.Library.Load(Root.Files(), [&](const TDataFile& File) { return Root.NameOf(File); }, Ahead.get());
   for (const std::string& Line : Look.Library.ReportLines()) Loading.Report.Write(Line);
 }
 
 
 }  // namespace
 
+std::unique_ptr<TShaderScriptsAhead> ReadScriptsAhead(const TLoadContext& Loading) {
+  // Without a stack of its own the context's every scope reads the folder
+  // anew: nothing read ahead could be taken.
+  if (Loading.Files.Empty()) return nullptr;
+  const TFileScope Root(Loading, "", true);
+  auto Ahead = std::make_unique<TShaderScriptsAhead>(Root.Files(), [&](const TDataFile& File) { return Root.NameOf(File); });
+  if (Ahead->Scripts() == 0) Ahead.reset();
+  return Ahead;
+}
+
+TLook FirstFrameLook(const TViewerOptions& Options) {
+  TLook Look = Options.Look;
+  for (const char Key : Options.Keys) {
+    int Direction = 1;
+    const TKeyRow* Row = FindKey(TKeyKind::Typed, static_cast<unsigned char>(Key), Direction);
+    if (Row && Row->Action == &TKeyActions::ChangeLook) Look = Look == TLook::Game ? TLook::Seed : TLook::Game;
+  }
+  return Look;
+}
+
 void ForgetGameLook(TGameLookState& Look) {
   // What the meshes wear points into the library and the textures: it goes
   // first.
   for (std::vector<TMeshLook>& Wears : Look.Meshes) Wears.clear();
   Look.Library = TShaderLibrary{};
+  Look.ScriptsAhead.reset();
   Look.Textures.clear();
   Look.Reported.clear();
   Look.Loaded = false;
@@ -268,7 +292,12 @@ void NextLook(TScene& Scene) {
 
 
 void PrepareGameLook(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show) {
-  if (Scene.Look != TLook::Game) return;
+  if (Scene.Look != TLook::Game) {
+    // Scripts read ahead for a look that is not drawn: their workers are
+    // stopped before the frame.
+    Scene.GameLook.ScriptsAhead.reset();
+    return;
+  }
   Q3Player& Player = Scene.Player;
   TGameLookState& Look = Scene.GameLook;
   // What is read here (the scripts at the first preparing, the images of a

@@ -23,7 +23,17 @@ void NextLook(TScene& Scene);
 // nothing changed since it last ran.
 void PrepareGameLook(TScene& Scene, TLoadContext& Loading, const TShowFailure& Show);
 
-// Lets go of what the game look read (the scripts, the stage images' textures,
-// what each mesh wears), so that its next preparing reads it all again: a
+// The stack's scripts read and parsed on worker threads from now on, for a
+// preparing of the game look after a loading that goes on meanwhile (the
+// player's): the library is then built of them, as LoadScripts would read
+// it, with the same report. On the stack's thread; nothing when there are
+// no scripts.
+std::unique_ptr<TShaderScriptsAhead> ReadScriptsAhead(const TLoadContext& Loading);
+// The look the first frame draws: the options' look, switched by each g of
+// --keys.
+TLook FirstFrameLook(const TViewerOptions& Options);
+
+// Lets go of what the game look read (the scripts, those read ahead, the
+// stage images' textures, what each mesh wears), so that its next preparing reads it all again: a
 // reload's. With the context current, where the textures are deleted.
 void ForgetGameLook(TGameLookState& Look);

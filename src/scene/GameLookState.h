@@ -51,6 +51,10 @@ struct TGameLookState {
   // game look (and again before the first after a reload: ForgetGameLook).
   bool Loaded = false;
   TShaderLibrary Library;
+  // The scripts being read ahead on worker threads for the next preparing,
+  // started where the player's loading starts in the game look
+  // (ReadScriptsAhead); taken, or dropped, by the next preparing.
+  std::unique_ptr<TShaderScriptsAhead> ScriptsAhead;
   // Stage images by their path as written and how they are sampled
   // ("path|clamp|nomipmaps"); null: not found.
   std::map<std::string, std::unique_ptr<TGLBMP>> Textures;

@@ -35,6 +35,9 @@ void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading, 
                const std::string& Skin) {
   const TViewerOptions& Options = Scene.ViewerOptions;
   const TLoadContext::TRecording Record(Loading, Fresh.Files);
+  // The scripts are read beside the player's files, where the game look
+  // will prepare them.
+  if (Scene.Look == TLook::Game) Fresh.Scripts = ReadScriptsAhead(Loading);
   LoadPlayer(Loading, Fresh.Player, Folder, Skin, Options.LevelOfDetail);
   // The weapon held now, with its flash as it is.
   const TWeapon& Held = Scene.Player.Weapon;
@@ -79,8 +82,10 @@ void SwapInFresh(TScene& Scene, TFreshPlayer& Fresh) {
     Now->Anim = Was->Anim;
   SwapPlayers(Old, New);
   // The game look reads its scripts and stage images again at its next
-  // frame (the old textures go now, in the reload's context).
+  // frame (the old textures go now, in the reload's context), the scripts
+  // from what was read ahead.
   ForgetGameLook(Scene.GameLook);
+  Scene.GameLook.ScriptsAhead = std::move(Fresh.Scripts);
 }
 
 TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowContext& Context) {
@@ -151,6 +156,7 @@ bool OpenFresh(TScene& Scene, TLoadContext& Loading, const std::string& Folder, 
     }
     SwapPlayers(Old, New);
     ForgetGameLook(Scene.GameLook);
+    Scene.GameLook.ScriptsAhead = std::move(Fresh->Scripts);
     Scene.ViewerOptions.PlayerFolder = Folder;
     Scene.ViewerOptions.Skin = Skin;
     Scene.Viewer.Skin.clear();

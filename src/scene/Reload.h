@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@
 // its loading to LoadFresh and its exchange to SwapInFresh; ReloadPlayer
 // stays as it is. The game look's scripts and stage images are read at
 // its first frame: SwapInFresh lets them go, so the next frame reads them
-// again.
+// again (in the game look, the scripts read ahead while the player loaded).
 struct TFreshPlayer {
   TFreshPlayer() = default;
   TFreshPlayer(const TFreshPlayer&) = delete;
@@ -31,6 +32,10 @@ struct TFreshPlayer {
   // The files on disk it was read from (loose files, and the archives
   // that held the rest), as the data-file stack found them.
   std::vector<std::string> Files;
+  // In the game look, the stack's scripts read ahead while the player
+  // loads, for the game look's next preparing (given to the scene with the
+  // player).
+  std::unique_ptr<TShaderScriptsAhead> Scripts;
 };
 
 // Loads everything the scene's player is made of into Fresh (the player

@@ -42,20 +42,20 @@ std::string CheckSummaryLine(const TCheckResult& Result) {
 std::string CheckJson(const TCheckResult& Result) {
   using nlohmann::json;
   json Players = json::array(), Weapons = json::array(), Problems = json::array();
+  // An entry's facts with the counts of its problems.
+  const auto WithCounts = [&](json Entry, const std::string& Kind, const std::string& Name) {
+    Entry["errors"] = CountOf(Result, TCheckSeverity::Error, Kind, Name);
+    Entry["warnings"] = CountOf(Result, TCheckSeverity::Warning, Kind, Name);
+    return Entry;
+  };
   for (const TCheckedPlayer& Player : Result.Players)
-    Players.push_back({{"name", Player.Name},
-                       {"folder", Player.Folder},
-                       {"skins", Player.Skins},
-                       {"levels", Player.Levels},
-                       {"errors", CountOf(Result, TCheckSeverity::Error, "player", Player.Name)},
-                       {"warnings", CountOf(Result, TCheckSeverity::Warning, "player", Player.Name)}});
+    Players.push_back(WithCounts(
+        {{"name", Player.Name}, {"folder", Player.Folder}, {"skins", Player.Skins}, {"levels", Player.Levels}},
+        "player", Player.Name));
   for (const TCheckedWeapon& Weapon : Result.Weapons)
-    Weapons.push_back({{"name", Weapon.Name},
-                       {"folder", Weapon.Folder},
-                       {"barrel", Weapon.Barrel},
-                       {"flash", Weapon.Flash},
-                       {"errors", CountOf(Result, TCheckSeverity::Error, "weapon", Weapon.Name)},
-                       {"warnings", CountOf(Result, TCheckSeverity::Warning, "weapon", Weapon.Name)}});
+    Weapons.push_back(WithCounts(
+        {{"name", Weapon.Name}, {"folder", Weapon.Folder}, {"barrel", Weapon.Barrel}, {"flash", Weapon.Flash}},
+        "weapon", Weapon.Name));
   for (const TCheckProblem& P : Result.Problems) {
     json Problem = {{"severity", SeverityName(P.Severity)},
                     {"code", P.Code},

@@ -1,5 +1,6 @@
 #include "Shader.h"
 
+#include "LoadReport.h"
 #include "RunTime.h"
 #include "ShaderReader.h"
 
@@ -11,10 +12,6 @@
 #include <utility>
 
 namespace {
-
-std::string Plural(std::size_t Count, const char* Word) {
-  return std::to_string(Count) + " " + Word + (Count == 1 ? "" : "s");
-}
 
 // Bytes of names and notes as the report prints them: control bytes
 // (which a quoted name may hold) become '?'.
@@ -69,14 +66,15 @@ struct TScriptJob {
   enum class TState { Waiting, Busy, Done };
   TDataFile File;
   std::string Name;  // what From and the report call it
-  bool Skip = false;  // too large: not read
-  std::uint64_t Size = 0;
   std::optional<std::uint64_t> Stated;  // the size the source states
   std::optional<TFetchedEntry> Fetched;
   std::string DiskPath;
   TState State = TState::Waiting;
   bool Whole = false;
   TShaderScript Script;
+
+  // Too large: not read.
+  bool Skip() const { return Stated && *Stated > MaxScriptBytes; }
 };
 
 void ParseAhead(TScriptJob& Job) {
@@ -173,7 +171,7 @@ private:
     if (Ready_ >= Until) return;
     for (; Ready_ < Until; ++Ready_) {
       TScriptJob& Job = Jobs_[Ready_];
-      if (!Job.Skip) {
+      if (!Job.Skip()) {
         if (const auto Disk = Files_->DiskPath(Job.File))
           Job.DiskPath = *Disk;
         else
@@ -232,10 +230,6 @@ std::vector<TScriptJob> ScriptJobs(const TDataFiles& Files, const std::function<
     Job.File = *File;
     Job.Name = NameOf ? NameOf(*File) : File->Name();
     if (Sizes) Job.Stated = Files.Size(*File);
-    if (Job.Stated && *Job.Stated > MaxScriptBytes) {
-      Job.Skip = true;
-      Job.Size = *Job.Stated;
-    }
     Jobs.push_back(std::move(Job));
   }
   return Jobs;
@@ -282,13 +276,11 @@ TShaderScriptsAhead::TShaderScriptsAhead(const TDataFiles& Files,
         ++Fetched;
       }
       if (!Job.Stated) Job.Stated = Files.Size(Job.File);
-      if (Job.Stated && *Job.Stated > MaxScriptBytes) {
-        Job.Skip = true;
-        Job.Size = *Job.Stated;
+      if (Job.Skip()) {
         Job.DiskPath.clear();
         Job.Fetched.reset();
       }
-      Bytes += Job.Skip ? 0 : Job.Stated.value_or(MaxScriptBytes);
+      Bytes += Job.Skip() ? 0 : Job.Stated.value_or(MaxScriptBytes);
     }
     State->Reading.emplace(Files, State->Jobs, Fetched, Fetched);
     State_ = std::move(State);
@@ -329,9 +321,9 @@ void TShaderLibrary::Load(const TDataFiles& Files, const std::function<std::stri
     TScriptJob& Job = Reading.Take(I);
     TShaderScript Script;
     Script.Name = Job.Name;
-    if (Job.Skip) {
+    if (Job.Skip()) {
       Script.End = TScriptEnd::TooLarge;
-      Script.Bytes = Job.Size;
+      Script.Bytes = *Job.Stated;
       Scripts_.push_back(std::move(Script));
       continue;
     }
@@ -389,7 +381,7 @@ std::vector<std::string> TShaderLibrary::ReportLines() const {
 
 std::string ScriptEndReason(const TShaderScript& Script) {
   const std::string At = "cut short at line " + std::to_string(Script.Line) + ", ";
-  const std::string Kept = "(" + Plural(Script.Kept, "shader") + " kept before it)";
+  const std::string Kept = "(" + Counted(std::int64_t(Script.Kept), "shader", "shaders") + " kept before it)";
   switch (Script.End) {
     case TScriptEnd::Complete: return {};
     case TScriptEnd::NotClosed:
@@ -409,8 +401,8 @@ std::string ScriptEndReason(const TShaderScript& Script) {
 }
 
 std::string ShaderReportLine(const TShader& Shader) {
-  return "shader " + Printable(Shader.Name) + ": " + Plural(Shader.Stages.size(), "stage") + ", from " +
-         Printable(Shader.From);
+  return "shader " + Printable(Shader.Name) + ": " + Counted(std::int64_t(Shader.Stages.size()), "stage", "stages") +
+         ", from " + Printable(Shader.From);
 }
 
 std::optional<std::string> ShaderIgnoredLine(const TShader& Shader) {

@@ -6,6 +6,7 @@
 #include "ZipDirectory.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <zip.h>
 
@@ -52,38 +53,45 @@ std::string Described(const TZipEntryFacts& F) {
          std::to_string(F.Checksum) + ")";
 }
 
-// Every file of a stack with what reading it gives: its size told, its
-// bytes or the line refusing it.
-std::vector<std::string> ReadEverything(const TDataFiles& Files) {
-  std::vector<std::string> Lines;
+// Every file that the stack lists, folders walked depth first, with what
+// Find gives for its path.
+void EachListedFile(const TDataFiles& Files,
+                    const std::function<void(const std::string& Path, const std::optional<TDataFile>& Found)>& Visit) {
   std::vector<std::string> Folders{""};
   while (!Folders.empty()) {
     const std::string Folder = std::move(Folders.back());
     Folders.pop_back();
     for (const std::string& Entry : Files.List(Folder)) {
       const std::string Path = Folder + Entry;
-      if (!Entry.empty() && Entry.back() == '/') {
+      if (!Entry.empty() && Entry.back() == '/')
         Folders.push_back(Path);
-        continue;
-      }
-      const std::optional<TDataFile> Found = Files.Find(Path);
-      if (!Found) {
-        Lines.push_back(Path + ": listed, not found");
-        continue;
-      }
-      const std::optional<std::uint64_t> Size = Files.Size(*Found);
-      std::string Read;
-      try {
-        const std::vector<std::uint8_t> Bytes = Files.Read(*Found);
-        std::uint32_t Sum = 0;
-        for (std::uint8_t B : Bytes) Sum = Sum * 31 + B;
-        Read = std::to_string(Bytes.size()) + " bytes, sum " + std::to_string(Sum);
-      } catch (const Exception& E) {
-        Read = E.what();
-      }
-      Lines.push_back(Found->Path + " (size " + (Size ? std::to_string(*Size) : std::string("unknown")) + "): " + Read);
+      else
+        Visit(Path, Files.Find(Path));
     }
   }
+}
+
+// Every file of a stack with what reading it gives: its size told, its
+// bytes or the line refusing it.
+std::vector<std::string> ReadEverything(const TDataFiles& Files) {
+  std::vector<std::string> Lines;
+  EachListedFile(Files, [&](const std::string& Path, const std::optional<TDataFile>& Found) {
+    if (!Found) {
+      Lines.push_back(Path + ": listed, not found");
+      return;
+    }
+    const std::optional<std::uint64_t> Size = Files.Size(*Found);
+    std::string Read;
+    try {
+      const std::vector<std::uint8_t> Bytes = Files.Read(*Found);
+      std::uint32_t Sum = 0;
+      for (std::uint8_t B : Bytes) Sum = Sum * 31 + B;
+      Read = std::to_string(Bytes.size()) + " bytes, sum " + std::to_string(Sum);
+    } catch (const Exception& E) {
+      Read = E.what();
+    }
+    Lines.push_back(Found->Path + " (size " + (Size ? std::to_string(*Size) : std::string("unknown")) + "): " + Read);
+  });
   return Lines;
 }
 
@@ -145,45 +153,34 @@ TOutcome RunArchive(TInput Input) {
   TDataFiles Files;
   Files.OnMessage = [](const std::string&) {};  // a damaged archive is a correct outcome
   if (!Files.AddArchive("fuzz.pk3", std::vector<std::uint8_t>(Input.begin(), Input.end()))) return Outcome;
-  std::vector<std::string> Folders{""};
-  while (!Folders.empty()) {
-    const std::string Folder = std::move(Folders.back());
-    Folders.pop_back();
-    for (const std::string& Entry : Files.List(Folder)) {
-      const std::string Path = Folder + Entry;
-      if (!Entry.empty() && Entry.back() == '/') {
-        Folders.push_back(Path);
-        continue;
-      }
-      const std::optional<TDataFile> Found = Files.Find(Path);
-      if (!Found) {
-        Outcome.Violations.push_back("the listed file " + Path + " is not found");
-        continue;
-      }
-      Guard(Outcome, [&] {
-        if (Files.Read(*Found).size() > MaxEntrySize)
-          Outcome.Violations.push_back("the entry " + Path + " read more than the entry bound");
-        ++Outcome.Pictures;
-      });
-      // As a worker reads it: fetched here, unpacked there; what it gives
-      // is what Read gives, or nothing.
-      Guard(Outcome, [&] {
-        const std::optional<TFetchedEntry> Fetched = Files.Fetch(*Found);
-        if (!Fetched) return;
-        const std::optional<std::vector<std::uint8_t>> Unpacked = UnpackEntry(*Fetched);
-        if (!Unpacked) return;
-        std::vector<std::uint8_t> Read;
-        try {
-          Read = Files.Read(*Found);
-        } catch (const ELoadError&) {  // refused
-          Outcome.Violations.push_back("the entry " + Path + " unpacked for a worker, refused by Read");
-          return;
-        }
-        if (*Unpacked != Read) Outcome.Violations.push_back("the entry " + Path + " unpacked for a worker differs from Read");
-      });
-      FindImage(Files, Path);
+  EachListedFile(Files, [&](const std::string& Path, const std::optional<TDataFile>& Found) {
+    if (!Found) {
+      Outcome.Violations.push_back("the listed file " + Path + " is not found");
+      return;
     }
-  }
+    Guard(Outcome, [&] {
+      if (Files.Read(*Found).size() > MaxEntrySize)
+        Outcome.Violations.push_back("the entry " + Path + " read more than the entry bound");
+      ++Outcome.Pictures;
+    });
+    // As a worker reads it: fetched here, unpacked there; what it gives
+    // is what Read gives, or nothing.
+    Guard(Outcome, [&] {
+      const std::optional<TFetchedEntry> Fetched = Files.Fetch(*Found);
+      if (!Fetched) return;
+      const std::optional<std::vector<std::uint8_t>> Unpacked = UnpackEntry(*Fetched);
+      if (!Unpacked) return;
+      std::vector<std::uint8_t> Read;
+      try {
+        Read = Files.Read(*Found);
+      } catch (const ELoadError&) {  // refused
+        Outcome.Violations.push_back("the entry " + Path + " unpacked for a worker, refused by Read");
+        return;
+      }
+      if (*Unpacked != Read) Outcome.Violations.push_back("the entry " + Path + " unpacked for a worker differs from Read");
+    });
+    FindImage(Files, Path);
+  });
   ListPlayers(Files);
   return Outcome;
 }

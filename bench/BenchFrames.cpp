@@ -39,6 +39,13 @@ bool ProgramStarted() {
   return Started;
 }
 
+// The program's frame, as the window's: prepare, update, draw.
+void DrawFrame(TScene& Scene, TLoadContext& Loading) {
+  PrepareGameLook(Scene, Loading, ShowLoadFailure);
+  UpdateScene(Scene);
+  RenderScene(Scene);
+}
+
 // Times two drawings of the program's frame in turns: each iteration draws
 // both, which of them first alternating, so that both meet the same load of
 // the machine. Draw(true) draws the case measured, Draw(false) the one it is
@@ -83,9 +90,7 @@ void BM_WholeFrame(benchmark::State& State) {
   }
   for (auto _ : State) {
     ActivateContext(Form1->WindowDC, Form1->RenderContext);
-    PrepareGameLook(Form1->Scene, *Form1->Loading, ShowLoadFailure);
-    UpdateScene(Form1->Scene);
-    RenderScene(Form1->Scene);
+    DrawFrame(Form1->Scene, *Form1->Loading);
     glFinish();
     DeactivateContext();
   }
@@ -121,9 +126,7 @@ void BM_WholeFrameWithTextPanel(benchmark::State& State) {
   };
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool WithPanel) {
-    PrepareGameLook(Form1->Scene, *Form1->Loading, ShowLoadFailure);
-    UpdateScene(Form1->Scene);
-    RenderScene(Form1->Scene);
+    DrawFrame(Form1->Scene, *Form1->Loading);
     if (WithPanel) {
       Panel->SetLines(Lines());  // made anew each frame, as an owner would
       Panel->Draw(Width, Height);
@@ -163,9 +166,7 @@ void BM_WholeFrameWithInfoOverlay(benchmark::State& State) {
   const unsigned UploadsBefore = Form1->InfoPanel.Uploads();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool WithOverlay) {
     Scene.CurrentTime += 1.0f / 60;
-    PrepareGameLook(Scene, *Form1->Loading, ShowLoadFailure);
-    UpdateScene(Scene);
-    RenderScene(Scene);
+    DrawFrame(Scene, *Form1->Loading);
     if (WithOverlay) DrawInfoOverlay(Scene, Form1->InfoPanel, Width, Height);
   });
   const double Frames = static_cast<double>(State.iterations());
@@ -210,16 +211,12 @@ void BM_GameLookFrame(benchmark::State& State) {
   // The first game-look frame reads the script and uploads the images.
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
   Scene.Look = TLook::Game;
-  PrepareGameLook(Scene, InCopy, ShowLoadFailure);
-  UpdateScene(Scene);
-  RenderScene(Scene);
+  DrawFrame(Scene, InCopy);
   glFinish();
   DeactivateContext();
   const TTimesInTurns Took = TimeInTurns(State, [&](bool Game) {
     Scene.Look = Game ? TLook::Game : TLook::Seed;
-    PrepareGameLook(Scene, InCopy, ShowLoadFailure);
-    UpdateScene(Scene);
-    RenderScene(Scene);
+    DrawFrame(Scene, InCopy);
   });
   Scene.Look = TLook::Seed;
   fs::remove_all(Copy);
@@ -238,9 +235,7 @@ void BM_WritePNG(benchmark::State& State) {
   }
   // The picture of a frame: the program's own, read back.
   ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  PrepareGameLook(Form1->Scene, *Form1->Loading, ShowLoadFailure);
-  UpdateScene(Form1->Scene);
-  RenderScene(Form1->Scene);
+  DrawFrame(Form1->Scene, *Form1->Loading);
   const std::vector<std::uint8_t> Pixels = ReadPicture(Form1->ClientWidth(), Form1->ClientHeight());
   DeactivateContext();
   const int Width = Form1->ClientWidth(), Height = Form1->ClientHeight();

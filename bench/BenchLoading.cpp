@@ -52,18 +52,14 @@ BENCHMARK(BM_LoadPlayer)->Unit(benchmark::kMillisecond);
 // A player with a dozen 512 x 512 skin images (raw and run-length TGA,
 // JPEG), written once into a scratch folder both as loose files and as a
 // .pk3 holding the same files, deflated.
-class TSkinnedPlayer {
+class TSkinnedPlayer : public TScratchFolder {
 public:
   static const TSkinnedPlayer& Get() {
     static const TSkinnedPlayer Made;
     return Made;
   }
-  ~TSkinnedPlayer() {
-    std::error_code Error;
-    fs::remove_all(Root, Error);
-  }
   static constexpr const char* Folder = "models/players/painted/";
-  fs::path Root, Loose, Archive;
+  fs::path Loose, Archive;
   std::uintmax_t ImageBytes = 0, ArchiveBytes = 0;
   int Images = 0;
 

@@ -96,17 +96,13 @@ double Median(std::vector<double> Values) {
 // ("unpacked"). The player shown is "kelvarin" of the example packs, or
 // KELVARIN_BENCH_PLAYER (default "sarge") of the named packs. Made once, in
 // a scratch folder.
-class TGameFolders {
+class TGameFolders : public TScratchFolder {
 public:
   static const TGameFolders& Get() {
     static const TGameFolders Made;
     return Made;
   }
-  ~TGameFolders() {
-    std::error_code Error;
-    fs::remove_all(Root, Error);
-  }
-  fs::path Root, Few, Many, Unpacked;
+  fs::path Few, Many, Unpacked;
   std::string Player, Failure;
   std::size_t Archives = 0, Packs = 0;
 

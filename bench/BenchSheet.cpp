@@ -48,19 +48,15 @@ struct TCell {
 // The archives, their cells as --list-players gives them, and a folder of
 // the players' files unpacked with half of the players beside one with
 // all of them, made once in a scratch folder.
-class TRealSheet {
+class TRealSheet : public TScratchFolder {
 public:
   static const TRealSheet& Get() {
     static const TRealSheet Made;
     return Made;
   }
-  ~TRealSheet() {
-    std::error_code Error;
-    if (!Root.empty()) fs::remove_all(Root, Error);
-  }
   std::string Packs, Failure;
   std::vector<TCell> Cells;
-  fs::path Root, Half, All;
+  fs::path Half, All;
   std::size_t HalfCells = 0;
   std::string Program = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + Quoted(KELVARIN_BENCH_PROGRAM) +
                         " --data " + Quoted(DataDir.string());

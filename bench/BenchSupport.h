@@ -1,9 +1,11 @@
-// What the benchmark files share: the sample data's folders, and the load context that reads from disk.
+// What the benchmark files share: the sample data's folders, the load context that reads from disk, and
+// the scratch folder of made files.
 #pragma once
 
 #include "LoadContext.h"
 
 #include <filesystem>
+#include <system_error>
 
 namespace bench {
 
@@ -17,5 +19,18 @@ inline const TLoadContext& OnDisk() {
   static const TLoadContext Plain;
   return Plain;
 }
+
+// The scratch folder a benchmark's files are made in once (Root, set by
+// the maker; empty: none made), removed at the end of the run.
+struct TScratchFolder {
+  TScratchFolder() = default;
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+  ~TScratchFolder() {
+    std::error_code Error;
+    if (!Root.empty()) fs::remove_all(Root, Error);
+  }
+  fs::path Root;
+};
 
 }  // namespace bench

@@ -130,14 +130,7 @@ TSheet DrawSheet(TLoadContext& Loading, const std::vector<TSheetCell>& Cells, co
   for (std::size_t I = 0; I < Sheet.RGBA.size(); I += 4) {
     Sheet.RGBA[I] = Back.R, Sheet.RGBA[I + 1] = Back.G, Sheet.RGBA[I + 2] = Back.B, Sheet.RGBA[I + 3] = 255;
   }
-  // The GL state of the program's start-up (InitScene).
-  glClearDepth(1.0);
-  glClearStencil(0);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_TEXTURE_2D);
+  SetStartGLState();
   // The player's picture above the caption's strip, projected as the
   // window of a screenshot of that size is (FormResize).
   const int PictureHeight = CellHeight - SheetCaptionHeight;

@@ -257,6 +257,16 @@ void ApplyHeldKeys(TScene& Scene) {
   if (KeyHeld(VK_END)) Step(Scene.ModelYaw, -AngleStep);
 }
 
+void SetStartGLState() {
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_TEXTURE_2D);
+}
+
 void InitScene(TScene& Scene, TLoadContext& Loading, const TDataFolder& DataFolder, HWND Handle, HDC& WindowDC,
                HGLRC& RenderContext) {
   WindowDC = GetDC(Handle);
@@ -265,13 +275,7 @@ void InitScene(TScene& Scene, TLoadContext& Loading, const TDataFolder& DataFold
   ActivateContext(WindowDC, RenderContext);
 
   glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-  glClearDepth(1.0);
-  glClearStencil(0);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_TEXTURE_2D);
+  SetStartGLState();
 
   // In the game look, the stack's scripts are read and parsed on worker
   // threads while the room and the player load; the first frame's

@@ -110,6 +110,10 @@ extern TForm1* Form1;
 // on stderr and, where a box can be shown, in a message box.
 void ShowLoadFailure(const ELoadError& Failure);
 
+// The GL state of start-up, the clear colour aside: depth, stencil, shading
+// and textures, as InitScene sets them (the contact sheet's cells too).
+void SetStartGLState();
+
 // Start-up: the context on the window Handle (WindowDC and RenderContext,
 // left released), the GL state, the room's textures (a missing one named
 // as DataFolder says), the player and the start values of the scene.

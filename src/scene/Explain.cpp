@@ -1,6 +1,7 @@
 #include "Explain.h"
 
 #include "BufferView.h"
+#include "LookMatrix.h"
 #include "Viewer.h"
 
 #include <algorithm>
@@ -116,40 +117,12 @@ std::string Number(double Value) {
 
 const char* OnOff(GLboolean On) { return On ? "on" : "off"; }
 
-// Column-major 4 x 4, as GL keeps them.
-using TMatrix = std::array<double, 16>;
 double At(const TMatrix& M, int Row, int Column) { return M[std::size_t(Column * 4 + Row)]; }
 
-// What follows the camera in a modelview: Camera⁻¹ × Modelview, with the
-// camera's upper 3 x 3 inverted as it stands (it turns and moves only, but
-// nothing here relies on that). Without an inverse, the modelview itself.
+// What follows the camera in a modelview: Camera⁻¹ × Modelview (without an
+// inverse, the modelview itself).
 TMatrix AfterCamera(const TMatrix& Camera, const TMatrix& Modelview) {
-  double A[3][3];
-  for (int R = 0; R < 3; ++R)
-    for (int C = 0; C < 3; ++C) A[R][C] = At(Camera, R, C);
-  const double Det = A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) -
-                     A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
-                     A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
-  if (std::abs(Det) < 1e-12) return Modelview;
-  double I[3][3];
-  for (int R = 0; R < 3; ++R)
-    for (int C = 0; C < 3; ++C) {
-      // The cofactor of (C, R), over the determinant.
-      const int R1 = (C + 1) % 3, R2 = (C + 2) % 3, C1 = (R + 1) % 3, C2 = (R + 2) % 3;
-      I[R][C] = (A[R1][C1] * A[R2][C2] - A[R1][C2] * A[R2][C1]) / Det;
-    }
-  // Camera⁻¹ = [I, -I t; 0, 1].
-  const double T[3] = {At(Camera, 0, 3), At(Camera, 1, 3), At(Camera, 2, 3)};
-  TMatrix Out{};
-  for (int C = 0; C < 4; ++C) {
-    for (int R = 0; R < 3; ++R) {
-      double Sum = 0;
-      for (int K = 0; K < 3; ++K) Sum += I[R][K] * (At(Modelview, K, C) - T[K] * At(Modelview, 3, C));
-      Out[std::size_t(C * 4 + R)] = Sum;
-    }
-    Out[std::size_t(C * 4 + 3)] = At(Modelview, 3, C);
-  }
-  return Out;
+  return Multiply(AffineInverse(Camera), Modelview);
 }
 
 bool Near(double A, double B) { return std::abs(A - B) < 1e-6; }

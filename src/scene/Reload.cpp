@@ -25,6 +25,20 @@ void Relink(Q3Player& Player, Q3Player& Other) {
         }
 }
 
+// LoadFresh, giving the load error it met (memory running out, placed
+// nowhere) instead of raising it.
+std::optional<ELoadError> FreshFailure(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading,
+                                       const std::string& Folder, const std::string& Skin) {
+  try {
+    LoadFresh(Fresh, Scene, Loading, Folder, Skin);
+  } catch (const ELoadError& E) {
+    return E;
+  } catch (const std::bad_alloc&) {
+    return ELoadError(TLoadPlace{}, EOutOfMemory().Message());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void LoadFresh(TFreshPlayer& Fresh, const TScene& Scene, TLoadContext& Loading) {
@@ -93,14 +107,8 @@ TLoadFailures ReloadPlayer(TScene& Scene, TLoadContext& Loading, const TWindowCo
   if (!Context.RC) return {};
   ActivateContext(Context.DC, Context.RC);
   auto Fresh = std::make_unique<TFreshPlayer>();
-  std::optional<ELoadError> Failure;
-  try {
-    LoadFresh(*Fresh, Scene, Loading);
-  } catch (const ELoadError& E) {
-    Failure = E;
-  } catch (const std::bad_alloc&) {
-    Failure.emplace(TLoadPlace{}, EOutOfMemory().Message());
-  }
+  const std::optional<ELoadError> Failure =
+      FreshFailure(*Fresh, Scene, Loading, ViewerPlayerFolder(Scene.ViewerOptions), WornSkin(Scene));
   if (!Failure) SwapInFresh(Scene, *Fresh);
   if (Scene.ViewerOptions.Watch) {
     // After a failure the files of both stay watched, so that the next
@@ -133,13 +141,7 @@ bool OpenFresh(TScene& Scene, TLoadContext& Loading, const std::string& Folder, 
   auto Fresh = std::make_unique<TFreshPlayer>();
   TViewerOptions Opened = Scene.ViewerOptions;
   Opened.PlayerFolder = Folder;
-  try {
-    LoadFresh(*Fresh, Scene, Loading, ViewerPlayerFolder(Opened), Skin);
-  } catch (const ELoadError& E) {
-    Failure = E;
-  } catch (const std::bad_alloc&) {
-    Failure.emplace(TLoadPlace{}, EOutOfMemory().Message());
-  }
+  Failure = FreshFailure(*Fresh, Scene, Loading, ViewerPlayerFolder(Opened), Skin);
   if (!Failure) {
     Q3Player& Old = Scene.Player;
     Q3Player& New = Fresh->Player;

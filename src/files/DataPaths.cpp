@@ -18,6 +18,11 @@ std::string ForwardSlashes(std::string_view Path) {
   return Result;
 }
 
+std::string WithoutLeadingSlashes(std::string_view Path) {
+  const std::size_t First = Path.find_first_not_of('/');
+  return First == std::string_view::npos ? std::string() : std::string(Path.substr(First));
+}
+
 std::string LastPart(std::string_view Path) {
   const std::size_t Slash = Path.rfind('/');
   return std::string(Slash == std::string_view::npos ? Path : Path.substr(Slash + 1));

@@ -19,6 +19,10 @@ std::string LowerCase(std::string_view Text);
 // "..", absolute names and drive letters.
 std::string ForwardSlashes(std::string_view Path);
 
+// The path without the '/'s it starts with (shader and image names are
+// written with or without them); empty when it is nothing else.
+std::string WithoutLeadingSlashes(std::string_view Path);
+
 // The last part of a data path: what follows its last '/' (all of it
 // without one).
 std::string LastPart(std::string_view Path);

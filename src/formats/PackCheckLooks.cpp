@@ -1,6 +1,7 @@
 // What the meshes wear in either look, as the pack check reads it: the
 // lookups of the skin images, the weapons' images, the shaders and their
 // stages' images, and the images themselves.
+#include "DataPaths.h"
 #include "ImageKinds.h"
 #include "LoadReport.h"
 #include "PackCheckParts.h"
@@ -14,11 +15,6 @@ struct TLookCheck::TImage {
 };
 
 namespace {
-
-std::string WithoutLeadingSlashes(const std::string& Path) {
-  const std::size_t First = Path.find_first_not_of('/');
-  return First == std::string::npos ? std::string() : Path.substr(First);
-}
 
 bool PowerOfTwo(std::int32_t N) { return N > 0 && (N & (N - 1)) == 0; }
 

@@ -32,11 +32,6 @@ struct TBindingKept {
 
 // ---------------------------------------------------------------- what a mesh wears
 
-std::string WithoutLeadingSlashes(const std::string& Path) {
-  const std::size_t First = Path.find_first_not_of('/');
-  return First == std::string::npos ? std::string() : Path.substr(First);
-}
-
 // Finds and uploads what a mesh wears; the folder whose names the lookups
 // fall back on (the player's, the weapon's) is opened once per preparing,
 // when something is to be found.

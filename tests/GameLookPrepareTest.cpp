@@ -51,24 +51,6 @@ TBytes Pack() {
   return sample::EncodeZip(Entries);
 }
 
-// One pass of the program's frame loop, the picture read before the swap.
-TFrame LoopFrame() {
-  TFrame F;
-  F.Width = Form1->ClientWidth();
-  F.Height = Form1->ClientHeight();
-  Form1->AfterRenderScene = [&] { F.Colour = ReadFramebuffer(F.Width, F.Height); };
-  bool Done = true;
-  Form1->ApplicationEvents1Idle(Form1, Done);
-  Form1->AfterRenderScene = nullptr;
-  return F;
-}
-
-std::size_t Differing(const TFrame& A, const TFrame& B) {
-  std::size_t N = 0;
-  for (std::size_t I = 0; I < A.Colour.size() && I < B.Colour.size(); ++I) N += !(A.Colour[I] == B.Colour[I]);
-  return N + (A.Colour.size() != B.Colour.size() ? 1 : 0);
-}
-
 std::size_t RedPixels(const TFrame& F) {
   std::size_t N = 0;
   for (const TRGBA& P : F.Colour) N += P.r > 200 && P.g < 40 && P.b < 40;

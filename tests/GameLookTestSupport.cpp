@@ -246,12 +246,6 @@ TDifference Compare(const TFrame& A, const TFrame& B) {
   return D;
 }
 
-std::size_t Differing(const TFrame& A, const TFrame& B) {
-  std::size_t N = 0;
-  for (std::size_t I = 0; I < A.Colour.size(); ++I) N += !(A.Colour[I] == B.Colour[I]);
-  return N;
-}
-
 TRGBA CentreOf(int Part) {
   const TFrame Frame = DrawFrame();
   // Part p's box centre in the room: the player stands at (x, 2.35, z), its

@@ -102,8 +102,6 @@ struct TDifference {
 };
 TDifference Compare(const TFrame& A, const TFrame& B);
 
-std::size_t Differing(const TFrame& A, const TFrame& B);
-
 // The colour the program draws at a box's centre, seen straight on: the
 // camera's view of the direct drawing's legs, torso or head.
 TRGBA CentreOf(int Part);

@@ -139,6 +139,13 @@ struct TFrame {
   const TRGBA& At(int X, int Y) const { return Colour[std::size_t(Y) * Width + X]; }
 };
 TFrame DrawFrame();
+// The pixels whose colours differ between two frames (one more when their
+// sizes differ).
+std::size_t Differing(const TFrame& A, const TFrame& B);
+// One pass of the program's own frame loop (prepare, update, draw, the
+// buffer view, the overlay, F12's screenshot), the colour read before the
+// swap, where a --screenshot run reads it.
+TFrame LoopFrame();
 
 // Writes a frame as PNG into the build tree's screenshot folder, for people
 // to look at.

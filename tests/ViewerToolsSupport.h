@@ -1,7 +1,7 @@
 // What the tests of the viewer's tools share (ViewerToolsTest, ViewerViewTest,
 // ReloadTest): the fixture of the sample player and room with the font,
-// the keys pressed and the frame loop run as the program runs them, and
-// the placement and camera matrices.
+// the keys pressed as the program takes them, and the placement and camera
+// matrices.
 #pragma once
 
 #include "DataFiles.h"
@@ -51,20 +51,6 @@ inline std::string Said(const std::function<void()>& Action) {
 }
 
 inline TWindowContext Context() { return TWindowContext{Form1->WindowDC, Form1->RenderContext}; }
-
-// One pass of the frame loop as the program runs it (the scene, the buffer
-// view, the overlay, F12's screenshot), the picture read where a
-// --screenshot run reads it.
-inline TFrame LoopFrame() {
-  TFrame F;
-  F.Width = Form1->ClientWidth();
-  F.Height = Form1->ClientHeight();
-  Form1->AfterRenderScene = [&] { F.Colour = ReadFramebuffer(F.Width, F.Height); };
-  bool Done = true;
-  Form1->ApplicationEvents1Idle(Form1, Done);
-  Form1->AfterRenderScene = nullptr;
-  return F;
-}
 
 // A pixel with the window's top left as (0, 0), as the panel counts.
 inline const TRGBA& FromTop(const TFrame& F, int X, int Y) { return F.At(X, F.Height - 1 - Y); }

@@ -1,7 +1,9 @@
 // What the tests of the viewer's tools share (ViewerToolsTest, ViewerViewTest,
 // ReloadTest): the fixture of the sample player and room with the font,
 // the keys pressed as the program takes them, and the placement and camera
-// matrices.
+// matrices. RepeatableViewTest and OpenDroppedTest start from the fixture
+// of the sample room alone (TSampleRoomTest), the first with Said and
+// Placement too.
 #pragma once
 
 #include "DataFiles.h"
@@ -57,9 +59,9 @@ inline const TRGBA& FromTop(const TFrame& F, int X, int Y) { return F.At(X, F.He
 
 inline int Brightness(const TRGBA& P) { return P.r + P.g + P.b; }
 
-// The sample player and room with the font, a skin "red" of its own; the
-// working directory is put back at the end.
-class ViewerTools : public ::testing::Test {
+// The sample room and player in a folder of the test's own, started with
+// Options; the working directory is put back at the end.
+class TSampleRoomTest : public ::testing::Test {
 protected:
   TTempDir Dir;
   fs::path Before;
@@ -71,12 +73,6 @@ protected:
     if (Gone) Before = fs::temp_directory_path();
     sample::WriteRoomTextures(Dir.Path().string());
     sample::WriteSamplePlayer(Dir.Path().string());
-    fs::create_directories(Dir.Path() / "fonts");
-    fs::copy_file(DataFont, Dir.Path() / "fonts" / "DejaVuSansMono.ttf");
-    Dir.Write("md3/lower_red.skin", "l_legs,models/players/kelvarin/legs.jpg\r\n");
-    Dir.Write("md3/upper_red.skin", "u_torso,models/players/kelvarin/paint.tga\r\n");
-    Dir.Write("md3/head_red.skin", "h_head,models/players/kelvarin/head.jpg\r\n");
-    Dir.Write("md3/paint.tga", sample::EncodeTGA(sample::TPicture{8, 4, TBytes(8 * 4 * 3, 200)}));
   }
   void TearDown() override {
     Application.OnException = nullptr;
@@ -84,6 +80,20 @@ protected:
     fs::current_path(Before, Ignored);
   }
   void Start() { StartProgram(Dir.Path(), Options); }
+};
+
+// The sample player and room with the font, a skin "red" of its own.
+class ViewerTools : public TSampleRoomTest {
+protected:
+  void SetUp() override {
+    TSampleRoomTest::SetUp();
+    fs::create_directories(Dir.Path() / "fonts");
+    fs::copy_file(DataFont, Dir.Path() / "fonts" / "DejaVuSansMono.ttf");
+    Dir.Write("md3/lower_red.skin", "l_legs,models/players/kelvarin/legs.jpg\r\n");
+    Dir.Write("md3/upper_red.skin", "u_torso,models/players/kelvarin/paint.tga\r\n");
+    Dir.Write("md3/head_red.skin", "h_head,models/players/kelvarin/head.jpg\r\n");
+    Dir.Write("md3/paint.tga", sample::EncodeTGA(sample::TPicture{8, 4, TBytes(8 * 4 * 3, 200)}));
+  }
 };
 
 inline int TorsoTextureWidth() {

@@ -82,8 +82,6 @@ struct TFixture {
 
 TFixture MakeFixture();
 
-TBytes Text(const std::string& S);
-
 // pak0.pk3: the player models/players/fix/ and scripts/.
 TBytes FixturePack(const TFixture& F);
 

@@ -51,8 +51,6 @@ TMembers SamplePlayerIn(const std::string& Folder, const std::map<std::string, T
   return Members;
 }
 
-TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
-
 // The width of the picture a mesh of the model wears; -1 for none.
 int WidthOf(const TMD3Model& Model, const std::string& Mesh) {
   for (const TMesh& M : Model.Meshes)

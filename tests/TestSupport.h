@@ -23,6 +23,9 @@
 
 using TBytes = std::vector<std::uint8_t>;
 
+// The characters of Text as bytes: a small file made in a test.
+inline TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
+
 // Puts the process back as it was before the first test: the working
 // directory the binary started in, no forms (and with them no program
 // context, no scene and no load context), no key-state source, no pending

@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using TMembers = std::vector<std::pair<std::string, TBytes>>;
-
-void WriteZip(const std::string& FileName, const TMembers& Members) {
-  std::vector<sample::TZipEntry> Entries;
-  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data});
-  sample::WriteFile(FileName, sample::EncodeZip(Entries));
-}
-
 // A JPEG Width pixels wide, so that the width tells which file the torso wears.
 TBytes Picture(int Width) { return sample::EncodeJPEG(sample::TPicture{Width, 2, TBytes(std::size_t(Width) * 2 * 3, 90)}); }
 

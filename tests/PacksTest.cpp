@@ -24,15 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using TMembers = std::vector<std::pair<std::string, TBytes>>;
-
-// Writes a deflated archive.
-void WriteZip(const std::string& FileName, const TMembers& Members) {
-  std::vector<sample::TZipEntry> Entries;
-  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data});
-  sample::WriteFile(FileName, sample::EncodeZip(Entries));
-}
-
 // A JPEG or TGA picture Width pixels wide, so that the width tells which
 // file a mesh got.
 TBytes Picture(int Width, bool Tga = false) {

@@ -347,6 +347,12 @@ std::vector<double> Camera() {
   return M;
 }
 
+void WriteZip(const std::string& FileName, const TMembers& Members) {
+  std::vector<sample::TZipEntry> Entries;
+  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data});
+  sample::WriteFile(FileName, sample::EncodeZip(Entries));
+}
+
 std::map<std::string, TBytes> SamplePlayerFiles() {
   TTempDir Dir;
   sample::WriteSamplePlayer(Dir.Path().string());

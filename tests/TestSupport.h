@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using TBytes = std::vector<std::uint8_t>;
@@ -63,6 +64,11 @@ public:
 private:
   std::filesystem::path Path_;
 };
+
+// An archive's members made in a test, by name, in order.
+using TMembers = std::vector<std::pair<std::string, TBytes>>;
+// Writes Members as a deflated archive (sample::EncodeZip) to FileName.
+void WriteZip(const std::string& FileName, const TMembers& Members);
 
 // The sample player's files by name (sample::WriteSamplePlayer's md3/
 // folder): the three models, the default skins, animation.cfg and the

@@ -147,8 +147,6 @@ TEST(ContactSheetLayout, ProgressEveryTenCellsAndTheLast) {
 
 using TFiles = std::map<std::string, TBytes>;
 
-TBytes Text(const std::string& S) { return TBytes(S.begin(), S.end()); }
-
 // A game folder (a data root of loose files): the sample player as "kel"
 // with its default skin and a "blue" one that shares all its images but
 // the legs', and as "bob" with only a "red" skin whose torso is red.
@@ -173,7 +171,7 @@ protected:
     };
     TFiles Kel = Sample;
     const std::string Lower(Sample.at("lower_default.skin").begin(), Sample.at("lower_default.skin").end());
-    Kel["lower_blue.skin"] = Text(Lower.substr(0, Lower.find("legs.jpg")) + "legs_blue.tga\n");
+    Kel["lower_blue.skin"] = Bytes(Lower.substr(0, Lower.find("legs.jpg")) + "legs_blue.tga\n");
     Kel["upper_blue.skin"] = Sample.at("upper_default.skin");
     Kel["head_blue.skin"] = Sample.at("head_default.skin");
     Kel["legs_blue.tga"] = sample::EncodeTGA(sample::TPicture{4, 4, TBytes(4 * 4 * 3, 200)});
@@ -312,7 +310,7 @@ TEST_F(ContactSheet, EachModelAndImageIsReadOnce) {
     for (int I = 0; I < 16; ++I) Green.RGB.insert(Green.RGB.end(), {10, 230, 10});
     const auto Overwrite = [&] {
       for (const char* Name : {"lower.md3", "upper.md3", "head.md3"})
-        sample::WriteFile((Kel / Name).string(), Text("no model"));
+        sample::WriteFile((Kel / Name).string(), Bytes("no model"));
       sample::WriteFile((Kel / "torso.jpg").string(), sample::EncodeJPEG(Green));
       sample::WriteFile((Kel / "head.jpg").string(), sample::EncodeJPEG(Green));
       sample::WriteFile((Kel / "visor.tga").string(), sample::EncodeTGA(Green));
@@ -339,7 +337,7 @@ TEST_F(ContactSheet, EachModelAndImageIsReadOnce) {
 // A player whose model is broken gives its one-line error, a marked cell of
 // the backdrop, and the sheet goes on with the next.
 TEST_F(ContactSheet, ABrokenPlayerLeavesAMarkedCellAndTheSheetGoesOn) {
-  sample::WriteFile((Game / "models/players/bob/upper.md3").string(), Text("IDP3 but no more"));
+  sample::WriteFile((Game / "models/players/bob/upper.md3").string(), Bytes("IDP3 but no more"));
   testing::internal::CaptureStderr();
   const TSheet Sheet = Draw(TLook::Seed);
   const std::string Said = testing::internal::GetCapturedStderr();

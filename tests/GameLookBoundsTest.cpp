@@ -54,14 +54,14 @@ TBytes BoundsPack(const std::vector<std::pair<std::string, std::string>>& Script
       {Dir + "lower.md3", sample::EncodeMD3(Lower)},
       {Dir + "upper.md3", sample::EncodeMD3(Upper)},
       {Dir + "head.md3", sample::EncodeMD3(HeadModel)},
-      {Dir + "lower_default.skin", Text("l," + Legs + "\r\n")},
-      {Dir + "upper_default.skin", Text("u," + Torso + "\r\n")},
-      {Dir + "head_default.skin", Text("h," + Head + "\r\n")},
+      {Dir + "lower_default.skin", Bytes("l," + Legs + "\r\n")},
+      {Dir + "upper_default.skin", Bytes("u," + Torso + "\r\n")},
+      {Dir + "head_default.skin", Bytes("h," + Head + "\r\n")},
   };
   for (int I = 1; I <= 9; ++I)
     Entries.push_back({Dir + "c" + std::to_string(I) + ".tga",
                        sample::EncodeTGA(Pattern(4, 4, [I](int, int) { return std::array{25 * I, 250 - 25 * I, 128}; }))});
-  for (const auto& [Name, Script] : Scripts) Entries.push_back({"scripts/" + Name, Text(Script)});
+  for (const auto& [Name, Script] : Scripts) Entries.push_back({"scripts/" + Name, Bytes(Script)});
   Entries.insert(Entries.end(), Extra.begin(), Extra.end());
   return sample::EncodeZip(Entries);
 }

@@ -25,8 +25,6 @@ namespace {
 const std::string PlayerDir = "models/players/kelvarin/";
 const std::string RedShader = PlayerDir + "red_torso";
 
-TBytes Text(const std::string& S) { return TBytes(S.begin(), S.end()); }
-
 // A TGA of one colour.
 TBytes Solid(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
   sample::TPicture Picture{8, 8, {}};
@@ -38,35 +36,17 @@ TBytes Solid(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
 // names RedShader, which draws red.tga as it is; the script holds it.
 TBytes Pack() {
   std::vector<sample::TZipEntry> Entries;
-  for (const auto& [Name, Bytes] : SamplePlayerFiles()) {
-    Entries.push_back({PlayerDir + Name, Bytes});
+  for (const auto& [Name, Data] : SamplePlayerFiles()) {
+    Entries.push_back({PlayerDir + Name, Data});
     if (const std::size_t At = Name.find("_default.skin"); At != std::string::npos) {
-      std::string Skin(Bytes.begin(), Bytes.end());
+      std::string Skin(Data.begin(), Data.end());
       if (Name == "upper_default.skin") Skin.replace(Skin.find(PlayerDir + "torso.jpg"), PlayerDir.size() + 9, RedShader + ".tga");
-      Entries.push_back({PlayerDir + Name.substr(0, At) + "_red.skin", Text(Skin)});
+      Entries.push_back({PlayerDir + Name.substr(0, At) + "_red.skin", Bytes(Skin)});
     }
   }
   Entries.push_back({PlayerDir + "red.tga", Solid(255, 0, 0)});
-  Entries.push_back({"scripts/kelvarin.shader", Text(RedShader + "\n{\n  {\n    map " + PlayerDir + "red.tga\n  }\n}\n")});
+  Entries.push_back({"scripts/kelvarin.shader", Bytes(RedShader + "\n{\n  {\n    map " + PlayerDir + "red.tga\n  }\n}\n")});
   return sample::EncodeZip(Entries);
-}
-
-// One pass of the program's frame loop, the picture read before the swap.
-TFrame LoopFrame() {
-  TFrame F;
-  F.Width = Form1->ClientWidth();
-  F.Height = Form1->ClientHeight();
-  Form1->AfterRenderScene = [&] { F.Colour = ReadFramebuffer(F.Width, F.Height); };
-  bool Done = true;
-  Form1->ApplicationEvents1Idle(Form1, Done);
-  Form1->AfterRenderScene = nullptr;
-  return F;
-}
-
-std::size_t Differing(const TFrame& A, const TFrame& B) {
-  std::size_t N = 0;
-  for (std::size_t I = 0; I < A.Colour.size() && I < B.Colour.size(); ++I) N += !(A.Colour[I] == B.Colour[I]);
-  return N + (A.Colour.size() != B.Colour.size() ? 1 : 0);
 }
 
 std::size_t RedPixels(const TFrame& F) {

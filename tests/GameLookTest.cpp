@@ -129,12 +129,12 @@ TBytes UsersPack(const TFixture& F) {
       {Dir + "lower.md3", sample::EncodeMD3(Lower)},
       {Dir + "upper.md3", sample::EncodeMD3(Upper)},
       {Dir + "head.md3", sample::EncodeMD3(Head)},
-      {Dir + "lower_default.skin", Text("l_legs," + Dir + "legs.tga\r\n")},
-      {Dir + "upper_default.skin", Text("u_cape,null\r\n")},
-      {Dir + "head_default.skin", Text("h_visor," + Dir + "visor.tga\r\n")},
+      {Dir + "lower_default.skin", Bytes("l_legs," + Dir + "legs.tga\r\n")},
+      {Dir + "upper_default.skin", Bytes("u_cape,null\r\n")},
+      {Dir + "head_default.skin", Bytes("h_visor," + Dir + "visor.tga\r\n")},
       {Dir + "legs.tga", F.Images.at("paint.tga")},
       {Dir + "visor.tga", F.Images.at("glow.tga")},
-      {"scripts/users.shader", Text(Script)},
+      {"scripts/users.shader", Bytes(Script)},
   });
 }
 
@@ -222,8 +222,8 @@ TEST_F(GameLook, TheLightTakesTheCurrentKeyFramesNormal) {
   Lower.Meshes = {Face};
   const TBytes Pack = sample::EncodeZip({
       {Folder + "lower.md3", sample::EncodeMD3(Lower)},
-      {Folder + "lower_default.skin", Text("l_face," + Folder + "face\r\n")},
-      {"scripts/lit.shader", Text("models/players/lit/face\n{\n\t{\n\t\tmap $whiteimage\n\t\trgbGen lightingDiffuse\n\t}\n}\n")},
+      {Folder + "lower_default.skin", Bytes("l_face," + Folder + "face\r\n")},
+      {"scripts/lit.shader", Bytes("models/players/lit/face\n{\n\t{\n\t\tmap $whiteimage\n\t\trgbGen lightingDiffuse\n\t}\n}\n")},
   });
   TViewerOptions Options = PackOptions(Pack, "lit");
   Options.TimeHeld = true;
@@ -279,11 +279,11 @@ TEST_F(GameLook, TheWeaponWearsTheShaderOfItsShaderRecord) {
       {Player + "lower.md3", sample::EncodeMD3(Lower)},
       {Player + "upper.md3", sample::EncodeMD3(Upper)},
       {Player + "head.md3", sample::EncodeMD3(Head)},
-      {Player + "lower_default.skin", Text("")},
-      {Player + "upper_default.skin", Text("")},
-      {Player + "head_default.skin", Text("")},
+      {Player + "lower_default.skin", Bytes("")},
+      {Player + "upper_default.skin", Bytes("")},
+      {Player + "head_default.skin", Bytes("")},
       {Gun + "gun.md3", sample::EncodeMD3(Weapon)},
-      {"scripts/gun.shader", Text("models/weapons2/gun/green\n{\n\t{\n\t\tmap $whiteimage\n\t\trgbGen const ( 0 1 0 )\n\t}\n}\n")},
+      {"scripts/gun.shader", Bytes("models/weapons2/gun/green\n{\n\t{\n\t\tmap $whiteimage\n\t\trgbGen const ( 0 1 0 )\n\t}\n}\n")},
   });
   TViewerOptions Options = PackOptions(Pack, "armed");
   Options.Weapon = "gun";

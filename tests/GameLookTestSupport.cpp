@@ -156,8 +156,6 @@ TFixture MakeFixture() {
   return F;
 }
 
-TBytes Text(const std::string& S) { return TBytes(S.begin(), S.end()); }
-
 TBytes FixturePack(const TFixture& F) {
   const std::string Dir = "models/players/fix/";
   std::vector<sample::TZipEntry> Entries;
@@ -169,12 +167,12 @@ TBytes FixturePack(const TFixture& F) {
   }
   for (int P = 0; P < 3; ++P) {
     Entries.push_back({Dir + Names[P] + ".md3", sample::EncodeMD3(F.Parts[P])});
-    Entries.push_back({Dir + Names[P] + "_default.skin", Text("tag_x,\r\n" + Skins[P])});
+    Entries.push_back({Dir + Names[P] + "_default.skin", Bytes("tag_x,\r\n" + Skins[P])});
   }
   for (const auto& [Name, Bytes] : F.Images) Entries.push_back({Dir + Name, Bytes});
-  Entries.push_back({"scripts/Fix.shader", Text(Script)});
-  Entries.push_back({"scripts/early.shader", Text(EarlyScript)});
-  Entries.push_back({"scripts/zz_broken.shader", Text(BrokenScript)});
+  Entries.push_back({"scripts/Fix.shader", Bytes(Script)});
+  Entries.push_back({"scripts/early.shader", Bytes(EarlyScript)});
+  Entries.push_back({"scripts/zz_broken.shader", Bytes(BrokenScript)});
   return sample::EncodeZip(Entries);
 }
 
@@ -244,12 +242,6 @@ TDifference Compare(const TFrame& A, const TFrame& B) {
       if (D.Count++ == 0) D.X = X, D.Y = Y, D.A = P, D.B = Q;
     }
   return D;
-}
-
-std::size_t Differing(const TFrame& A, const TFrame& B) {
-  std::size_t N = 0;
-  for (std::size_t I = 0; I < A.Colour.size(); ++I) N += !(A.Colour[I] == B.Colour[I]);
-  return N;
 }
 
 TRGBA CentreOf(int Part) {

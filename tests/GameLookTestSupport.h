@@ -82,8 +82,6 @@ struct TFixture {
 
 TFixture MakeFixture();
 
-TBytes Text(const std::string& S);
-
 // pak0.pk3: the player models/players/fix/ and scripts/.
 TBytes FixturePack(const TFixture& F);
 
@@ -101,8 +99,6 @@ struct TDifference {
   TRGBA A{}, B{};
 };
 TDifference Compare(const TFrame& A, const TFrame& B);
-
-std::size_t Differing(const TFrame& A, const TFrame& B);
 
 // The colour the program draws at a box's centre, seen straight on: the
 // camera's view of the direct drawing's legs, torso or head.

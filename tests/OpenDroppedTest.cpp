@@ -8,6 +8,7 @@
 #include "SampleData.h"
 #include "SampleWriters.h"
 #include "TestSupport.h"
+#include "ViewerToolsSupport.h"
 #include "glBMP.h"
 #include "kelvarin_main.h"
 
@@ -24,14 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using TMembers = std::vector<std::pair<std::string, TBytes>>;
-
-void WriteZip(const std::string& FileName, const TMembers& Members) {
-  std::vector<sample::TZipEntry> Entries;
-  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data});
-  sample::WriteFile(FileName, sample::EncodeZip(Entries));
-}
 
 // A JPEG Width pixels wide, so that the width tells which file the torso wears.
 TBytes Picture(int Width) { return sample::EncodeJPEG(sample::TPicture{Width, 2, TBytes(std::size_t(Width) * 2 * 3, 90)}); }
@@ -83,18 +76,10 @@ TSaid Dropped(const std::string& File) {
 
 // The sample room and player (the data folder's md3/, its torso 128 wide),
 // and beside it what can be dropped.
-class OpenDropped : public ::testing::Test {
+class OpenDropped : public viewer_tools::TSampleRoomTest {
 protected:
-  TTempDir Dir;
-  fs::path Before;
-  TViewerOptions Options;
-
   void SetUp() override {
-    std::error_code Gone;
-    Before = fs::current_path(Gone);
-    if (Gone) Before = fs::temp_directory_path();
-    sample::WriteRoomTextures(Dir.Path().string());
-    sample::WriteSamplePlayer(Dir.Path().string());
+    TSampleRoomTest::SetUp();
     // A game folder: "kel" (torso 16 wide) and "Robot" (only the skin
     // "blue", torso 24 wide) in one archive, a patch over kel's torso (32).
     TMembers Pak0 = PlayerIn("models/players/kel/", 16);
@@ -114,11 +99,6 @@ protected:
     Dir.Write("damaged.pk3", std::string("PK\x03\x04 and nothing else"));
     Dir.Write("notes.txt", std::string("a note"));
     Dir.Write("gun/machinegun.md3", SamplePlayerFiles()["head.md3"]);
-  }
-  void TearDown() override {
-    Application.OnException = nullptr;
-    std::error_code Ignored;
-    fs::current_path(Before, Ignored);
   }
   void Start() { StartProgram(Dir.Path(), Options, NewContext(Dir.Path())); }
   std::string Path(const std::string& Name) const { return Dir.File(Name); }

@@ -26,8 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
-
 TBytes Tga(int Width, int Height) { return sample::EncodeTGA(sample::GradientPicture(Width, Height)); }
 
 // A mesh of Verts vertices (three at least) and Triangles triangles over

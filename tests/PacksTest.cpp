@@ -24,15 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using TMembers = std::vector<std::pair<std::string, TBytes>>;
-
-// Writes a deflated archive.
-void WriteZip(const std::string& FileName, const TMembers& Members) {
-  std::vector<sample::TZipEntry> Entries;
-  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data});
-  sample::WriteFile(FileName, sample::EncodeZip(Entries));
-}
-
 // A JPEG or TGA picture Width pixels wide, so that the width tells which
 // file a mesh got.
 TBytes Picture(int Width, bool Tga = false) {
@@ -50,8 +41,6 @@ TMembers SamplePlayerIn(const std::string& Folder, const std::map<std::string, T
   }
   return Members;
 }
-
-TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
 
 // The width of the picture a mesh of the model wears; -1 for none.
 int WidthOf(const TMD3Model& Model, const std::string& Mesh) {

@@ -7,6 +7,7 @@
 #include "SampleWriters.h"
 #include "TestSupport.h"
 #include "Viewer.h"
+#include "ViewerToolsSupport.h"
 #include "kelvarin_main.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,8 @@ using input::Drag;
 using input::Push;
 using input::Type;
 using input::Wheel;
-
-std::string Said(const std::function<void()>& Action) {
-  testing::internal::CaptureStdout();
-  Action();
-  return testing::internal::GetCapturedStdout();
-}
+using viewer_tools::Placement;
+using viewer_tools::Said;
 
 // The last camera line among Lines, without its "camera: ".
 std::string LastCameraLine(const std::string& Lines) {
@@ -76,43 +73,16 @@ private:
 };
 
 // The sample data in a folder of the test's own, a small window.
-class RepeatableView : public ::testing::Test {
+class RepeatableView : public viewer_tools::TSampleRoomTest {
 protected:
-  TTempDir Dir;
-  fs::path Before;
-  TViewerOptions Options;
-
   void SetUp() override {
-    std::error_code Gone;
-    Before = fs::current_path(Gone);
-    if (Gone) Before = fs::temp_directory_path();
-    sample::WriteRoomTextures(Dir.Path().string());
-    sample::WriteSamplePlayer(Dir.Path().string());
+    TSampleRoomTest::SetUp();
     Options.ClientWidth = 240;
     Options.ClientHeight = 180;
     Options.SizeChosen = true;
     Options.Keys = " .";  // a pose that holds
   }
-  void TearDown() override {
-    std::error_code Ignored;
-    fs::current_path(Before, Ignored);
-  }
-  void Start() { StartProgram(Dir.Path(), Options); }
 };
-
-// The matrix that places the direct player in the room.
-std::array<double, 16> Placement() {
-  std::array<double, 16> M{};
-  ActivateContext(Form1->WindowDC, Form1->RenderContext);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  PlaceDirectPlayer(Scene());
-  glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
-  glPopMatrix();
-  DeactivateContext();
-  return M;
-}
 
 // The angle in degrees, about the vertical, between where the player
 // looks (its model's +x, placed in the room) and the eye of the last frame.

@@ -14,8 +14,6 @@
 
 namespace {
 
-TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
-
 sample::TZipEntry Script(const std::string& Name, const std::string& Text, int Method = 8,
                          const std::string& Password = "") {
   return {"scripts/" + Name, Bytes(Text), Method, Password};

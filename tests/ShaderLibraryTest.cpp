@@ -15,8 +15,6 @@ using namespace shadertest;
 
 namespace {
 
-TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
-
 sample::TZipEntry Script(const std::string& Name, const std::string& Text, int Method = 8) {
   return {"scripts/" + Name, Bytes(Text), Method};
 }

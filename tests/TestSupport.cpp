@@ -297,6 +297,23 @@ TFrame DrawFrame() {
   return F;
 }
 
+std::size_t Differing(const TFrame& A, const TFrame& B) {
+  std::size_t N = 0;
+  for (std::size_t I = 0; I < A.Colour.size() && I < B.Colour.size(); ++I) N += !(A.Colour[I] == B.Colour[I]);
+  return N + (A.Colour.size() != B.Colour.size() ? 1 : 0);
+}
+
+TFrame LoopFrame() {
+  TFrame F;
+  F.Width = Form1->ClientWidth();
+  F.Height = Form1->ClientHeight();
+  Form1->AfterRenderScene = [&] { F.Colour = ReadFramebuffer(F.Width, F.Height); };
+  bool Done = true;
+  Form1->ApplicationEvents1Idle(Form1, Done);
+  Form1->AfterRenderScene = nullptr;
+  return F;
+}
+
 void SavePicture(const std::string& Name, const TFrame& Frame) {
   // Written aside and renamed: test processes running side by side save
   // the same picture, and a reader never sees half of one.
@@ -328,6 +345,12 @@ std::vector<double> Camera() {
   glGetDoublev(GL_MODELVIEW_MATRIX, M.data());
   DeactivateContext();
   return M;
+}
+
+void WriteZip(const std::string& FileName, const TMembers& Members) {
+  std::vector<sample::TZipEntry> Entries;
+  for (const auto& [Name, Data] : Members) Entries.push_back({Name, Data});
+  sample::WriteFile(FileName, sample::EncodeZip(Entries));
 }
 
 std::map<std::string, TBytes> SamplePlayerFiles() {

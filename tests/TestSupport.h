@@ -19,9 +19,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using TBytes = std::vector<std::uint8_t>;
+
+// The characters of Text as bytes: a small file made in a test.
+inline TBytes Bytes(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
 
 // Puts the process back as it was before the first test: the working
 // directory the binary started in, no forms (and with them no program
@@ -60,6 +64,11 @@ public:
 private:
   std::filesystem::path Path_;
 };
+
+// An archive's members made in a test, by name, in order.
+using TMembers = std::vector<std::pair<std::string, TBytes>>;
+// Writes Members as a deflated archive (sample::EncodeZip) to FileName.
+void WriteZip(const std::string& FileName, const TMembers& Members);
 
 // The sample player's files by name (sample::WriteSamplePlayer's md3/
 // folder): the three models, the default skins, animation.cfg and the
@@ -139,6 +148,13 @@ struct TFrame {
   const TRGBA& At(int X, int Y) const { return Colour[std::size_t(Y) * Width + X]; }
 };
 TFrame DrawFrame();
+// The pixels whose colours differ between two frames (one more when their
+// sizes differ).
+std::size_t Differing(const TFrame& A, const TFrame& B);
+// One pass of the program's own frame loop (prepare, update, draw, the
+// buffer view, the overlay, F12's screenshot), the colour read before the
+// swap, where a --screenshot run reads it.
+TFrame LoopFrame();
 
 // Writes a frame as PNG into the build tree's screenshot folder, for people
 // to look at.

@@ -1,7 +1,9 @@
 // What the tests of the viewer's tools share (ViewerToolsTest, ViewerViewTest,
 // ReloadTest): the fixture of the sample player and room with the font,
-// the keys pressed and the frame loop run as the program runs them, and
-// the placement and camera matrices.
+// the keys pressed as the program takes them, and the placement and camera
+// matrices. RepeatableViewTest and OpenDroppedTest start from the fixture
+// of the sample room alone (TSampleRoomTest), the first with Said and
+// Placement too.
 #pragma once
 
 #include "DataFiles.h"
@@ -52,28 +54,14 @@ inline std::string Said(const std::function<void()>& Action) {
 
 inline TWindowContext Context() { return TWindowContext{Form1->WindowDC, Form1->RenderContext}; }
 
-// One pass of the frame loop as the program runs it (the scene, the buffer
-// view, the overlay, F12's screenshot), the picture read where a
-// --screenshot run reads it.
-inline TFrame LoopFrame() {
-  TFrame F;
-  F.Width = Form1->ClientWidth();
-  F.Height = Form1->ClientHeight();
-  Form1->AfterRenderScene = [&] { F.Colour = ReadFramebuffer(F.Width, F.Height); };
-  bool Done = true;
-  Form1->ApplicationEvents1Idle(Form1, Done);
-  Form1->AfterRenderScene = nullptr;
-  return F;
-}
-
 // A pixel with the window's top left as (0, 0), as the panel counts.
 inline const TRGBA& FromTop(const TFrame& F, int X, int Y) { return F.At(X, F.Height - 1 - Y); }
 
 inline int Brightness(const TRGBA& P) { return P.r + P.g + P.b; }
 
-// The sample player and room with the font, a skin "red" of its own; the
-// working directory is put back at the end.
-class ViewerTools : public ::testing::Test {
+// The sample room and player in a folder of the test's own, started with
+// Options; the working directory is put back at the end.
+class TSampleRoomTest : public ::testing::Test {
 protected:
   TTempDir Dir;
   fs::path Before;
@@ -85,12 +73,6 @@ protected:
     if (Gone) Before = fs::temp_directory_path();
     sample::WriteRoomTextures(Dir.Path().string());
     sample::WriteSamplePlayer(Dir.Path().string());
-    fs::create_directories(Dir.Path() / "fonts");
-    fs::copy_file(DataFont, Dir.Path() / "fonts" / "DejaVuSansMono.ttf");
-    Dir.Write("md3/lower_red.skin", "l_legs,models/players/kelvarin/legs.jpg\r\n");
-    Dir.Write("md3/upper_red.skin", "u_torso,models/players/kelvarin/paint.tga\r\n");
-    Dir.Write("md3/head_red.skin", "h_head,models/players/kelvarin/head.jpg\r\n");
-    Dir.Write("md3/paint.tga", sample::EncodeTGA(sample::TPicture{8, 4, TBytes(8 * 4 * 3, 200)}));
   }
   void TearDown() override {
     Application.OnException = nullptr;
@@ -98,6 +80,20 @@ protected:
     fs::current_path(Before, Ignored);
   }
   void Start() { StartProgram(Dir.Path(), Options); }
+};
+
+// The sample player and room with the font, a skin "red" of its own.
+class ViewerTools : public TSampleRoomTest {
+protected:
+  void SetUp() override {
+    TSampleRoomTest::SetUp();
+    fs::create_directories(Dir.Path() / "fonts");
+    fs::copy_file(DataFont, Dir.Path() / "fonts" / "DejaVuSansMono.ttf");
+    Dir.Write("md3/lower_red.skin", "l_legs,models/players/kelvarin/legs.jpg\r\n");
+    Dir.Write("md3/upper_red.skin", "u_torso,models/players/kelvarin/paint.tga\r\n");
+    Dir.Write("md3/head_red.skin", "h_head,models/players/kelvarin/head.jpg\r\n");
+    Dir.Write("md3/paint.tga", sample::EncodeTGA(sample::TPicture{8, 4, TBytes(8 * 4 * 3, 200)}));
+  }
 };
 
 inline int TorsoTextureWidth() {

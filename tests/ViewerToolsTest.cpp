@@ -409,12 +409,6 @@ std::string Printed(const char* Pattern, auto... Values) {
   return Text;
 }
 
-std::size_t Differing(const TFrame& A, const TFrame& B) {
-  std::size_t N = 0;
-  for (std::size_t I = 0; I < A.Colour.size(); ++I) N += !(A.Colour[I] == B.Colour[I]);
-  return N;
-}
-
 }  // namespace
 
 // Each part stands at the key frame its row reaches at the time, blended

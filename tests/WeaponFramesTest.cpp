@@ -60,15 +60,25 @@ TEST(WeaponFrames, CarriedModelsFollowTheTorsoWhereTheyHaveItsFrames) {
   }
 }
 
-// DrawPlayer gives them those frames after the torso's step.
-TEST(WeaponFrames, DrawPlayerStepsTheTorsoThenTheWeapon) {
-  TGLTestContext GL;
-  Q3Player Player;
+namespace {
+
+// A model of one triangle "m" in three frames.
+TMD3Layout ThreeFrames() {
   TMD3Layout Three;
   Three.NumFrames = 3;
   Three.Meshes = {Triangle("m", {})};
   Three.Meshes[0].NumFrames = 3;
   Three.Meshes[0].Vertices.resize(9, {0, 0, 0, {0, 0}});
+  return Three;
+}
+
+}  // namespace
+
+// DrawPlayer gives them those frames after the torso's step.
+TEST(WeaponFrames, DrawPlayerStepsTheTorsoThenTheWeapon) {
+  TGLTestContext GL;
+  Q3Player Player;
+  const TMD3Layout Three = ThreeFrames();
   ParseModel(Player.Upper, sample::EncodeMD3(Three), "upper.md3");
   ParseModel(Player.Weapon.Model, sample::EncodeMD3(Three), "gun.md3");
   TMD3Layout One = Three;
@@ -95,11 +105,7 @@ TEST(WeaponFrames, FollowTheTorsoOfAHeldPose) {
   TGLTestContext GL;
   TScene Scene;
   Q3Player& Player = Scene.Player;
-  TMD3Layout Three;
-  Three.NumFrames = 3;
-  Three.Meshes = {Triangle("m", {})};
-  Three.Meshes[0].NumFrames = 3;
-  Three.Meshes[0].Vertices.resize(9, {0, 0, 0, {0, 0}});
+  const TMD3Layout Three = ThreeFrames();
   ParseModel(Player.Upper, sample::EncodeMD3(Three), "upper.md3");
   ParseModel(Player.Weapon.Model, sample::EncodeMD3(Three), "gun.md3");
   Player.Upper.Anim.FPS = 10;
